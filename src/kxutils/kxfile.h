@@ -1,0 +1,32 @@
+// Reading and writing the program's files: banks, results and language files
+// are scrambled by kind (chosen by extension); ".txt" files are plain.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+inline constexpr int kPlainKind = -1; // ".txt"
+
+// Kind by lower-cased extension: .kxl 1, .kxs 2, .kxb 3, .kxr 4, .kxc 5,
+// .txt kPlainKind, anything else 0.
+int fileKindOf(const std::filesystem::path& name);
+
+// Plain text of bytes read from a file of the given kind: content up to the
+// first zero byte, unscrambled unless kind is kPlainKind.
+std::string decodeKxBytes(std::string_view bytes, int kind);
+
+// Plain text of the file; "" when it cannot be opened.
+std::string readKxFile(const std::filesystem::path& name);
+
+// Scrambles (unless ".txt") and writes the text atomically: a temporary file in
+// the same folder is written, flushed and renamed over the target only when
+// complete. Returns false on any failure, leaving an existing file untouched.
+bool writeKxFile(std::string_view text, const std::filesystem::path& name);
+
+// Atomic write of raw bytes with the same guarantees (used by writeKxFile).
+bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& name);
+
+} // namespace kx

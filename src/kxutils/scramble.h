@@ -1,0 +1,27 @@
+// The scrambled container: a position-wise substitution cipher over a fixed
+// 94-character alphabet, keyed by an outer per-kind key and an inner filler
+// key of 300 characters stored in the block. The tables and keys are a file
+// format constant shared by every reader and writer, not a secret.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+inline constexpr int kMarkerLength = 17;
+inline constexpr int kFillerLength = 300;
+inline constexpr int kScrambleOverhead = kMarkerLength + kFillerLength; // 317
+
+// Fills the tables and derives the keys of kinds 0 to 4. Safe to call more
+// than once and from any caller; the functions below call it themselves.
+void initScrambleTables();
+
+std::string substituteEncode(std::string_view text, std::string_view key);
+std::string substituteDecode(std::string_view text, std::string_view key);
+
+// kind is 0..6 (see fileKindOf). The block is exactly 317 bytes longer.
+std::string scrambleText(std::string_view plain, int kind);
+std::string unscrambleText(std::string_view data, int kind);
+
+} // namespace kx
