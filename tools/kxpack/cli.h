@@ -1,0 +1,23 @@
+// Shared pieces of the kxpack commands: whole-file reads and the one-line
+// error report.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kxpack {
+
+// Prints "kxpack: <message>" on stderr and returns the failing exit code.
+int fail(std::string_view message);
+
+// Whole file as bytes; nullopt when it is missing, not a regular file or unreadable.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+int runScramble(const std::filesystem::path& in, const std::filesystem::path& out);
+int runUnscramble(const std::filesystem::path& in, const std::filesystem::path& out);
+int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path& out);
+int runDump(const std::filesystem::path& file);
+
+} // namespace kxpack
