@@ -4,6 +4,7 @@
 // format constant shared by every reader and writer, not a secret.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,14 @@ void initScrambleTables();
 std::string substituteEncode(std::string_view text, std::string_view key);
 std::string substituteDecode(std::string_view text, std::string_view key);
 
-// kind is 0..6 (see fileKindOf). The block is exactly 317 bytes longer.
+// kind is 0..6 (see fileKindOf); any other value is taken as 0. The block is
+// exactly 317 bytes longer. The filler and variant come from a generator
+// seeded with the current second, so two files written within the same second
+// get the same ones.
 std::string scrambleText(std::string_view plain, int kind);
+// The same with a given seed, for reproducible output.
+std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed);
+// Never fails: data of another kind or scheme gives meaningless text.
 std::string unscrambleText(std::string_view data, int kind);
 
 } // namespace kx

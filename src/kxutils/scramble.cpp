@@ -1,0 +1,149 @@
+#include "kxutils/scramble.h"
+
+#include "kxutils/scrambletables.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+using namespace scramble_data;
+
+using ByteMap = std::array<unsigned char, 256>;
+
+// Everything the cipher needs as direct lookups, so that a character costs two
+// table reads instead of searches in the alphabet.
+struct Cipher {
+    std::array<unsigned char, 256> position{}; // 1-based plain position, 0 outside the alphabet
+    std::array<ByteMap, kTableCount> encode{};
+    std::array<ByteMap, kTableCount> decode{};
+    std::array<std::string, kKeyCount> keys;
+
+    Cipher();
+};
+
+void substitute(const Cipher& c, const std::array<ByteMap, kTableCount>& maps, const char* in, char* out,
+                size_t n, std::string_view key) {
+    if (key.empty()) {
+        if (in != out && n > 0) std::memmove(out, in, n);
+        return;
+    }
+    std::vector<const unsigned char*> rows(key.size());
+    for (size_t j = 0; j < key.size(); ++j)
+        rows[j] = maps[c.position[static_cast<unsigned char>(key[j])]].data();
+    // Walk the text one key length at a time so the inner loop has no wrap test.
+    for (size_t i = 0; i < n; i += key.size()) {
+        const size_t m = std::min(key.size(), n - i);
+        for (size_t j = 0; j < m; ++j)
+            out[i + j] = static_cast<char>(rows[j][static_cast<unsigned char>(in[i + j])]);
+    }
+}
+
+Cipher::Cipher() {
+    for (int p = 0; p < kAlphabetSize; ++p)
+        position[static_cast<unsigned char>(kPlainAlphabet[p])] = static_cast<unsigned char>(p + 1);
+    for (int t = 0; t < kTableCount; ++t) {
+        for (int b = 0; b < 256; ++b) {
+            encode[t][b] = static_cast<unsigned char>(b);
+            decode[t][b] = static_cast<unsigned char>(b);
+        }
+        for (int p = 0; p < kAlphabetSize; ++p) {
+            const auto plain = static_cast<unsigned char>(kPlainAlphabet[p]);
+            const auto coded = static_cast<unsigned char>(kTables[t][p]);
+            encode[t][plain] = coded;
+            decode[t][coded] = plain;
+        }
+    }
+    for (int i = 0; i < kKeyCount; ++i) {
+        keys[i] = kStoredKeys[i];
+        if (i % kKinds < kDerivedKinds)
+            substitute(*this, encode, keys[i].data(), keys[i].data(), keys[i].size(), kDerivationKey);
+    }
+}
+
+const Cipher& cipher() {
+    static const Cipher instance;
+    return instance;
+}
+
+int validKind(int kind) {
+    return kind >= 0 && kind < kKinds ? kind : 0;
+}
+
+} // namespace
+
+void initScrambleTables() {
+    (void)cipher();
+}
+
+std::string substituteEncode(std::string_view text, std::string_view key) {
+    const Cipher& c = cipher();
+    std::string out(text.size(), '\0');
+    substitute(c, c.encode, text.data(), out.data(), text.size(), key);
+    return out;
+}
+
+std::string substituteDecode(std::string_view text, std::string_view key) {
+    const Cipher& c = cipher();
+    std::string out(text.size(), '\0');
+    substitute(c, c.decode, text.data(), out.data(), text.size(), key);
+    return out;
+}
+
+std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed) {
+    const Cipher& c = cipher();
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> fillerPick(0, kFillerAlphabetSize - 1);
+
+    std::string block(kScrambleOverhead + plain.size(), '\0');
+    std::memcpy(block.data(), kMarker, kMarkerLength);
+    char* filler = block.data() + kMarkerLength;
+    for (int i = 0; i < kFillerLength; ++i)
+        filler[i] = kPlainAlphabet[fillerPick(generator)];
+    substitute(c, c.encode, plain.data(), block.data() + kScrambleOverhead, plain.size(),
+               std::string_view(filler, kFillerLength));
+
+    std::uniform_int_distribution<int> variantPick(0, kVariants - 1);
+    const std::string& key = c.keys[kKinds * variantPick(generator) + validKind(kind)];
+    substitute(c, c.encode, block.data(), block.data(), block.size(), key);
+    return block;
+}
+
+std::string scrambleText(std::string_view plain, int kind) {
+    return scrambleTextWithSeed(plain, kind, static_cast<uint32_t>(std::time(nullptr)));
+}
+
+std::string unscrambleText(std::string_view data, int kind) {
+    const Cipher& c = cipher();
+    kind = validKind(kind);
+
+    // Only the marker is needed to recognise the variant; an unknown block
+    // goes on with the last one, as meaningless text.
+    int variant = kVariants - 1;
+    if (data.size() >= static_cast<size_t>(kMarkerLength)) {
+        char head[kMarkerLength];
+        for (int v = 0; v < kVariants; ++v) {
+            substitute(c, c.decode, data.data(), head, kMarkerLength, c.keys[kKinds * v + kind]);
+            if (std::memcmp(head, kMarker, kMarkerLength) == 0) {
+                variant = v;
+                break;
+            }
+        }
+    }
+
+    std::string block(data.size(), '\0');
+    substitute(c, c.decode, data.data(), block.data(), data.size(), c.keys[kKinds * variant + kind]);
+    if (block.size() <= static_cast<size_t>(kScrambleOverhead)) return {};
+    const std::string filler = block.substr(kMarkerLength, kFillerLength);
+    std::string plain = block.substr(kScrambleOverhead);
+    substitute(c, c.decode, plain.data(), plain.data(), plain.size(), filler);
+    return plain;
+}
+
+} // namespace kx

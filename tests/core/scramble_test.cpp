@@ -1,0 +1,165 @@
+#include "kxutils/markup.h"
+#include "kxutils/scramble.h"
+#include "kxutils/scrambletables.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace kx;
+namespace data = kx::scramble_data;
+
+std::string randomBytes(size_t n, uint32_t seed, bool allowZero = false) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> pick(allowZero ? 0 : 1, 255);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(pick(gen));
+    return s;
+}
+
+// Every byte value 1..255 at least once, then random bytes, line breaks and tabs.
+std::string mixedContent() {
+    std::string s;
+    for (int b = 1; b < 256; ++b)
+        s += static_cast<char>(b);
+    s += "\r\n<bank>\tline two</bank>\r\n";
+    s += randomBytes(3000, 7);
+    return s;
+}
+
+TEST(ScrambleData, AlphabetTablesAndKeysHaveTheirForms) {
+    const std::string alphabet = data::kPlainAlphabet;
+    ASSERT_EQ(alphabet.size(), 94u);
+    EXPECT_EQ(std::set<char>(alphabet.begin(), alphabet.end()).size(), 94u);
+    EXPECT_NE(alphabet.find(' '), std::string::npos);
+    for (char c : alphabet)
+        EXPECT_TRUE(c >= 32 && c < 127) << int(c);
+
+    const std::string sorted = [&] {
+        std::string s = alphabet;
+        std::sort(s.begin(), s.end());
+        return s;
+    }();
+    for (int t = 0; t < data::kTableCount; ++t) {
+        std::string table = data::kTables[t];
+        std::sort(table.begin(), table.end());
+        EXPECT_EQ(table, sorted) << "table " << t;
+    }
+    for (int k = 0; k < data::kKeyCount; ++k) {
+        const std::string key = data::kStoredKeys[k];
+        EXPECT_GE(key.size(), 90u);
+        EXPECT_LE(key.size(), 230u);
+        EXPECT_EQ(key.find_first_not_of(alphabet), std::string::npos) << "key " << k;
+    }
+    EXPECT_EQ(std::string(data::kDerivationKey).size(), 114u);
+    EXPECT_EQ(std::string(data::kMarker).size(), size_t(kMarkerLength));
+    EXPECT_EQ(std::string(data::kMarker).find_first_not_of(alphabet), std::string::npos);
+}
+
+TEST(Substitute, DecodeInvertsEncodeAndLeavesForeignBytes) {
+    initScrambleTables();
+    initScrambleTables(); // repeated calls must not derive the keys again
+    const std::string text = randomBytes(5000, 1, true);
+    const std::string keys[] = {"k", data::kStoredKeys[3], std::string("\t\x80 key with outsiders\xff", 24)};
+    for (const std::string& key : keys) {
+        const std::string coded = substituteEncode(text, key);
+        ASSERT_EQ(coded.size(), text.size());
+        EXPECT_EQ(substituteDecode(coded, key), text);
+        EXPECT_NE(coded, text);
+        const std::string alphabet = data::kPlainAlphabet;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (alphabet.find(text[i]) == std::string::npos)
+                ASSERT_EQ(coded[i], text[i]) << "position " << i;
+            else
+                ASSERT_NE(alphabet.find(coded[i]), std::string::npos);
+        }
+        // The key position depends only on the character position.
+        EXPECT_EQ(substituteDecode(coded.substr(0, 777), key), text.substr(0, 777));
+    }
+}
+
+TEST(Substitute, EmptyKeyOrTextChangesNothing) {
+    EXPECT_EQ(substituteEncode("abc", ""), "abc");
+    EXPECT_EQ(substituteDecode("abc", ""), "abc");
+    EXPECT_EQ(substituteEncode("", "key"), "");
+}
+
+class ScrambleKind : public testing::TestWithParam<int> {};
+
+TEST_P(ScrambleKind, RoundTripsEveryByteValue) {
+    const int kind = GetParam();
+    const std::string plain = mixedContent();
+    const std::string block = scrambleText(plain, kind);
+    ASSERT_EQ(block.size(), plain.size() + kScrambleOverhead);
+    EXPECT_EQ(block.find(data::kMarker), std::string::npos);
+    EXPECT_EQ(unscrambleText(block, kind), plain);
+}
+
+TEST_P(ScrambleKind, EveryVariantIsRecognised) {
+    const int kind = GetParam();
+    std::set<std::string> heads;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        const std::string block = scrambleTextWithSeed("<a>1</a>", kind, seed);
+        heads.insert(block.substr(0, kMarkerLength));
+        ASSERT_EQ(unscrambleText(block, kind), "<a>1</a>") << "seed " << seed;
+    }
+    EXPECT_EQ(heads.size(), 5u); // the marker enciphered under each of the five keys
+}
+
+TEST_P(ScrambleKind, EmptyContentGivesBareBlock) {
+    const std::string block = scrambleText("", GetParam());
+    EXPECT_EQ(block.size(), 317u);
+    EXPECT_EQ(unscrambleText(block, GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, ScrambleKind, testing::Range(0, 7));
+
+TEST(Scramble, WrongKindReadsGarbage) {
+    const std::string plain = "<fileHeader>bank</fileHeader><testList>x</testList>";
+    for (int writtenAs = 0; writtenAs < 7; ++writtenAs) {
+        for (int readAs = 0; readAs < 7; ++readAs) {
+            if (readAs == writtenAs) continue;
+            const std::string text = unscrambleText(scrambleTextWithSeed(plain, writtenAs, 99), readAs);
+            EXPECT_EQ(text.size(), plain.size());
+            EXPECT_EQ(getTagValue(text, "fileHeader"), "") << writtenAs << " read as " << readAs;
+        }
+    }
+}
+
+TEST(Scramble, ShortOrTruncatedDataDoesNotFail) {
+    const std::string plain = mixedContent();
+    const std::string block = scrambleTextWithSeed(plain, 3, 5);
+    EXPECT_EQ(unscrambleText("", 3), "");
+    EXPECT_EQ(unscrambleText(block.substr(0, 10), 3), "");
+    EXPECT_EQ(unscrambleText(block.substr(0, 317), 3), "");
+    EXPECT_EQ(unscrambleText(block.substr(0, 500), 3), plain.substr(0, 183));
+    EXPECT_EQ(unscrambleText(std::string(2000, 'q'), 3).size(), 2000u - 317u);
+}
+
+TEST(Scramble, SameSecondGivesSameFillerAndVariant) {
+    EXPECT_EQ(scrambleTextWithSeed("abc", 4, 12345), scrambleTextWithSeed("abc", 4, 12345));
+    EXPECT_NE(scrambleTextWithSeed("abc", 4, 12345), scrambleTextWithSeed("abc", 4, 12346));
+    std::string first, second;
+    std::time_t before, after;
+    do {
+        before = std::time(nullptr);
+        first = scrambleText("same second", 3);
+        second = scrambleText("same second", 3);
+        after = std::time(nullptr);
+    } while (before != after);
+    EXPECT_EQ(first, second);
+}
+
+TEST(Scramble, KindOutsideRangeIsKindZero) {
+    EXPECT_EQ(scrambleTextWithSeed("x", -1, 8), scrambleTextWithSeed("x", 0, 8));
+    EXPECT_EQ(scrambleTextWithSeed("x", 7, 8), scrambleTextWithSeed("x", 0, 8));
+    EXPECT_EQ(unscrambleText(scrambleTextWithSeed("x", 0, 8), 42), "x");
+}
+
+} // namespace
