@@ -5,13 +5,11 @@
 
 namespace kx::scramble_data {
 
-const char* const kPlainAlphabet =
-    "BdtD\\TX\"ZR*i&~Y5e7|Uzp% [k_82oP/,Eml{$M'<Cy:j)@"
-    "1;La6!3#b>?^xNru.I}0Gq+h(-sAKwWFSnfgvHJV4]9=cQO";
+const char* const kPlainAlphabet = "BdtD\\TX\"ZR*i&~Y5e7|Uzp% [k_82oP/,Eml{$M'<Cy:j)@"
+                                   "1;La6!3#b>?^xNru.I}0Gq+h(-sAKwWFSnfgvHJV4]9=cQO";
 
-const char* const kDerivationKey =
-    "ZSzKMrq@CU11Wwm;O%]il:0tHzs6atKi&3+?WXr@0Ps:!|=>h%ue,r/(["
-    "ev J$/1,7MEH2Xb&ye.N\"mBDQ{/r!xxqs0};SR6sI;xP#VJn9R?r,S>nT";
+const char* const kDerivationKey = "ZSzKMrq@CU11Wwm;O%]il:0tHzs6atKi&3+?WXr@0Ps:!|=>h%ue,r/(["
+                                   "ev J$/1,7MEH2Xb&ye.N\"mBDQ{/r!xxqs0};SR6sI;xP#VJn9R?r,S>nT";
 
 const char* const kTables[kTableCount] = {
     "J@YLbEDow?IXj^4_AmPT.%<qc$e'ZOvM)fr-d2>+asCk(W3"
