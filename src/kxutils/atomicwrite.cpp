@@ -1,0 +1,75 @@
+// The one place that needs POSIX calls in the core: the C++ library offers no
+// exclusive create with a mode, no fsync and no error from close.
+#include "kxutils/kxfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A new file in folder that no one else can have open: the name is random and
+// O_EXCL refuses an existing one (or a link planted under that name).
+int createTemporary(const std::filesystem::path& folder, std::filesystem::path& tempPath) {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".kx%016llx.tmp", static_cast<unsigned long long>(generator()));
+        tempPath = folder / name;
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // makes the rename durable; the data itself is already safe
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& name) {
+    if (name.empty() || !name.has_filename()) return false;
+    const std::filesystem::path folder = name.has_parent_path() ? name.parent_path() : ".";
+    std::filesystem::path tempPath;
+    const int fd = createTemporary(folder, tempPath);
+    if (fd < 0) return false;
+
+    // A replaced file keeps its permissions, so a private file stays private.
+    struct stat old {};
+    if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempPath.c_str(), name.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+} // namespace kx
