@@ -1,0 +1,70 @@
+#include "bank/bankfile.h"
+
+#include "kxutils/kxfile.h"
+#include "kxutils/markup.h"
+#include "kxutils/scramble.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+inline constexpr int kBankKind = 3;
+
+// Up to maxBytes from the file's start; nullopt when it cannot be read.
+std::optional<std::string> readHead(const std::filesystem::path& path, int64_t maxBytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    // Clamped to the file so a hostile length never sizes the buffer.
+    const auto wanted = static_cast<int64_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(std::max<int64_t>(maxBytes, 0))));
+    std::string bytes(static_cast<size_t>(wanted), '\0');
+    in.read(bytes.data(), wanted);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::optional<int64_t> bankTextLengthFromPrefix(std::string_view prefix) {
+    prefix = prefix.substr(0, static_cast<size_t>(kBankPrefixLength));
+    const std::string plain = unscrambleText(prefix, kBankKind);
+    const auto length = strToInt64(std::string_view(plain).substr(0, kBankLengthField));
+    if (!length || *length < 1) return std::nullopt;
+    return length;
+}
+
+BankLists bankListsFromBlock(std::string_view block) {
+    const std::string plain = decodeKxBytes(block, kBankKind);
+    return BankLists{getTagValue(plain, "fileHeader"), getTagValue(plain, "testList"),
+                     getTagValue(plain, "questionFileList"), getTagValue(plain, "preTestFileList")};
+}
+
+std::optional<int64_t> readBankTextLength(const std::filesystem::path& bankPath) {
+    const auto prefix = readHead(bankPath, kBankPrefixLength);
+    if (!prefix) return std::nullopt;
+    return bankTextLengthFromPrefix(*prefix);
+}
+
+std::optional<BankLists> readBankLists(const std::filesystem::path& bankPath, int64_t textLength) {
+    const auto block = readHead(bankPath, textLength);
+    if (!block) return std::nullopt;
+    return bankListsFromBlock(*block);
+}
+
+std::string pageEntryName(int n) { return "questionFile" + std::to_string(n); }
+
+int countPages(std::string_view list) {
+    int n = 0;
+    while (n < kMaxPages && getTagValue(list, pageEntryName(n)).size() > 10) ++n;
+    return n;
+}
+
+} // namespace kx

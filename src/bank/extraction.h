@@ -1,0 +1,50 @@
+// Copying a bank's embedded media into the work folder. Bank contents are
+// outside input: names and offsets never steer a write out of the work folder
+// or a read outside the bank.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+inline constexpr int kMaxMediaEntries = 2000;
+
+// "R" + c + the extension of name (point included). The extension is kept only
+// when what follows name's last point is a plain run of [A-Za-z0-9_-], so the
+// result never holds a separator or "..".
+std::string copyName(int c, std::string_view name);
+
+// Copies bytes [start, end) of the bank to target, streamed in bounded chunks
+// through a temporary file. Does nothing (false) when start < 500 or the length
+// is below 10. A bank shorter than end gives a shorter copy. False when the
+// bank cannot be read or the target cannot be written; no half file is left.
+bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target,
+                     int64_t start, int64_t end);
+
+struct MediaEntry {
+    std::string name; // as written in the question files
+    std::string file; // name of the copy inside the work folder
+};
+
+struct ExtractionResult {
+    std::vector<MediaEntry> media; // in header order, at most 2000
+    int copied = 0;                // entries whose bytes were written
+};
+
+// Called after each entry with (entries done, entries in all).
+using ExtractionProgress = std::function<void(int done, int total)>;
+
+// Copies every embedded file of header into workFolder, which the caller has
+// emptied. A skipped entry keeps its pair, so pages naming it simply find no
+// file. A leftover file of the copy's name is deleted, else moved aside, else
+// the copy takes a randomised name.
+ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
+                                      std::string_view header, const std::filesystem::path& workFolder,
+                                      const ExtractionProgress& progress = {});
+
+} // namespace kx

@@ -1,0 +1,38 @@
+// A file written under a temporary name beside its target and renamed over it
+// only when complete, so a failed or abandoned write never leaves a half file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace kx {
+
+class StagedFile {
+public:
+    // Creates the temporary file exclusively (never through an existing name or link).
+    explicit StagedFile(std::filesystem::path target);
+    ~StagedFile(); // removes the temporary file unless committed
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    bool write(std::string_view bytes);
+    // Streams length bytes of in (from its current position); false when in
+    // ends early or a write fails. buffer is scratch space of any size > 0.
+    bool copyFrom(std::FILE* in, int64_t length, char* buffer, size_t bufferSize);
+    // Flushes, closes and renames over the target; false (and no target change) on failure.
+    bool commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Bounded scratch size for streamed copies.
+inline constexpr size_t kCopyChunk = size_t{1} << 20;
+
+} // namespace kx
