@@ -28,15 +28,16 @@ struct Cipher {
     Cipher();
 };
 
+// keyStart is the key position of in[0], for a text that continues a longer one.
 void substitute(const Cipher& c, const std::array<ByteMap, kTableCount>& maps, const char* in, char* out,
-                size_t n, std::string_view key) {
+                size_t n, std::string_view key, size_t keyStart = 0) {
     if (key.empty()) {
         if (in != out && n > 0) std::memmove(out, in, n);
         return;
     }
     std::vector<const unsigned char*> rows(key.size());
     for (size_t j = 0; j < key.size(); ++j)
-        rows[j] = maps[c.position[static_cast<unsigned char>(key[j])]].data();
+        rows[j] = maps[c.position[static_cast<unsigned char>(key[(keyStart + j) % key.size()])]].data();
     // Walk the text one key length at a time so the inner loop has no wrap test.
     for (size_t i = 0; i < n; i += key.size()) {
         const size_t m = std::min(key.size(), n - i);
@@ -122,27 +123,27 @@ std::string scrambleText(std::string_view plain, int kind) {
 std::string unscrambleText(std::string_view data, int kind) {
     const Cipher& c = cipher();
     kind = validKind(kind);
+    if (data.size() <= static_cast<size_t>(kScrambleOverhead)) return {};
 
     // Only the marker is needed to recognise the variant; an unknown block
     // goes on with the last one, as meaningless text.
     int variant = kVariants - 1;
-    if (data.size() >= static_cast<size_t>(kMarkerLength)) {
+    for (int v = 0; v < kVariants; ++v) {
         char head[kMarkerLength];
-        for (int v = 0; v < kVariants; ++v) {
-            substitute(c, c.decode, data.data(), head, kMarkerLength, c.keys[kKinds * v + kind]);
-            if (std::memcmp(head, kMarker, kMarkerLength) == 0) {
-                variant = v;
-                break;
-            }
+        substitute(c, c.decode, data.data(), head, kMarkerLength, c.keys[kKinds * v + kind]);
+        if (std::memcmp(head, kMarker, kMarkerLength) == 0) {
+            variant = v;
+            break;
         }
     }
 
-    std::string block(data.size(), '\0');
-    substitute(c, c.decode, data.data(), block.data(), data.size(), c.keys[kKinds * variant + kind]);
-    if (block.size() <= static_cast<size_t>(kScrambleOverhead)) return {};
-    const std::string filler = block.substr(kMarkerLength, kFillerLength);
-    std::string plain = block.substr(kScrambleOverhead);
-    substitute(c, c.decode, plain.data(), plain.data(), plain.size(), filler);
+    const std::string& outer = c.keys[kKinds * variant + kind];
+    std::string filler(kFillerLength, '\0');
+    substitute(c, c.decode, data.data() + kMarkerLength, filler.data(), kFillerLength, outer, kMarkerLength);
+    const size_t n = data.size() - kScrambleOverhead;
+    std::string plain(n, '\0');
+    substitute(c, c.decode, data.data() + kScrambleOverhead, plain.data(), n, outer, kScrambleOverhead);
+    substitute(c, c.decode, plain.data(), plain.data(), n, filler);
     return plain;
 }
 
