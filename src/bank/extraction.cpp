@@ -74,23 +74,20 @@ bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesyste
     if (!in) return false;
 
     const int64_t size = static_cast<int64_t>(std::min<uintmax_t>(bankSize, std::numeric_limits<int64_t>::max()));
-    const int64_t from = std::min(start, size);
-    const int64_t length = std::min(end, size) - from;
+    // A bank that ends early gives a shorter copy; one that ends before the
+    // segment starts gives none rather than an empty file.
+    if (start >= size) return false;
+    const int64_t length = std::min(end, size) - start;
+    // fseek takes a long, 32 bits on some platforms; stepping keeps it portable.
+    for (int64_t skipped = 0; skipped < start;) {
+        const long step = static_cast<long>(std::min<int64_t>(start - skipped, int64_t{1} << 30));
+        if (std::fseek(in.get(), step, SEEK_CUR) != 0) return false;
+        skipped += step;
+    }
     StagedFile out(target);
     if (!out.isOpen()) return false;
-    if (length > 0) {
-        if (std::fseek(in.get(), 0, SEEK_SET) != 0) return false;
-        // fseek takes a long, which is 64 bits here; stepping keeps it portable.
-        int64_t skipped = 0;
-        while (skipped < from) {
-            const long step = static_cast<long>(std::min<int64_t>(from - skipped, 1LL << 30));
-            if (std::fseek(in.get(), step, SEEK_CUR) != 0) return false;
-            skipped += step;
-        }
-        const auto buffer = std::make_unique<char[]>(kCopyChunk);
-        if (!out.copyFrom(in.get(), length, buffer.get(), kCopyChunk)) return false;
-    }
-    return out.commit();
+    const auto buffer = std::make_unique<char[]>(kCopyChunk);
+    return out.copyFrom(in.get(), length, buffer.get(), kCopyChunk) && out.commit();
 }
 
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,

@@ -21,8 +21,8 @@ std::string copyName(int c, std::string_view name);
 
 // Copies bytes [start, end) of the bank to target, streamed in bounded chunks
 // through a temporary file. Does nothing (false) when start < 500 or the length
-// is below 10. A bank shorter than end gives a shorter copy. False when the
-// bank cannot be read or the target cannot be written; no half file is left.
+// is below 10. A bank shorter than end gives a shorter copy, one shorter than
+// start none. False when nothing was copied; no half file is ever left.
 bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target,
                      int64_t start, int64_t end);
 
