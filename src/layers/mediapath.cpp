@@ -1,0 +1,54 @@
+#include "layers/mediapath.h"
+
+#include <algorithm>
+
+namespace kx {
+namespace {
+
+// A single plain name that cannot leave the folder it is appended to.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string inFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace
+
+std::string resolveMediaPath(std::string_view reference, std::span<const std::string> names,
+                             std::span<const std::string> files, std::string_view workFolder) {
+    std::string name;
+    name.reserve(reference.size());
+    for (char c : reference)
+        if (c != '\\') name += c;
+
+    const size_t count = std::min(names.size(), files.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (names[i] == name && !name.empty()) {
+            // The extraction only writes plain names; anything else is refused.
+            return isPlainName(files[i]) ? inFolder(workFolder, files[i]) : std::string();
+        }
+    }
+    return isPlainName(name) ? inFolder(workFolder, name) : std::string();
+}
+
+PictureKind pictureKindOf(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return PictureKind::None;
+    std::string ext(path.substr(dot));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); });
+    if (ext == ".jpg" || ext == ".jpeg") return PictureKind::Jpeg;
+    if (ext == ".bmp") return PictureKind::Bitmap;
+    if (ext == ".gif") return PictureKind::Gif;
+    return PictureKind::None;
+}
+
+} // namespace kx

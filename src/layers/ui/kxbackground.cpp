@@ -1,0 +1,36 @@
+#include "layers/ui/kxbackground.h"
+
+#include "layers/backgroundlayout.h"
+#include "layers/ui/loadpicture.h"
+
+#include <QPainter>
+
+namespace kx {
+
+kxBackground::kxBackground(QWidget* owner, QuestionPage& page)
+    : kxObject(kDefaultDefinition, owner, page) {}
+
+void kxBackground::prepare(int areaWidth, int areaHeight) {
+    areaWidth_ = areaWidth;
+    areaHeight_ = areaHeight;
+    position_ = readInt("bgPosition", 0);
+    const std::string file = readText("bgFilePathAbs");
+    hasPicture_ = file != "0";
+    // Resolved like every other media reference: a path as written would
+    // point outside the work folder.
+    picture_ = hasPicture_ ? loadPicture(resolve("bgFilePathAbs")) : QPixmap();
+}
+
+void kxBackground::paint(QPainter& painter) const {
+    if (!hasPicture_) return;
+    for (const Point& at : backgroundOrigins(position_, areaWidth_, areaHeight_, picture_.width(),
+                                             picture_.height()))
+        painter.drawPixmap(at.x, at.y, picture_);
+}
+
+void kxBackground::release() {
+    picture_ = QPixmap();
+    hasPicture_ = false;
+}
+
+} // namespace kx

@@ -1,0 +1,56 @@
+#include "layers/ui/pageflow.h"
+
+#include "kxutils/markup.h"
+#include "layers/pageblocks.h"
+#include "layers/ui/highlightcontrol.h"
+#include "layers/ui/pagehost.h"
+#include "layers/ui/questionpage.h"
+
+#include <QWidget>
+
+namespace kx {
+
+void showQuestion(QuestionPage& page, const PageFlowState& state, int position) {
+    if (position == state.shownPage) return;
+    PageHost& host = page.host();
+
+    // After finishing, with a report to show, position 0 is the report.
+    const bool review = state.runState > 3 && state.resultsView != 0;
+    int index = position;
+    if (review) {
+        if (position == 0) {
+            page.clearPage();
+            host.showResultsReport();
+            state.shownPage = -1;
+            return;
+        }
+        index = position - 1;
+    }
+    host.hideResultsReports();
+    if (index < 0 || index > state.lastQuestion) return;
+
+    if (state.runState == 2 || state.runState == 3) page.collectAnswers(state.questionFileList, state.shownPage);
+    page.clearSelections();
+    state.shownPage = review ? position : index;
+
+    const std::string& list = state.runState == 1 ? state.preTestFileList : state.questionFileList;
+    std::string questionFile = getTagValue(list, questionFileTag(index));
+    page.clearPage();
+    page.setCurrentPage(questionFile);
+    page.loadMarkImages();
+    page.setPageColour(getTagValue(questionFile, "bgColour"));
+    page.buildPage(questionFile);
+    page.canvas()->update();
+    if (state.autoPlay) page.playQuestionAudio();
+
+    QWidget* startButton = host.startTestButton();
+    if (startButton && startButton->isVisible()) startButton->raise();
+    if (startButton && index == state.lastQuestion && state.runState == 1 && !page.hasStartTestPicture()) {
+        highlightControl(startButton->geometry(), startButton->parentWidget());
+        startButton->setEnabled(true);
+        startButton->show();
+        startButton->raise();
+    }
+}
+
+} // namespace kx

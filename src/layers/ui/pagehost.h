@@ -1,0 +1,52 @@
+// What the question page needs from the main window. TMainForm implements it;
+// tests use a small host of their own.
+#pragma once
+
+#include <span>
+#include <string>
+
+class QWidget;
+
+namespace kx {
+
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+
+    // 0 idle, 1 pre-test pages, 2 test, 3 exam, 4 finished, 5 results.
+    virtual int runState() const = 0;
+    // State of the Subtitles option.
+    virtual bool subtitlesOn() const = 0;
+
+    // Work folder (extracted media) and the bank's media pairs.
+    virtual std::string workFolder() const = 0;
+    virtual std::span<const std::string> mediaNames() const = 0;
+    virtual std::span<const std::string> mediaFiles() const = 0;
+
+    // Plays a sound file through the one sound player; "0" stops.
+    virtual void playSoundFile(const std::string& path) = 0;
+    // Spoken message by key ("x83"), said when the matching text is shown.
+    virtual void sayMessage(const std::string& key) = 0;
+
+    // A "starttest" picture was clicked: set startPending and repaint. The
+    // test must start from the next paint, queued: never rebuild the page
+    // from inside a paint event.
+    virtual void requestStartTest() = 0;
+    // Called by the page canvas after it painted the background, where the
+    // main window checks startPending.
+    virtual void pagePainted() {}
+
+    // The window's Start Test button (highlighted on the last pre-test page).
+    virtual QWidget* startTestButton() = 0;
+
+    // Marks the page as the Mark button does (pages of a finished test).
+    virtual void markPage() = 0;
+
+    // Results reports: slider position 0 of a finished test shows one.
+    virtual void showResultsReport() {}
+    virtual void hideResultsReports() {}
+
+    virtual bool flashAvailable() const { return false; }
+};
+
+} // namespace kx

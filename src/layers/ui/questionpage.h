@@ -1,0 +1,133 @@
+// One question page: its layer slots, building them from a question file in
+// file order and ten depth passes, clearing them, writing the answers back
+// into the page list, and the services layers call back into (media paths,
+// selection limits, drag overlap, hover reset, feedback layers).
+#pragma once
+
+#include "layers/overlap.h"
+#include "layers/selectionorder.h"
+#include "layers/ui/answerlayers.h"
+#include "layers/ui/kxbackground.h"
+#include "layers/ui/kxpicture.h"
+#include "layers/ui/kxshape.h"
+#include "layers/ui/kxtext.h"
+#include "layers/ui/pagecanvas.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+class PageHost;
+
+class QuestionPage {
+public:
+    static constexpr int kLayerSlots = 60;
+    static constexpr int kVideoSlots = 5;
+    static constexpr int kFeedbackSlots = 20;
+
+    // The page canvas is created as a child of parent; the host sizes it to
+    // the page area.
+    QuestionPage(PageHost& host, QWidget* parent);
+    ~QuestionPage();
+    QuestionPage(const QuestionPage&) = delete;
+    QuestionPage& operator=(const QuestionPage&) = delete;
+
+    PageHost& host() const { return host_; }
+    PageCanvas* canvas() const { return canvas_; }
+    void setLayerFactory(std::unique_ptr<LayerFactory> factory);
+
+    // The question file of the page shown, updated as answers are collected.
+    const std::string& currentPage() const { return currentPage_; }
+    void setCurrentPage(std::string page) { currentPage_ = std::move(page); }
+
+    void buildPage(const std::string& questionFile);
+    void clearPage();
+    // Writes the answers of the page shown (index shownPage) into the list.
+    void collectAnswers(std::string& questionFileList, int shownPage);
+    std::string resolveMediaPath(std::string_view reference) const;
+    void loadMarkImages();
+    void playQuestionAudio();
+    // "bgColour": missing or unknown keeps the colour the page has.
+    void setPageColour(std::string_view colourText);
+
+    // Creators: a new layer in the first free slot; false when dropped.
+    bool addButtonLayer(const std::string& block);
+    bool addPictureLayer(const std::string& block);
+    bool addShapeLayer(const std::string& block);
+    bool addTextLayer(const std::string& block);
+    bool addFieldLayer(const std::string& block);
+    bool addDragLayer(const std::string& block);
+    bool addVideoLayer(const std::string& block);
+    bool addFeedbackLayer(const std::string& block);
+
+    // Selection limit ("numSelections" of the page), buttons and drag items
+    // counted apart.
+    void buttonSelected(ButtonLayer* layer);
+    void buttonDeselected(ButtonLayer* layer);
+    void dragSelected(DragLayer* layer);
+    void dragDeselected(DragLayer* layer);
+    void clearSelections();
+    // True when rect overlaps another drag item's control (edges touching count).
+    bool dragIntersects(const DragLayer* layer, const EdgeRect& rect) const;
+
+    void hideHoverImages();
+    void showFeedbackLayers(const std::string& feedbackId, QWidget* parent);
+    void hideFeedbackLayers(const std::string& feedbackId);
+    // The Subtitles option changed: subtitle texts are drawn again (d = -1).
+    void subtitlesChanged();
+    // Keeps fields, videos and feedback panels above the lightweight layers.
+    void raiseWindowed();
+
+    // The Mark button's work on the page: every field, button and drag item
+    // adds its marks; then, when feedback is on, the panels are chosen.
+    MarkSums markPage(bool feedbackOn);
+
+    bool hasStartTestPicture() const;
+
+    template <class T> using Slots = std::array<std::unique_ptr<T>, kLayerSlots>;
+    const Slots<kxText>& textLayers() const { return textLayers_; }
+    const Slots<kxPicture>& pictureLayers() const { return pictureLayers_; }
+    const Slots<kxShape>& shapeLayers() const { return shapeLayers_; }
+    const Slots<ButtonLayer>& buttonLayers() const { return buttonLayers_; }
+    const Slots<FieldLayer>& fieldLayers() const { return fieldLayers_; }
+    const Slots<DragLayer>& dragLayers() const { return dragLayers_; }
+    const std::array<std::unique_ptr<VideoLayer>, kVideoSlots>& videoLayers() const { return videoLayers_; }
+    const std::array<std::unique_ptr<FeedbackLayer>, kFeedbackSlots>& feedbackLayers() const {
+        return feedbackLayers_;
+    }
+    kxBackground* backgroundLayer() const { return backgroundLayer_.get(); }
+    const SelectionOrder<ButtonLayer>& selectedButtons() const { return selectedButtons_; }
+    const SelectionOrder<DragLayer>& selectedDrags() const { return selectedDrags_; }
+    const QPixmap& tickImage() const { return tickImage_; }
+    const QPixmap& crossImage() const { return crossImage_; }
+
+private:
+    template <class T, size_t N> static std::unique_ptr<T>* freeSlot(std::array<std::unique_ptr<T>, N>& slots);
+    int numSelections() const;
+    void releaseLayers();
+
+    PageHost& host_;
+    QPointer<PageCanvas> canvas_;
+    std::unique_ptr<LayerFactory> factory_;
+    std::string currentPage_;
+
+    std::unique_ptr<kxBackground> backgroundLayer_;
+    Slots<kxText> textLayers_;
+    Slots<kxPicture> pictureLayers_;
+    Slots<kxShape> shapeLayers_;
+    Slots<ButtonLayer> buttonLayers_;
+    Slots<FieldLayer> fieldLayers_;
+    Slots<DragLayer> dragLayers_;
+    std::array<std::unique_ptr<VideoLayer>, kVideoSlots> videoLayers_;
+    std::array<std::unique_ptr<FeedbackLayer>, kFeedbackSlots> feedbackLayers_;
+    SelectionOrder<ButtonLayer> selectedButtons_;
+    SelectionOrder<DragLayer> selectedDrags_;
+    QPixmap tickImage_, crossImage_;
+};
+
+} // namespace kx
