@@ -23,7 +23,8 @@ std::optional<std::string> readHead(const std::filesystem::path& path, int64_t m
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     // Clamped to the file so a hostile length never sizes the buffer.
-    const auto wanted = static_cast<int64_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(std::max<int64_t>(maxBytes, 0))));
+    const auto wanted = static_cast<int64_t>(
+        std::min<uintmax_t>(size, static_cast<uintmax_t>(std::max<int64_t>(maxBytes, 0))));
     std::string bytes(static_cast<size_t>(wanted), '\0');
     in.read(bytes.data(), wanted);
     bytes.resize(static_cast<size_t>(in.gcount()));
@@ -59,11 +60,14 @@ std::optional<BankLists> readBankLists(const std::filesystem::path& bankPath, in
     return bankListsFromBlock(*block);
 }
 
-std::string pageEntryName(int n) { return "questionFile" + std::to_string(n); }
+std::string pageEntryName(int n) {
+    return "questionFile" + std::to_string(n);
+}
 
 int countPages(std::string_view list) {
     int n = 0;
-    while (n < kMaxPages && getTagValue(list, pageEntryName(n)).size() > 10) ++n;
+    while (n < kMaxPages && getTagValue(list, pageEntryName(n)).size() > 10)
+        ++n;
     return n;
 }
 

@@ -54,7 +54,9 @@ std::optional<std::string> readText(const std::filesystem::path& path) {
     return dropCommentLines(sourceTextToCp1252(bytes));
 }
 
-bool isHidden(const std::filesystem::path& path) { return path.filename().string().starts_with('.'); }
+bool isHidden(const std::filesystem::path& path) {
+    return path.filename().string().starts_with('.');
+}
 
 // Regular files of folder in name order; error set on anything unexpected.
 std::vector<std::filesystem::path> listFolder(const std::filesystem::path& folder, bool pagesOnly,
@@ -118,7 +120,8 @@ std::string dropCommentLines(std::string_view text) {
 
 std::string sourceTextToCp1252(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
         return std::string(bytes);
     const auto utf16 = decodeUtf8(bytes);
     return utf16 ? utf16ToCp1252(*utf16) : std::string(bytes);

@@ -31,7 +31,8 @@ std::string textProblem(std::string_view text, std::string_view what, bool isPag
         if (text.find(tag) != std::string_view::npos)
             return std::string(what) + " holds the tag " + std::string(tag) + ", which would split the bank";
     if (isPage) {
-        if (text.size() <= 10) return std::string(what) + " is 10 characters or shorter, which ends a page list";
+        if (text.size() <= 10)
+            return std::string(what) + " is 10 characters or shorter, which ends a page list";
         if (text.find("<questionFile") != std::string_view::npos ||
             text.find("</questionFile") != std::string_view::npos)
             return std::string(what) + " holds a questionFile tag, which would confuse the page list";
@@ -86,7 +87,8 @@ std::string mediaNameProblem(std::string_view name) {
 }
 
 std::string bankContentProblem(const BankContent& content) {
-    if (auto problem = textProblem(content.testList, "the test settings", false); !problem.empty()) return problem;
+    if (auto problem = textProblem(content.testList, "the test settings", false); !problem.empty())
+        return problem;
     if (auto problem = pagesProblem(content.questionPages, "questions"); !problem.empty()) return problem;
     if (auto problem = pagesProblem(content.preTestPages, "pretest"); !problem.empty()) return problem;
     if (content.media.size() > static_cast<size_t>(kMaxMediaEntries))
@@ -129,12 +131,14 @@ BankWriteResult writeBank(const BankContent& content, const std::filesystem::pat
     if (static_cast<int64_t>(markup.size()) < minimumPlain)
         markup.append(static_cast<size_t>(minimumPlain) - markup.size(), ' ');
     const int64_t textLength = kScrambleOverhead + static_cast<int64_t>(kBankLengthField + markup.size());
-    if (textLength + offset > kMaxBankSize) return failure("the bank would reach 2 GB, which readers cannot address");
+    if (textLength + offset > kMaxBankSize)
+        return failure("the bank would reach 2 GB, which readers cannot address");
 
     char field[32];
     std::snprintf(field, sizeof field, "%020lld", static_cast<long long>(textLength));
     const std::string block = scrambleText(std::string(field) + markup, 3);
-    if (static_cast<int64_t>(block.size()) != textLength) return failure("scrambling changed the block length");
+    if (static_cast<int64_t>(block.size()) != textLength)
+        return failure("scrambling changed the block length");
 
     StagedFile file(out);
     if (!file.isOpen()) return failure("cannot create \"" + out.string() + "\"");

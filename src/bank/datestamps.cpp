@@ -7,7 +7,9 @@ namespace kx {
 namespace {
 
 // Out-of-range fields of a hand-made std::tm must not index past the name tables.
-int clampIndex(int value, int size) { return value < 0 ? 0 : (value >= size ? size - 1 : value); }
+int clampIndex(int value, int size) {
+    return value < 0 ? 0 : (value >= size ? size - 1 : value);
+}
 
 } // namespace
 
@@ -31,8 +33,9 @@ std::string displayDateStamp(const std::tm& time, const DateNames& names) {
     char clock[48];
     std::snprintf(clock, sizeof clock, "%d:%02d %s", hour12, time.tm_min, time.tm_hour < 12 ? "am" : "pm");
     return std::string(clock) + ", " + names.days[static_cast<size_t>(clampIndex(time.tm_wday, 7))] + " " +
-           std::to_string(time.tm_mday) + " " + names.months[static_cast<size_t>(clampIndex(time.tm_mon, 12))] +
-           ", " + std::to_string(time.tm_year + 1900);
+           std::to_string(time.tm_mday) + " " +
+           names.months[static_cast<size_t>(clampIndex(time.tm_mon, 12))] + ", " +
+           std::to_string(time.tm_year + 1900);
 }
 
 } // namespace kx

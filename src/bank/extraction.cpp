@@ -61,10 +61,12 @@ std::string freeCopyName(const std::filesystem::path& workFolder, int c, std::st
 
 } // namespace
 
-std::string copyName(int c, std::string_view name) { return "R" + std::to_string(c) + safeExtension(name); }
+std::string copyName(int c, std::string_view name) {
+    return "R" + std::to_string(c) + safeExtension(name);
+}
 
-bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target, int64_t start,
-                     int64_t end) {
+bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target,
+                     int64_t start, int64_t end) {
     if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(bankPath, ec)) return false;
@@ -73,7 +75,8 @@ bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesyste
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(bankPath.c_str(), "rb"));
     if (!in) return false;
 
-    const int64_t size = static_cast<int64_t>(std::min<uintmax_t>(bankSize, std::numeric_limits<int64_t>::max()));
+    const int64_t size =
+        static_cast<int64_t>(std::min<uintmax_t>(bankSize, std::numeric_limits<int64_t>::max()));
     // A bank that ends early gives a shorter copy; one that ends before the
     // segment starts gives none rather than an empty file.
     if (start >= size) return false;

@@ -22,7 +22,8 @@ std::vector<EmbeddedFile> parseFileHeader(std::string_view header) {
         header.remove_prefix(next == std::string_view::npos ? header.size() : next + 1);
 
         const size_t comma = value.find(',');
-        const std::string_view startText = comma == std::string_view::npos ? std::string_view() : value.substr(0, comma);
+        const std::string_view startText =
+            comma == std::string_view::npos ? std::string_view() : value.substr(0, comma);
         const std::string_view endText = comma == std::string_view::npos ? value : value.substr(comma + 1);
         file.start = strToInt64(startText).value_or(0);
         file.end = strToInt64(endText).value_or(0);

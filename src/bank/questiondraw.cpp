@@ -41,7 +41,8 @@ QuestionDraw drawQuestions(std::string_view questionFileList, int numberOfQuesti
 
     std::vector<std::string> pool;
     pool.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) pool.push_back(getTagValue(questionFileList, pageEntryName(i)));
+    for (int i = 0; i < count; ++i)
+        pool.push_back(getTagValue(questionFileList, pageEntryName(i)));
     std::vector<bool> taken(pool.size(), false);
 
     std::string drawn;
@@ -49,7 +50,8 @@ QuestionDraw drawQuestions(std::string_view questionFileList, int numberOfQuesti
     int draws = 0;
     while (n >= 0 && draws <= kMaxDraws) {
         int r = random(last);
-        while ((r < 0 || r > last || taken[static_cast<size_t>(r)]) && ++draws <= kMaxDraws) r = random(last);
+        while ((r < 0 || r > last || taken[static_cast<size_t>(r)]) && ++draws <= kMaxDraws)
+            r = random(last);
         if (draws > kMaxDraws) break;
         appendPage(drawn, n, pool[static_cast<size_t>(r)]);
         taken[static_cast<size_t>(r)] = true;

@@ -43,7 +43,8 @@ bool StagedFile::write(std::string_view bytes) {
 
 bool StagedFile::copyFrom(std::FILE* in, int64_t length, char* buffer, size_t bufferSize) {
     while (length > 0 && !failed_) {
-        const size_t want = length < static_cast<int64_t>(bufferSize) ? static_cast<size_t>(length) : bufferSize;
+        const size_t want =
+            length < static_cast<int64_t>(bufferSize) ? static_cast<size_t>(length) : bufferSize;
         const size_t got = std::fread(buffer, 1, want, in);
         if (got > 0 && !write(std::string_view(buffer, got))) return false;
         if (got < want) return false;

@@ -16,7 +16,8 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 TEST(FileHeaderTest, WalksEntriesInOrder) {
-    const auto files = kx::parseFileHeader("<a.gif>0,100</a.gif>\r\n<b c.wav>100,250</b c.wav><d.jpg>x,7 </d.jpg>");
+    const auto files =
+        kx::parseFileHeader("<a.gif>0,100</a.gif>\r\n<b c.wav>100,250</b c.wav><d.jpg>x,7 </d.jpg>");
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].name, "a.gif");
     EXPECT_EQ(files[0].start, 0);
@@ -37,13 +38,13 @@ TEST(FileHeaderTest, PeculiarWalkCases) {
     };
     const Case cases[] = {
         {"", {}, {}},
-        {"<a>12", {}, {}},                                 // 5 characters or fewer: nothing
-        {"<ab>1,20", {"ab"}, {{0, 0}}},                    // no "<" after the value: it reads as empty
-        {"no tags at all here", {}, {}},                   // would loop for ever if walked on
-        {"<abc def", {}, {}},                              // no ">" after the name
-        {"<x>700</x>", {"x"}, {{0, 700}}},                 // no comma: all of it is the end
-        {"<x>5,6,7</x>", {"x"}, {{5, 0}}},                 // the end is "6,7", which does not convert
-        {"<x>-5,$10</x>", {"x"}, {{-5, 16}}},              // sign and "$" hex as the platform converts
+        {"<a>12", {}, {}},                    // 5 characters or fewer: nothing
+        {"<ab>1,20", {"ab"}, {{0, 0}}},       // no "<" after the value: it reads as empty
+        {"no tags at all here", {}, {}},      // would loop for ever if walked on
+        {"<abc def", {}, {}},                 // no ">" after the name
+        {"<x>700</x>", {"x"}, {{0, 700}}},    // no comma: all of it is the end
+        {"<x>5,6,7</x>", {"x"}, {{5, 0}}},    // the end is "6,7", which does not convert
+        {"<x>-5,$10</x>", {"x"}, {{-5, 16}}}, // sign and "$" hex as the platform converts
         {"junk<x>1,20</x>junk<y>30,45</y>", {"x", "y"}, {{1, 20}, {30, 45}}},
         // The walk resumes inside the inner entry: it is lost, not found.
         {"<outer><x>1,20</x></outer>", {"outer", "/x"}, {{0, 0}, {0, 0}}},
@@ -124,9 +125,11 @@ TEST_F(SegmentCopyTest, OffsetsAreCheckedAndClampedToTheBank) {
     for (const auto& c : cases) {
         const auto target = dir / "work" / "R0.bin";
         std::filesystem::remove(target);
-        EXPECT_EQ(kx::copyBankSegment(dir / "bank.kxb", target, c.start, c.end), c.copied) << c.start << "," << c.end;
+        EXPECT_EQ(kx::copyBankSegment(dir / "bank.kxb", target, c.start, c.end), c.copied)
+            << c.start << "," << c.end;
         if (c.copied)
-            EXPECT_EQ(readBytes(target), bank.substr(static_cast<size_t>(c.from), static_cast<size_t>(c.to - c.from)));
+            EXPECT_EQ(readBytes(target),
+                      bank.substr(static_cast<size_t>(c.from), static_cast<size_t>(c.to - c.from)));
         else
             EXPECT_FALSE(std::filesystem::exists(target)) << c.start << "," << c.end;
         EXPECT_EQ(listTree(dir / "work").size(), c.copied ? 1u : 0u) << "no temporary file left behind";
@@ -159,7 +162,8 @@ TEST_F(SegmentCopyTest, CopiesAcrossManyChunks) {
 // A bank whose media offsets and names come straight from header.
 struct HeaderBank {
     HeaderBank(const std::string& header, const std::string& media) : header(header) {
-        const std::string block = kxtest::bankBlock(kxtest::listsMarkup(header, "", "") + std::string(200, ' '));
+        const std::string block =
+            kxtest::bankBlock(kxtest::listsMarkup(header, "", "") + std::string(200, ' '));
         textLength = static_cast<int64_t>(block.size());
         kxtest::writeBytes(dir / "bank.kxb", block + media);
         std::filesystem::create_directories(dir / "work");
@@ -243,7 +247,8 @@ TEST(ExtractionTest, SkippedEntriesKeepTheirPairs) {
 
 TEST(ExtractionTest, AtMost2000Entries) {
     std::string header;
-    for (int i = 0; i < 2005; ++i) header += "<m" + std::to_string(i) + ".gif>0,1</m" + std::to_string(i) + ".gif>";
+    for (int i = 0; i < 2005; ++i)
+        header += "<m" + std::to_string(i) + ".gif>0,1</m" + std::to_string(i) + ".gif>";
     HeaderBank bank(header, "");
     const auto result = bank.extract();
     EXPECT_EQ(result.media.size(), 2000u);

@@ -120,13 +120,15 @@ TEST(BankFileTest, CountPagesStopsAtTheFirstShortValue) {
         {"<questionFile0>" + eleven + "</questionFile0><questionFile10>" + eleven + "</questionFile10>", 1},
         {pages(std::vector<std::string>(501, eleven)), 500},
     };
-    for (const auto& c : cases) EXPECT_EQ(kx::countPages(c.list), c.expected) << c.list.substr(0, 80);
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::countPages(c.list), c.expected) << c.list.substr(0, 80);
 }
 
 TEST(BankFileTest, WindowSizes) {
     EXPECT_EQ(kx::windowSizeFor(1), (kx::WindowSize{800, 600}));
     EXPECT_EQ(kx::windowSizeFor(2), (kx::WindowSize{1024, 768}));
-    for (const int other : {0, 3, -1, 99}) EXPECT_EQ(kx::windowSizeFor(other), (kx::WindowSize{640, 480}));
+    for (const int other : {0, 3, -1, 99})
+        EXPECT_EQ(kx::windowSizeFor(other), (kx::WindowSize{640, 480}));
     EXPECT_EQ(kx::windowSizeOfBank(""), (kx::WindowSize{800, 600}));
     EXPECT_EQ(kx::windowSizeOfBank("<questionFile0><windowSize>2</windowSize>xxxxxxxx</questionFile0>"),
               (kx::WindowSize{1024, 768}));

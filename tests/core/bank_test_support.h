@@ -60,7 +60,8 @@ inline std::vector<std::string> listTree(const std::filesystem::path& folder) {
 inline std::string patternBytes(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
     std::mt19937 gen(seed);
-    for (auto& b : bytes) b = static_cast<char>(gen() & 0xFF);
+    for (auto& b : bytes)
+        b = static_cast<char>(gen() & 0xFF);
     return bytes;
 }
 
@@ -77,8 +78,9 @@ inline std::string bankBlock(const std::string& markup, std::string lengthField 
 
 inline std::string listsMarkup(const std::string& fileHeader, const std::string& testList,
                                const std::string& questions, const std::string& preTest = {}) {
-    return "<fileHeader>" + fileHeader + "</fileHeader><testList>" + testList + "</testList><questionFileList>" +
-           questions + "</questionFileList><preTestFileList>" + preTest + "</preTestFileList>";
+    return "<fileHeader>" + fileHeader + "</fileHeader><testList>" + testList +
+           "</testList><questionFileList>" + questions + "</questionFileList><preTestFileList>" + preTest +
+           "</preTestFileList>";
 }
 
 } // namespace kxtest

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string page(int i) { return "page number " + std::to_string(i) + " of the bank"; }
+std::string page(int i) {
+    return "page number " + std::to_string(i) + " of the bank";
+}
 
 std::string bankList(int count) {
     std::string list;
@@ -34,7 +36,8 @@ kx::RandomIndex scripted(std::vector<int> values) {
 // The drawn pages as they are numbered, page 0 first.
 std::vector<std::string> drawnPages(const kx::QuestionDraw& draw) {
     std::vector<std::string> result;
-    for (int n = 0; n <= draw.lastQuestion; ++n) result.push_back(kx::getTagValue(draw.questionFileList, kx::pageEntryName(n)));
+    for (int n = 0; n <= draw.lastQuestion; ++n)
+        result.push_back(kx::getTagValue(draw.questionFileList, kx::pageEntryName(n)));
     return result;
 }
 
@@ -55,8 +58,9 @@ TEST(QuestionDrawTest, FewerQuestionsAreDrawnEvenWithoutRandomOrder) {
     // Index 7 is drawn twice: the second draw is a miss and is repeated.
     const auto draw = kx::drawQuestions(bankList(10), 3, false, scripted({7, 7, 2, 5}));
     EXPECT_EQ(draw.lastQuestion, 2);
-    EXPECT_EQ(draw.questionFileList, "<questionFile2>" + page(7) + "</questionFile2><questionFile1>" + page(2) +
-                                         "</questionFile1><questionFile0>" + page(5) + "</questionFile0>");
+    EXPECT_EQ(draw.questionFileList, "<questionFile2>" + page(7) + "</questionFile2><questionFile1>" +
+                                         page(2) + "</questionFile1><questionFile0>" + page(5) +
+                                         "</questionFile0>");
 }
 
 TEST(QuestionDrawTest, RandomOrderGivesAPermutation) {
@@ -64,7 +68,8 @@ TEST(QuestionDrawTest, RandomOrderGivesAPermutation) {
     ASSERT_EQ(draw.lastQuestion, 49);
     auto drawn = drawnPages(draw);
     std::vector<std::string> all;
-    for (int i = 0; i < 50; ++i) all.push_back(page(i));
+    for (int i = 0; i < 50; ++i)
+        all.push_back(page(i));
     std::sort(drawn.begin(), drawn.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(drawn, all);
@@ -76,12 +81,14 @@ TEST(QuestionDrawTest, RandomSelectionHasDistinctPages) {
         ASSERT_EQ(draw.lastQuestion, 2);
         const auto drawn = drawnPages(draw);
         EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 3u);
-        for (const auto& p : drawn) EXPECT_NE(p, "");
+        for (const auto& p : drawn)
+            EXPECT_NE(p, "");
     }
 }
 
 TEST(QuestionDrawTest, NoQuestionPages) {
-    const auto draw = kx::drawQuestions("<questionFile0>short</questionFile0>", 0, true, kx::clockSeededRandom());
+    const auto draw =
+        kx::drawQuestions("<questionFile0>short</questionFile0>", 0, true, kx::clockSeededRandom());
     EXPECT_EQ(draw.lastQuestion, -1);
 }
 
@@ -133,7 +140,8 @@ TEST(DateStampTest, LocaleNamesAreUsed) {
     kx::DateNames names = kx::englishDateNames();
     names.days[2] = "mardi";
     names.months[11] = "décembre";
-    EXPECT_EQ(kx::displayDateStamp(makeTime(2026, 12, 15, 9, 1, 0), names), "9:01 am, mardi 15 décembre, 2026");
+    EXPECT_EQ(kx::displayDateStamp(makeTime(2026, 12, 15, 9, 1, 0), names),
+              "9:01 am, mardi 15 décembre, 2026");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "bank/bankfile.h"
 #include "bank/banksource.h"
 #include "bank/bankwriter.h"
-#include "bank/stagedfile.h"
 #include "bank/extraction.h"
 #include "bank/fileheader.h"
+#include "bank/stagedfile.h"
 #include "core/bank_test_support.h"
 #include "kxutils/markup.h"
 
@@ -53,7 +53,8 @@ TEST(BankWriterTest, RoundTripThroughTheReaders) {
     EXPECT_EQ(kx::countPages(lists->preTestFileList), 1);
 
     std::filesystem::create_directories(bank.dir / "work");
-    const auto result = kx::extractEmbeddedFiles(bank.dir / "b.kxb", *length, lists->fileHeader, bank.dir / "work");
+    const auto result =
+        kx::extractEmbeddedFiles(bank.dir / "b.kxb", *length, lists->fileHeader, bank.dir / "work");
     ASSERT_EQ(result.media.size(), 3u);
     EXPECT_EQ(result.copied, 3);
     for (size_t i = 0; i < 3; ++i) {
@@ -83,7 +84,8 @@ TEST(BankWriterTest, ABankWithoutMediaStillPassesTheHeaderCheck) {
     const auto lists = kx::readBankLists(bank.dir / "b.kxb", *kx::readBankTextLength(bank.dir / "b.kxb"));
     EXPECT_GT(lists->fileHeader.size(), 4u);
     std::filesystem::create_directories(bank.dir / "work");
-    const auto result = kx::extractEmbeddedFiles(bank.dir / "b.kxb", 500, lists->fileHeader, bank.dir / "work");
+    const auto result =
+        kx::extractEmbeddedFiles(bank.dir / "b.kxb", 500, lists->fileHeader, bank.dir / "work");
     EXPECT_EQ(result.copied, 0);
     EXPECT_TRUE(kxtest::listTree(bank.dir / "work").empty());
 }
@@ -95,26 +97,35 @@ TEST(BankWriterTest, RefusesWhatReadersWouldMisread) {
         const char* errorPart;
     };
     const Case cases[] = {
-        {"short page", [](WrittenBank& b) { b.content.questionPages.push_back("1234567890"); }, "10 characters"},
+        {"short page", [](WrittenBank& b) { b.content.questionPages.push_back("1234567890"); },
+         "10 characters"},
         {"zero byte", [](WrittenBank& b) { b.content.testList = std::string("a\0b", 3); }, "zero byte"},
         {"list tag in settings", [](WrittenBank& b) { b.content.testList = "x</testList>y"; }, "</testList>"},
         {"page tag in page",
          [](WrittenBank& b) { b.content.preTestPages.push_back("<questionFile3>sneaky</questionFile3>"); },
          "questionFile"},
-        {"too many pages",
-         [](WrittenBank& b) { b.content.questionPages.assign(501, kPage1); }, "more than 500"},
-        {"slash in name", [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = "a/b.gif"; },
+        {"too many pages", [](WrittenBank& b) { b.content.questionPages.assign(501, kPage1); },
+         "more than 500"},
+        {"slash in name",
+         [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = "a/b.gif"; },
          "cannot carry"},
-        {"dot dot", [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = ".."; },
+        {"dot dot",
+         [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = ".."; },
          "not a file name"},
-        {"tag character", [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = "a>b"; },
+        {"tag character",
+         [](WrittenBank& b) { addMedia(b, "x", "0123456789abc"), b.content.media.back().name = "a>b"; },
          "cannot carry"},
-        {"list name", [](WrittenBank& b) { addMedia(b, "fileHeader", "0123456789abc"); }, "name of a bank list"},
-        {"duplicate", [](WrittenBank& b) { addMedia(b, "a.gif", "0123456789abc"), addMedia(b, "a.gif", "0123456789abc"); },
+        {"list name", [](WrittenBank& b) { addMedia(b, "fileHeader", "0123456789abc"); },
+         "name of a bank list"},
+        {"duplicate",
+         [](WrittenBank& b) { addMedia(b, "a.gif", "0123456789abc"), addMedia(b, "a.gif", "0123456789abc"); },
          "used twice"},
         {"tiny media", [](WrittenBank& b) { addMedia(b, "a.gif", "012345678"); }, "shorter than 10 bytes"},
         {"missing media",
-         [](WrittenBank& b) { b.content.media.push_back({"gone.gif", b.dir / "gone.gif"}); }, "cannot read"},
+         [](WrittenBank& b) {
+             b.content.media.push_back({"gone.gif", b.dir / "gone.gif"});
+         },
+         "cannot read"},
     };
     for (const auto& c : cases) {
         WrittenBank bank;
@@ -175,7 +186,8 @@ TEST(BankSourceTest, BadFoldersGiveOneLineErrors) {
     };
     const Case cases[] = {
         {"no folder", [](const auto&) {}, "is not a folder"},
-        {"no settings", [](const auto& f) { kxtest::writeBytes(f / "questions" / "1.txt", "<a>page text</a>"); },
+        {"no settings",
+         [](const auto& f) { kxtest::writeBytes(f / "questions" / "1.txt", "<a>page text</a>"); },
          "test settings"},
         {"no questions", [](const auto& f) { kxtest::writeBytes(f / "test.txt", ""); }, "no question pages"},
         {"not a page",

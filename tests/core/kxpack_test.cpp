@@ -22,7 +22,8 @@ struct ProgramRun {
 
 std::string quote(const std::string& arg) {
     std::string quoted = "'";
-    for (const char ch : arg) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    for (const char ch : arg)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     return quoted + "'";
 }
 
@@ -33,7 +34,8 @@ protected:
     }
     ProgramRun run(const std::vector<std::string>& args) {
         std::string command = quote(program.string());
-        for (const auto& arg : args) command += " " + quote(arg);
+        for (const auto& arg : args)
+            command += " " + quote(arg);
         command += " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
         ProgramRun result;
         const int status = std::system(command.c_str());
@@ -66,9 +68,10 @@ TEST_F(KxpackTest, BuildsTheSampleBankAndReadsItBack) {
 
     const auto dumped = run({"dump", path("sample.kxb")});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
-    for (const char* part : {"text block length: ", "[0] ding.wav  0,108  size 108  copy R0.wav",
-                             "[1] dot.gif  108,151  size 43  copy R1.gif", "== questionFileList: 3 pages",
-                             "== preTestFileList: 1 pages", "capital of Peru", "<allowMarking>1</allowMarking>"})
+    for (const char* part :
+         {"text block length: ", "[0] ding.wav  0,108  size 108  copy R0.wav",
+          "[1] dot.gif  108,151  size 43  copy R1.gif", "== questionFileList: 3 pages",
+          "== preTestFileList: 1 pages", "capital of Peru", "<allowMarking>1</allowMarking>"})
         EXPECT_NE(dumped.out.find(part), std::string::npos) << part;
 }
 
@@ -85,15 +88,17 @@ TEST_F(KxpackTest, ScrambleAndUnscrambleEveryKind) {
 }
 
 TEST_F(KxpackTest, DumpsResultsAndLanguageFiles) {
-    const std::string results = "<resultsRTF>{\\rtf1 detailed}</resultsRTF><resultsSummaryRTF></resultsSummaryRTF>"
-                                "<bankPathAbs>/banks/sample.kxb</bankPathAbs><bankPathRel>sample.kxb</bankPathRel>"
-                                "<testSettings><version>1</version></testSettings>"
-                                "<qList><questionFile0>answered first page</questionFile0></qList>";
+    const std::string results =
+        "<resultsRTF>{\\rtf1 detailed}</resultsRTF><resultsSummaryRTF></resultsSummaryRTF>"
+        "<bankPathAbs>/banks/sample.kxb</bankPathAbs><bankPathRel>sample.kxb</bankPathRel>"
+        "<testSettings><version>1</version></testSettings>"
+        "<qList><questionFile0>answered first page</questionFile0></qList>";
     ASSERT_TRUE(kx::writeKxFile(results, dir / "r.kxr"));
     const auto dumped = run({"dump", path("r.kxr")});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
-    for (const char* part : {"== bankPathAbs\n/banks/sample.kxb\n", "== testSettings\n<version>1</version>\n",
-                             "== qList: 1 pages\n== questionFile0\nanswered first page\n", "{\\rtf1 detailed}"})
+    for (const char* part :
+         {"== bankPathAbs\n/banks/sample.kxb\n", "== testSettings\n<version>1</version>\n",
+          "== qList: 1 pages\n== questionFile0\nanswered first page\n", "{\\rtf1 detailed}"})
         EXPECT_NE(dumped.out.find(part), std::string::npos) << part;
 
     ASSERT_TRUE(kx::writeKxFile("9 Yes\r\n10 No\r\n", dir / "English (UK).kxc"));

@@ -14,8 +14,9 @@ int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path&
     const auto written = kx::writeBank(*source.content, out);
     if (!written.ok) return fail(written.error);
     std::printf("%s: %zu question pages, %zu pre-test pages, %zu media files, text block %lld bytes\n",
-                out.string().c_str(), source.content->questionPages.size(), source.content->preTestPages.size(),
-                source.content->media.size(), static_cast<long long>(written.textLength));
+                out.string().c_str(), source.content->questionPages.size(),
+                source.content->preTestPages.size(), source.content->media.size(),
+                static_cast<long long>(written.textLength));
     return 0;
 }
 

@@ -14,7 +14,9 @@ namespace kxpack {
 
 namespace {
 
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void put(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void putLine(const std::string& text) {
     put(text);
@@ -30,12 +32,14 @@ void putSection(const std::string& title, std::string_view value) {
 void dumpPages(const std::string& listName, const std::string& list) {
     const int pages = kx::countPages(list);
     putLine("== " + listName + ": " + std::to_string(pages) + " pages");
-    for (int n = 0; n < pages; ++n) putSection(kx::pageEntryName(n), kx::getTagValue(list, kx::pageEntryName(n)));
+    for (int n = 0; n < pages; ++n)
+        putSection(kx::pageEntryName(n), kx::getTagValue(list, kx::pageEntryName(n)));
 }
 
 int dumpBank(const std::filesystem::path& path) {
     const auto length = kx::readBankTextLength(path);
-    if (!length) return fail("\"" + path.string() + "\" is not a bank: its length field does not read as a number");
+    if (!length)
+        return fail("\"" + path.string() + "\" is not a bank: its length field does not read as a number");
     const auto lists = kx::readBankLists(path, *length);
     if (!lists) return fail("cannot read \"" + path.string() + "\"");
     std::error_code ec;
@@ -43,15 +47,17 @@ int dumpBank(const std::filesystem::path& path) {
     putLine("bank: " + path.string());
     putLine("file size: " + std::to_string(fileSize));
     putLine("text block length: " + std::to_string(*length));
-    if (lists->fileHeader.size() <= 4) putLine("(the file header is 4 characters or fewer: the player refuses this bank)");
+    if (lists->fileHeader.size() <= 4)
+        putLine("(the file header is 4 characters or fewer: the player refuses this bank)");
 
     const auto files = kx::parseFileHeader(lists->fileHeader);
     putLine("== fileHeader: " + std::to_string(files.size()) + " entries");
     for (size_t c = 0; c < files.size(); ++c) {
         const auto& file = files[c];
-        std::string line = "[" + std::to_string(c) + "] " + file.name + "  " + std::to_string(file.start) + "," +
-                           std::to_string(file.end) + "  size " + std::to_string(file.end - file.start) +
-                           "  copy " + kx::copyName(static_cast<int>(c), file.name);
+        std::string line = "[" + std::to_string(c) + "] " + file.name + "  " + std::to_string(file.start) +
+                           "," + std::to_string(file.end) + "  size " +
+                           std::to_string(file.end - file.start) + "  copy " +
+                           kx::copyName(static_cast<int>(c), file.name);
         const int64_t start = *length + file.start;
         if (start < 500)
             line += "  (skipped: starts before byte 500)";

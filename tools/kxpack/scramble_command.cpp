@@ -10,7 +10,9 @@ namespace kxpack {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string quoted(const std::filesystem::path& p) {
+    return "\"" + p.string() + "\"";
+}
 
 } // namespace
 
@@ -33,7 +35,8 @@ int runUnscramble(const std::filesystem::path& in, const std::filesystem::path& 
     if (!data) return fail("cannot read " + quoted(in));
     if (data->size() < static_cast<size_t>(kx::kScrambleOverhead))
         return fail(quoted(in) + " is too short to be a scrambled file");
-    if (!kx::writeFileAtomically(kx::decodeKxBytes(*data, kind), out)) return fail("cannot write " + quoted(out));
+    if (!kx::writeFileAtomically(kx::decodeKxBytes(*data, kind), out))
+        return fail("cannot write " + quoted(out));
     return 0;
 }
 
