@@ -66,7 +66,7 @@ TEST(Substitute, DecodeInvertsEncodeAndLeavesForeignBytes) {
     initScrambleTables();
     initScrambleTables(); // repeated calls must not derive the keys again
     const std::string text = randomBytes(5000, 1, true);
-    const std::string keys[] = {"k", data::kStoredKeys[3], std::string("\t\x80 key with outsiders\xff", 24)};
+    const std::string keys[] = {"k", data::kStoredKeys[3], std::string("\t\x80 key with outsiders\xff")};
     for (const std::string& key : keys) {
         const std::string coded = substituteEncode(text, key);
         ASSERT_EQ(coded.size(), text.size());
