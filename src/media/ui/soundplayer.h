@@ -1,0 +1,41 @@
+// The one sound device of the player: opening a file closes the one before,
+// so at most one sound plays at a time. Playback never blocks the caller.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QMediaPlayer;
+class QAudioOutput;
+
+namespace kx {
+
+class SoundPlayer {
+public:
+    SoundPlayer();
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    // Holds the file's device on success.
+    bool open(const QString& path);
+    void close();
+    void stop();
+    // From the beginning, without waiting.
+    void play();
+    void seekTo(qint64 positionMs);
+
+    bool isOpen() const { return !openedFile.isEmpty(); }
+    bool isPlaying() const;
+    // The file the device holds, empty when none.
+    QString currentFile() const { return openedFile; }
+
+private:
+    void ensureDevice();
+
+    std::unique_ptr<QAudioOutput> output;
+    std::unique_ptr<QMediaPlayer> player;
+    QString openedFile;
+};
+
+} // namespace kx

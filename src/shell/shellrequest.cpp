@@ -1,0 +1,80 @@
+#include "shell/shellrequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+constexpr std::string_view kOpenMode = "openShellCall";
+constexpr std::string_view kPrintMode = "printShellCall";
+
+std::optional<ShellRequest> requestFor(std::string_view mode, std::string_view path) {
+    ShellRequest request;
+    if (mode == kOpenMode) {
+        request.mode = ShellRequest::Mode::Open;
+    } else if (mode == kPrintMode) {
+        request.mode = ShellRequest::Mode::Print;
+    } else {
+        return std::nullopt;
+    }
+    if (path.size() < 5) return std::nullopt;
+    std::string extension(path.substr(path.size() - 4));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".kxb") {
+        request.kind = ShellRequest::FileKind::Bank;
+    } else if (extension == ".kxr") {
+        request.kind = ShellRequest::FileKind::Results;
+    } else {
+        return std::nullopt;
+    }
+    request.path = path;
+    return request;
+}
+
+// The text between open and close, which must stand at pos; advances pos.
+std::optional<std::string_view> takeEntry(std::string_view text, size_t& pos, std::string_view name) {
+    const std::string open = "<" + std::string(name) + ">";
+    const std::string close = "</" + std::string(name) + ">";
+    if (text.substr(pos, open.size()) != open) return std::nullopt;
+    const size_t valueStart = pos + open.size();
+    const size_t closeAt = text.find(close, valueStart);
+    if (closeAt == std::string_view::npos) return std::nullopt;
+    pos = closeAt + close.size();
+    return text.substr(valueStart, closeAt - valueStart);
+}
+
+} // namespace
+
+bool isShellModeWord(std::string_view word) { return word == kOpenMode || word == kPrintMode; }
+
+std::string composeHandOff(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return {};
+    return "<p1>" + arguments[0] + "</p1><p2>" + arguments[1] + "</p2>";
+}
+
+std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return std::nullopt;
+    return requestFor(arguments[0], arguments[1]);
+}
+
+std::optional<ShellRequest> parseHandOff(std::string_view text) {
+    if (text.empty() || text.size() > kMaxHandOffLength) return std::nullopt;
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    size_t pos = 0;
+    const auto mode = takeEntry(text, pos, "p1");
+    if (!mode) return std::nullopt;
+    const auto path = takeEntry(text, pos, "p2");
+    if (!path || pos != text.size()) return std::nullopt;
+    auto request = requestFor(*mode, *path);
+    if (!request) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(request->path), error)) return std::nullopt;
+    return request;
+}
+
+} // namespace kx

@@ -1,0 +1,42 @@
+// What a start or a second start asks the player to do: the command line's
+// mode word and file, and the "<p1>…</p1><p2>…</p2>" hand-off text that
+// carries them to the running instance.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+struct ShellRequest {
+    enum class Mode { Open, Print };
+    enum class FileKind { Bank, Results };
+    Mode mode = Mode::Open;
+    FileKind kind = FileKind::Bank;
+    std::string path; // native bytes
+};
+
+// Longest hand-off text accepted from the socket; anything longer is ignored.
+inline constexpr size_t kMaxHandOffLength = 16 * 1024;
+
+// The hand-off text for the two arguments, or "" when there are fewer than
+// two (a second start then only brings the running instance to the front).
+std::string composeHandOff(const std::vector<std::string>& arguments);
+
+// "openShellCall" or "printShellCall", exactly.
+bool isShellModeWord(std::string_view word);
+
+// The request of the command-line arguments (program name excluded): only
+// with at least two arguments, the first an exact mode word and the second a
+// path ending in ".kxb" or ".kxr" (any letter case). Existence is not checked.
+std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments);
+
+// The request of a received hand-off text, treated as outside input: exactly
+// one well-formed "<p1>…</p1><p2>…</p2>" text, no zero bytes, within
+// kMaxHandOffLength, then the command-line rules, and the path must name an
+// existing regular file. Anything else gives nothing.
+std::optional<ShellRequest> parseHandOff(std::string_view text);
+
+} // namespace kx

@@ -1,0 +1,107 @@
+#include "shell/ui/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace kx {
+
+namespace {
+
+struct TestState {
+    bool on = false;
+    QQueue<Dialogs::Answer> answers;
+    QQueue<QString> fileNames;
+    QList<Dialogs::Shown> shown;
+    QList<QUrl> urls;
+};
+
+TestState& test() {
+    static TestState state;
+    return state;
+}
+
+Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
+    test().shown.append({kind, text});
+    return test().answers.isEmpty() ? fallback : test().answers.dequeue();
+}
+
+QString takeFileName(Dialogs::Kind kind, const QString& title) {
+    test().shown.append({kind, title});
+    return test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
+}
+
+QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) {
+    // Boxes carry the application's title, as every message of the player always has.
+    QMessageBox box(icon, QStringLiteral("Exam"), text, buttons, parent);
+    box.setDefaultButton(def);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void Dialogs::warningOk(QWidget* parent, const QString& text) {
+    if (test().on) {
+        takeAnswer(Kind::WarningOk, text, Answer::Ok);
+        return;
+    }
+    runBox(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool Dialogs::warningYesNo(QWidget* parent, const QString& text) {
+    if (test().on) return takeAnswer(Kind::WarningYesNo, text, Answer::No) == Answer::Yes;
+    return runBox(parent, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+void Dialogs::plain(QWidget* parent, const QString& text) {
+    if (test().on) {
+        takeAnswer(Kind::Plain, text, Answer::Ok);
+        return;
+    }
+    runBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString Dialogs::openFileName(QWidget* parent, const QString& title, const QString& folder,
+                              const QString& filter) {
+    if (test().on) return takeFileName(Kind::OpenFile, title);
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder,
+                              const QString& filter, const QString& defaultSuffix) {
+    if (test().on) return takeFileName(Kind::SaveFile, title);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void Dialogs::openUrl(const QUrl& url) {
+    if (test().on) {
+        test().urls.append(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void Dialogs::setTestMode(bool on) { test().on = on; }
+void Dialogs::setNextAnswer(Answer answer) { test().answers.enqueue(answer); }
+void Dialogs::setNextFileName(const QString& name) { test().fileNames.enqueue(name); }
+const QList<Dialogs::Shown>& Dialogs::shown() { return test().shown; }
+QList<QUrl> Dialogs::openedUrls() { return test().urls; }
+
+void Dialogs::clearRecord() {
+    test().answers.clear();
+    test().fileNames.clear();
+    test().shown.clear();
+    test().urls.clear();
+}
+
+} // namespace kx

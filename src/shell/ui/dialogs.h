@@ -1,0 +1,48 @@
+// Every modal box and file dialog of the player goes through here, so tests
+// can answer them in advance instead of racing a modal event loop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace kx {
+
+class Dialogs {
+public:
+    enum class Answer { None, Ok, Yes, No, Cancel };
+    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile };
+
+    // Modal warning box with an OK button.
+    static void warningOk(QWidget* parent, const QString& text);
+    // Modal warning box with Yes and No; true for Yes.
+    static bool warningYesNo(QWidget* parent, const QString& text);
+    // Modal box with an OK button and no icon.
+    static void plain(QWidget* parent, const QString& text);
+    // Empty when cancelled. filter is in the toolkit's form.
+    static QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter);
+    static QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter, const QString& defaultSuffix);
+    // Opens an address with the desktop's handler.
+    static void openUrl(const QUrl& url);
+
+    // Test hooks. While test mode is on no window is ever shown: boxes take the
+    // next queued answer (OK / No when none is queued) and file dialogs the next
+    // queued name (cancel when none). Every box shown is recorded.
+    struct Shown {
+        Kind kind;
+        QString text;
+    };
+    static void setTestMode(bool on);
+    static void setNextAnswer(Answer answer);
+    static void setNextFileName(const QString& name);
+    static const QList<Shown>& shown();
+    static QList<QUrl> openedUrls();
+    static void clearRecord();
+};
+
+} // namespace kx

@@ -1,0 +1,276 @@
+// The player's one main window. It owns the open bank and its test, shows the
+// pages above the control panel and carries the menu. Its work is split by
+// concern over several files:
+//   mainform.cpp           construction, menus, control panel, window size
+//   mainform_startup.cpp   startCall, hand-off from a later start
+//   mainform_close.cpp     closing rules, work folder
+//   mainform_languages.cpp language files and form texts
+//   mainform_options.cpp   option toggles, web pages, help, about, print set-up
+//   mainform_audio.cpp     spoken messages, Tell Me, hints
+//   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
+#pragma once
+
+#include "media/ui/soundplayer.h"
+#include "shell/runstate.h"
+#include "shell/ui/screensaver.h"
+#include "shell/ui/settings.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QPrinter;
+class QScrollBar;
+class TzColorBtn;
+class TAboutBox;
+class TBackCoverWindow;
+class TProgress;
+class THelp;
+class TMessageForm;
+
+namespace kx {
+
+inline constexpr int kMediaSlots = 2000;
+inline constexpr int kControlPanelHeight = 27;
+inline constexpr int kStartClientWidth = 632;
+inline constexpr int kStartClientHeight = 434;
+
+// An int that tells its owner whenever it is assigned, so the run state can
+// drive things like the screen saver without every caller remembering to.
+class RunStateValue {
+public:
+    RunStateValue& operator=(int state) {
+        value = state;
+        if (changed) changed(state);
+        return *this;
+    }
+    operator int() const { return value; }
+    std::function<void(int)> changed;
+
+private:
+    int value = stateIdle;
+};
+
+// Title, filter and folder of the Open or Save dialog; language files address
+// them by name like controls ("OpenDialog Title ...", "SaveDialog Filter ...").
+class FileDialogSettings : public QObject {
+    Q_OBJECT
+public:
+    FileDialogSettings(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+    QString title;
+    QString filter; // "Description|*.a;*.b|..." as language files write it
+    QString defaultSuffix;
+    QString initialFolder;
+    // The filter in the toolkit's form.
+    QString qtFilter() const;
+};
+
+// Something that can say and stop spoken messages; the secondary windows talk
+// to the main window through this.
+class MessageSpeaker {
+public:
+    virtual ~MessageSpeaker() = default;
+    virtual void sayMessage(const std::string& key) = 0;
+    virtual void playSoundFile(const std::string& path) = 0;
+};
+
+} // namespace kx
+
+class TMainForm : public QMainWindow, public kx::MessageSpeaker {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- State of the open bank and its test --------------------------------
+    kx::RunStateValue runState;
+    int resultsView = 0;
+    int shownPage = -1;
+    int lastQuestion = 0;
+    std::string currentPage;
+    std::string testList;
+    std::string questionFileList;
+    std::string preTestFileList;
+    std::string fileHeader;
+    std::filesystem::path bankPath;
+    int64_t bankTextLength = 0;
+    std::filesystem::path workFolder;
+    std::filesystem::path resultsFolder;
+    int autoPlay = 1;
+    bool flashAvailable = false;
+    bool startPending = false;
+    std::array<std::string, kx::kMediaSlots> mediaNames;
+    std::array<std::string, kx::kMediaSlots> mediaFiles;
+
+    // ---- Language ------------------------------------------------------------
+    std::array<std::string, 120> languageTexts; // Windows-1252, CR LF line breaks
+    std::array<std::string, 15> hintTexts;
+    QString languageName = QStringLiteral("English (UK)");
+    std::string tellMeKey;
+
+    // ---- Recent files (slot 0 the most recent; empty = free) -----------------
+    kx::RecentList recentBanks;
+    kx::RecentList recentResults;
+
+    // ---- Start-up ------------------------------------------------------------
+    std::vector<std::string> commandLine; // arguments after the program name
+    std::filesystem::path programFolder;  // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
+    int splashMilliseconds = 300;
+    bool exitRequested = false; // set when start-up decided the program must end
+
+    kx::SoundPlayer soundPlayer;
+
+    // ---- The other windows (created in order by createWindows) ---------------
+    TAboutBox* aboutBox = nullptr;
+    TBackCoverWindow* backCoverWindow = nullptr;
+    TProgress* progressWindow = nullptr;
+    QWidget* userDetailsWindow = nullptr; // "UserDetails"
+    THelp* helpWindow = nullptr;
+    TMessageForm* messageForm = nullptr;
+    QWidget* passwordWindow = nullptr; // "Password"
+
+    // ---- Controls ------------------------------------------------------------
+    QWidget* pageArea = nullptr; // client area above the control panel: the page canvas
+    QFrame* ControlPanel = nullptr;
+    QScrollBar* questionSlider = nullptr;
+    QCheckBox* AutoPlay = nullptr;
+    TzColorBtn* FinishButton = nullptr;
+    TzColorBtn* MarkButton = nullptr;
+    TzColorBtn* CheatButton = nullptr;
+    TzColorBtn* HelpButton = nullptr;
+    TzColorBtn* StartTestButton = nullptr; // on the page area
+
+    // ---- Menu (a submenu's item is its menuAction; the QMenu is kept beside) -
+    QAction* File1 = nullptr;
+    QAction* FileOpenItem = nullptr;
+    QAction* Reopen = nullptr;
+    QAction* SaveResults1 = nullptr;
+    QAction* PrintSetup1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* FileExitItem = nullptr;
+    QAction* View1 = nullptr;
+    QAction* ResultsSummary1 = nullptr;
+    QAction* DetailedResults1 = nullptr;
+    QAction* LangChoices = nullptr;
+    QAction* Subtitles = nullptr;
+    QAction* AudioMessages = nullptr;
+    QAction* Help1 = nullptr;
+    QAction* HelpAboutItem = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* TellMeAudio1 = nullptr;
+    QAction* kxWebJump1 = nullptr;
+    QAction* kxWebJump2 = nullptr;
+    QAction* kxWebJump3 = nullptr;
+    QAction* kxWebJump4 = nullptr;
+    QMenu* File1Menu = nullptr;
+    QMenu* ReopenMenu = nullptr;
+    QMenu* View1Menu = nullptr;
+    QMenu* LangChoicesMenu = nullptr;
+    QMenu* Help1Menu = nullptr;
+
+    kx::FileDialogSettings* OpenDialog = nullptr;
+    kx::FileDialogSettings* SaveDialog = nullptr;
+    std::unique_ptr<QPrinter> printer;
+
+    // ---- Window --------------------------------------------------------------
+    // Client area (menu bar excluded) of w x h; the page area gets h - 27.
+    void setClientSize(int width, int height);
+    QSize clientSize() const;
+    void setMinimiseAllowed(bool allowed);
+
+    // ---- Start-up and hand-off (mainform_startup.cpp) ------------------------
+    void FormCreate();
+    void FormPaint();
+    void startCall();
+    bool startCallDone() const { return !startupPending; }
+    // A hand-off text from a later start; always handled (true).
+    bool handleHandOff(const std::string& text);
+
+    // ---- Closing and the work folder (mainform_close.cpp) --------------------
+    bool FormCloseQuery();
+    void FormClose();
+    void cleanWorkFolder();
+
+    // ---- Languages (mainform_languages.cpp) ----------------------------------
+    void setUpLanguages();
+    void loadLanguageFile();
+    void applyFormText(const std::string& line);
+    void LanguageSelection(QAction* sender);
+    // Language text n for a widget (line breaks as widgets show them).
+    QString languageText(int n) const;
+
+    // ---- Options, help and other menu items (mainform_options.cpp) -----------
+    void SubtitlesClick();
+    void AudioMessagesClick();
+    void WebJump(QAction* sender);
+    void PrintSetup1Click();
+    void HelpExecute();
+    void HelpAbout1Execute();
+    void FileExit1Execute();
+    void AutoPlayClick();
+
+    // ---- Spoken messages and hints (mainform_audio.cpp) ----------------------
+    void sayMessage(const std::string& key) override;
+    void playAudioMessage(const std::string& key);
+    void playSoundFile(const std::string& path) override;
+    void TellMeClick();
+    void hintChanged(const QString& hint);
+    // Message window with language texts caption and body, after saying "x" + body.
+    void showLanguageMessage(int captionText, int bodyText);
+
+    // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
+    void loadBank(const std::filesystem::path& path);
+    bool readBankTextLength();
+    std::string readBankLists();
+    void askUserDetails();
+    void prepareTest();
+    void startTest();
+    void extractEmbeddedFiles(std::string header);
+    void openResultsFile(const std::filesystem::path& path);
+    void addRecentFile(const std::filesystem::path& path);
+    void rebuildReopenMenu();
+    void saveRecentFiles();
+    void showQuestion(int page);
+    void clearPage();
+    void collectAnswers();
+    void FileOpenItemClick();
+    void questionSliderScroll();
+    void FinishButtonClick();
+    void MarkButClick();
+    void CheatButtonMouseDown();
+    void CheatButtonMouseUp();
+    void SaveResults1Click();
+    void Print1Click();
+    void ResultsToggle(QAction* sender);
+    // Pointer moved over the page itself, off every layer.
+    void fMouseMove();
+    // Text layers marked as subtitles drawn again after the Subtitles option changed.
+    void redrawSubtitleLayers();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildControlPanel();
+    void connectHandlers();
+    void layoutClientArea();
+    void installApplicationHandlers();
+
+    bool startupPending = true;
+    bool closeHandled = false;
+    bool applicationHandlersInstalled = false;
+    kx::ScreenSaverInhibitor screenSaver;
+};

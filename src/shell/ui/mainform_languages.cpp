@@ -1,0 +1,213 @@
+// Language files: choosing the language, reading its numbered texts and
+// applying its form-text lines to named controls of the windows.
+#include "shell/ui/aboutbox.h"
+#include "shell/ui/colorbutton.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/helpwindow.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/messageform.h"
+#include "shell/ui/qtext.h"
+
+#include "kxutils/kxfile.h"
+#include "shell/languagefile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <algorithm>
+#include <system_error>
+
+using namespace kx;
+
+namespace {
+
+constexpr int kHintDurationMs = 7000;
+
+QTabWidget* tabWidgetOf(QWidget* page) {
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (!stack) return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+void setWidgetHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setToolTipDuration(kHintDurationMs);
+}
+
+// Combo box items are written "first#second#third#".
+QStringList comboItems(const std::string& value) {
+    QStringList items;
+    std::string rest = value;
+    while (rest.size() > 2) {
+        const size_t end = rest.find('#');
+        if (end == std::string::npos) break;
+        items << toDisplayText(rest.substr(0, end));
+        rest.erase(0, end + 1);
+    }
+    return items;
+}
+
+// Applies one form text to a control by its kind; the first kind that fits wins.
+void applyToControl(QObject* control, const std::string& property, const std::string& rawValue) {
+    const bool hint = property == "Hint";
+    const bool caption = property == "Caption";
+    const QString value = toDisplayText(rawValue);
+    if (auto* item = qobject_cast<QAction*>(control)) {
+        if (hint) {
+            item->setToolTip(value);
+            item->setStatusTip(value);
+        } else {
+            item->setText(value);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (hint) setWidgetHint(label, value);
+        else label->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        if (hint) setWidgetHint(group, value);
+        else group->setTitle(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (hint) setWidgetHint(edit, value);
+    } else if (auto* page = qobject_cast<QWidget*>(control); page && tabWidgetOf(page)) {
+        QTabWidget* tabs = tabWidgetOf(page);
+        tabs->setTabText(tabs->indexOf(page), value);
+    } else if (auto* button = qobject_cast<TzColorBtn*>(control)) {
+        if (hint) setWidgetHint(button, value);
+        else button->setText(value);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        if (hint) setWidgetHint(check, value);
+        else if (caption) check->setText(value);
+    } else if (auto* dialog = qobject_cast<FileDialogSettings*>(control)) {
+        if (property == "Title") dialog->title = value;
+        else if (property == "Filter") dialog->filter = value;
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (hint) {
+            setWidgetHint(combo, value);
+        } else if (property == "Items") {
+            combo->clear();
+            combo->addItems(comboItems(rawValue));
+        }
+    } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+        if (hint) setWidgetHint(radio, value);
+        else if (caption) radio->setText(value);
+    }
+}
+
+} // namespace
+
+QString TMainForm::languageText(int n) const {
+    if (n < 0 || n >= static_cast<int>(languageTexts.size())) return {};
+    return toDisplayText(languageTexts[n]);
+}
+
+void TMainForm::setUpLanguages() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder / "ExLang", error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() < 4) continue;
+        std::string extension = file.substr(file.size() - 4);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".kxc" && !entry.is_directory(error)) names.push_back(file.substr(0, file.size() - 4));
+    }
+    // The listing order of the file system is arbitrary; the menu reads better sorted.
+    std::sort(names.begin(), names.end());
+    if (names.size() > static_cast<size_t>(kMaxLanguageFiles)) names.resize(kMaxLanguageFiles);
+
+    languageName = QStringLiteral("English (UK)");
+    if (names.empty()) {
+        // No language is loaded yet, so this one message lives in the program.
+        Dialogs::warningOk(this, QStringLiteral("At least one language file needs to be available in the folder "
+                                                "called ExLang. None can be found. This application will now exit."));
+        exitRequested = true;
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (names.size() == 1) {
+        languageName = QFile::decodeName(QByteArray::fromStdString(names.front()));
+    } else {
+        std::optional<std::string> remembered;
+        if (const auto choice = Settings::readLanguageChoice()) remembered = QFile::encodeName(*choice).toStdString();
+        const std::string chosen = chooseLanguage(names, remembered);
+        languageName = QFile::decodeName(QByteArray::fromStdString(chosen));
+        LangChoicesMenu->clear();
+        LangChoices->setVisible(true);
+        for (const std::string& name : names) {
+            const QString display = QFile::decodeName(QByteArray::fromStdString(name));
+            QString caption = display;
+            caption.replace(QLatin1Char('&'), QLatin1String("&&")); // captions are exactly the names
+            QAction* item = LangChoicesMenu->addAction(caption);
+            item->setData(display);
+            item->setCheckable(true);
+            item->setChecked(display == languageName);
+            connect(item, &QAction::triggered, this, [this, item] { LanguageSelection(item); });
+        }
+    }
+    loadLanguageFile();
+}
+
+void TMainForm::loadLanguageFile() {
+    const std::filesystem::path file = programFolder / "ExLang" / toPath(languageName + QStringLiteral(".kxc"));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return;
+    for (const std::string& line : splitLines(readKxFile(file))) {
+        const LanguageLine parsed = classifyLanguageLine(line);
+        if (parsed.kind == LanguageLine::Kind::Numbered) languageTexts[parsed.number] = parsed.text;
+        else if (parsed.kind == LanguageLine::Kind::FormText) applyFormText(parsed.text);
+    }
+}
+
+void TMainForm::applyFormText(const std::string& line) {
+    const FormText parts = splitFormText(line);
+    if (parts.property == "FormCaption") {
+        QWidget* window = nullptr;
+        if (parts.name == "MainForm") window = this;
+        else if (parts.name == "AboutBox") window = aboutBox;
+        else if (parts.name == "UserDetails") window = userDetailsWindow;
+        else if (parts.name == "Password") window = passwordWindow;
+        if (window) window->setWindowTitle(toDisplayText(parts.value));
+        return;
+    }
+    std::string property = parts.property;
+    if (property.find("Hint") != std::string::npos) {
+        if (const auto slot = hintSlotOf(property)) hintTexts[*slot] = parts.value;
+        property = "Hint";
+    }
+
+    // A control belongs to the nearest of the known windows above it.
+    const std::vector<QObject*> forms{this, aboutBox, helpWindow, messageForm, userDetailsWindow, passwordWindow};
+    auto formOf = [&forms](QObject* object) -> QObject* {
+        for (QObject* up = object->parent(); up; up = up->parent()) {
+            if (std::find(forms.begin(), forms.end(), up) != forms.end()) return up;
+        }
+        return nullptr;
+    };
+    const QString name = toQString(parts.name);
+    for (QWidget* form : {static_cast<QWidget*>(this), static_cast<QWidget*>(helpWindow), userDetailsWindow,
+                          passwordWindow}) {
+        if (!form) continue;
+        for (QObject* candidate : form->findChildren<QObject*>()) {
+            if (candidate->objectName().compare(name, Qt::CaseInsensitive) != 0 || formOf(candidate) != form) continue;
+            applyToControl(candidate, property, parts.value);
+            return;
+        }
+    }
+}
+
+void TMainForm::LanguageSelection(QAction* sender) {
+    const QString name = sender->data().toString();
+    Settings::writeLanguageChoice(name);
+    for (QAction* item : LangChoicesMenu->actions()) item->setChecked(false);
+    sender->setChecked(true);
+    languageName = name;
+    loadLanguageFile();
+}

@@ -1,0 +1,31 @@
+// The bank, test, page and results flow of the main window. These are
+// do-nothing definitions for now, filled in as the bank, page and results work
+// lands; the shell already calls them from the menus, the control panel, the
+// command line and the hand-off.
+#include "shell/ui/mainform.h"
+
+void TMainForm::loadBank(const std::filesystem::path&) {}
+bool TMainForm::readBankTextLength() { return false; }
+std::string TMainForm::readBankLists() { return {}; }
+void TMainForm::askUserDetails() {}
+void TMainForm::prepareTest() {}
+void TMainForm::startTest() { startPending = false; }
+void TMainForm::extractEmbeddedFiles(std::string) {}
+void TMainForm::openResultsFile(const std::filesystem::path&) {}
+void TMainForm::addRecentFile(const std::filesystem::path&) {}
+void TMainForm::rebuildReopenMenu() {}
+void TMainForm::saveRecentFiles() {}
+void TMainForm::showQuestion(int) {}
+void TMainForm::clearPage() {}
+void TMainForm::collectAnswers() {}
+void TMainForm::FileOpenItemClick() {}
+void TMainForm::questionSliderScroll() {}
+void TMainForm::FinishButtonClick() {}
+void TMainForm::MarkButClick() {}
+void TMainForm::CheatButtonMouseDown() {}
+void TMainForm::CheatButtonMouseUp() {}
+void TMainForm::SaveResults1Click() {}
+void TMainForm::Print1Click() {}
+void TMainForm::ResultsToggle(QAction*) {}
+void TMainForm::fMouseMove() {}
+void TMainForm::redrawSubtitleLayers() {}

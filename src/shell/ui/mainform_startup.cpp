@@ -1,0 +1,195 @@
+// Start-up work of the main window: the one-time startCall on first paint and
+// the handling of a later start's hand-off.
+#include "shell/ui/aboutbox.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/filetype.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/qtext.h"
+
+#include "kxutils/kxfile.h"
+#include "kxutils/markup.h"
+#include "kxutils/scramble.h"
+#include "shell/shellrequest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <system_error>
+
+using namespace kx;
+
+namespace {
+
+// Another program of the family (its titles are language texts 14 and 19) is
+// on screen: no splash then. Only our own windows can be seen from here.
+bool topLevelWindowTitled(const QStringList& titles) {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && titles.contains(window->windowTitle())) return true;
+    }
+    return false;
+}
+
+void pauseWithEvents(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+} // namespace
+
+void TMainForm::FormCreate() {
+    initScrambleTables();
+    cleanWorkFolder();
+}
+
+void TMainForm::FormPaint() {
+    if (startPending) QMetaObject::invokeMethod(this, [this] { if (startPending) startTest(); }, Qt::QueuedConnection);
+    if (startupPending) QMetaObject::invokeMethod(this, [this] { startCall(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // startCall may show modal boxes, which must not run inside a paint.
+    if (startupPending) QMetaObject::invokeMethod(this, [this] { startCall(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::startCall() {
+    if (!startupPending) return;
+    startupPending = false;
+
+    setUpLanguages();
+    if (exitRequested) return;
+    if (aboutBox) aboutBox->setVersionTexts(languageText(9), languageText(11));
+
+    const bool splash = aboutBox && !topLevelWindowTitled({languageText(14), languageText(19)});
+    if (splash) {
+        aboutBox->showAsSplash();
+        QCoreApplication::processEvents();
+    }
+
+    flashAvailable = false; // no Flash player exists on this platform
+
+    Settings::readRecentFiles(recentBanks, recentResults);
+    const ShellOptions options = Settings::readOptions();
+    for (kx::RecentList* list : {&recentBanks, &recentResults}) {
+        for (QString& entry : *list) {
+            if (!entry.isEmpty() && !QFileInfo::exists(entry)) entry.clear();
+        }
+    }
+    rebuildReopenMenu();
+    Subtitles->setChecked(options.subtitles);
+    AudioMessages->setChecked(options.audioMessages);
+
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    OpenDialog->initialFolder = desktop;
+    SaveDialog->initialFolder = desktop;
+
+    installApplicationHandlers();
+
+    std::error_code error;
+    if (!std::filesystem::is_directory(programFolder / "ExSounds", error)) {
+        AudioMessages->setEnabled(false);
+        TellMeAudio1->setEnabled(false);
+    }
+
+    if (splash) {
+        pauseWithEvents(splashMilliseconds);
+        aboutBox->endSplash();
+    }
+
+    if (commandLine.size() >= 2 && isShellModeWord(commandLine[0])) {
+        if (const auto request = parseCommandLine(commandLine)) {
+            const std::filesystem::path path(request->path);
+            if (request->mode == ShellRequest::Mode::Open) {
+                if (request->kind == ShellRequest::FileKind::Bank) loadBank(path);
+                else openResultsFile(path);
+            } else {
+                sayMessage("x20");
+                if (request->kind == ShellRequest::FileKind::Bank) {
+                    Dialogs::plain(this, languageText(20));
+                } else {
+                    openResultsFile(path);
+                    Print1Click();
+                    close();
+                }
+            }
+        }
+        return;
+    }
+
+    if (options.registryWarningNeeded) {
+        if (!bankFileTypeRegistered()) {
+            playAudioMessage("x104");
+            Dialogs::warningOk(this, languageText(104));
+        }
+        Settings::writeFlag(QStringLiteral("registryWarningNeeded"), false);
+    }
+
+    const std::filesystem::path startFile = programFolder / "KXX.txt";
+    if (std::filesystem::is_regular_file(startFile, error)) {
+        const std::string bank = getTagValue(readKxFile(startFile), "f");
+        std::filesystem::remove(startFile, error);
+        loadBank(std::filesystem::path(bank));
+        return;
+    }
+
+    // CD mode: a bank lying beside the program.
+    std::filesystem::path cdBank;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".kxb" && entry.is_regular_file(error)) {
+            cdBank = entry.path();
+            break;
+        }
+    }
+    if (cdBank.empty()) return;
+
+    resultsFolder = programFolder.parent_path() / "KXResults";
+    if (std::filesystem::is_directory(resultsFolder, error)) {
+        if (writeKxFile("xx", resultsFolder / "test.txt")) {
+            SaveResults1->setVisible(false);
+        } else {
+            sayMessage("x98");
+            Dialogs::plain(this, languageText(98));
+            resultsFolder.clear();
+        }
+    }
+    for (QAction* item : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4, FileOpenItem, Reopen}) {
+        item->setVisible(false);
+    }
+    loadBank(cdBank);
+}
+
+bool TMainForm::handleHandOff(const std::string& text) {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+
+    const auto request = parseHandOff(text);
+    if (!request) return true;
+    const std::filesystem::path path(request->path);
+    if (request->mode == ShellRequest::Mode::Open) {
+        if (request->kind == ShellRequest::FileKind::Bank) loadBank(path);
+        else openResultsFile(path);
+        return true;
+    }
+    sayMessage("x20");
+    if (request->kind == ShellRequest::FileKind::Bank) {
+        Dialogs::plain(this, languageText(20));
+    } else {
+        openResultsFile(path);
+        Print1Click();
+    }
+    return true;
+}

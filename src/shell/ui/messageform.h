@@ -1,0 +1,24 @@
+// The non-modal message window: most of the player's messages appear here and
+// stay until another window of the program is activated.
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+class TMessageForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMessageForm(QWidget* mainWindow);
+
+    // Replaces caption and text and shows the window without making it modal.
+    void ShowMessageForm(const QString& caption, const QString& text);
+    void FormDeactivate();
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Message = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+};

@@ -1,0 +1,57 @@
+#include "shell/ui/privatefolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+bool isPrivateDirectory(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return false;
+    return true;
+}
+
+std::filesystem::path makeUniqueFolder(const std::filesystem::path& parent, const std::string& name) {
+    std::string pattern = (parent / (name + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) return {};
+    return std::filesystem::path(buffer.data());
+}
+
+} // namespace
+
+std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, const std::string& name) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    const std::filesystem::path folder = parent / name;
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            // Someone planted a link: drop it and make the real folder.
+            if (::unlink(folder.c_str()) == 0 && ::mkdir(folder.c_str(), 0700) != 0) return makeUniqueFolder(parent, name);
+        }
+        if (isPrivateDirectory(folder)) return folder;
+    }
+    return makeUniqueFolder(parent, name);
+}
+
+void emptyFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return;
+    for (const auto& entry : it) {
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+} // namespace kx

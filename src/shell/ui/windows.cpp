@@ -1,0 +1,37 @@
+#include "shell/ui/windows.h"
+
+#include "shell/ui/aboutbox.h"
+#include "shell/ui/backcover.h"
+#include "shell/ui/helpwindow.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/messageform.h"
+#include "shell/ui/progresswindow.h"
+
+namespace kx {
+
+PlayerWindows::PlayerWindows() = default;
+PlayerWindows::~PlayerWindows() {
+    // The back cover refers to the main window; let it go first.
+    backCover.reset();
+    mainForm.reset();
+}
+PlayerWindows::PlayerWindows(PlayerWindows&&) noexcept = default;
+PlayerWindows& PlayerWindows::operator=(PlayerWindows&&) noexcept = default;
+
+PlayerWindows createWindows(const std::vector<std::string>& arguments) {
+    PlayerWindows windows;
+    windows.mainForm = std::make_unique<TMainForm>();
+    TMainForm* main = windows.mainForm.get();
+    main->commandLine = arguments;
+    main->aboutBox = new TAboutBox(main->programFolder, main);
+    windows.backCover = std::make_unique<TBackCoverWindow>(main);
+    main->backCoverWindow = windows.backCover.get();
+    main->progressWindow = new TProgress(main);
+    // The user-details dialog (main->userDetailsWindow) is created here once the bank dialogs exist.
+    main->helpWindow = new THelp(main, main);
+    main->messageForm = new TMessageForm(main);
+    // The password dialog (main->passwordWindow) likewise.
+    return windows;
+}
+
+} // namespace kx
