@@ -113,27 +113,22 @@ int32_t textToHundredths(std::string_view text) {
         if ((c >= '0' && c <= '9') || c == '.')
             digits += c;
         else if (c == '-' && digits.empty())
-            digits = "-";
+            digits += c; // only while nothing is kept yet
     }
-    size_t point = digits.find('.');
-    if (point == std::string::npos) {
-        point = digits.size();
-        digits += '.';
-    }
-    digits.resize(point + 3, '0'); // pads or truncates, never rounds
-    digits.erase(point, 1);
-    return strToInt32(digits).value_or(0);
+    const size_t point = digits.find('.');
+    std::string decimals = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    decimals.resize(2, '0'); // pads or truncates, never rounds
+    return strToInt32(digits.substr(0, point) + decimals).value_or(0);
 }
 
 std::string hundredthsToText(int32_t hundredths) {
-    const bool negative = hundredths < 0;
     // Widen first: the magnitude of the most negative value does not fit 32 bits.
-    const int64_t magnitude = negative ? -int64_t(hundredths) : int64_t(hundredths);
-    std::string s = std::to_string(magnitude);
-    if (s.size() < 2) s.insert(0, "0");
-    s.insert(s.size() - 2, ".");
-    if (s[0] == '.') s.insert(0, "0");
-    if (negative) s.insert(0, "-");
+    const int64_t magnitude = hundredths < 0 ? -int64_t(hundredths) : int64_t(hundredths);
+    std::string s = hundredths < 0 ? "-" : "";
+    s += std::to_string(magnitude / 100);
+    s += '.';
+    s += static_cast<char>('0' + magnitude % 100 / 10);
+    s += static_cast<char>('0' + magnitude % 10);
     return s;
 }
 
