@@ -113,7 +113,7 @@ int32_t textToHundredths(std::string_view text) {
         if ((c >= '0' && c <= '9') || c == '.')
             digits += c;
         else if (c == '-' && digits.empty())
-            digits += c; // only while nothing is kept yet
+            digits += c;
     }
     const size_t point = digits.find('.');
     std::string decimals = point == std::string::npos ? std::string() : digits.substr(point + 1);
