@@ -42,6 +42,9 @@ public:
     virtual void applyAnswer() = 0;
     virtual void forceDeselect() = 0;
     virtual void hideHover() = 0;
+    // Brings the button's controls to the front in their own order (the page
+    // restores its depth order with this).
+    virtual void raiseControls() = 0;
 };
 
 // Fields show themselves when created and are windowed controls.
@@ -60,6 +63,8 @@ public:
     virtual void forceDeselect() = 0;
     virtual void hideHover() = 0;
     virtual void moveTo(int x, int y) = 0;
+    // Brings the item's controls to the front in their own order.
+    virtual void raiseControls() = 0;
     // Geometry of the item's control (its picture, else its plain button);
     // nothing when it has none.
     virtual std::optional<QRect> controlRect() const = 0;

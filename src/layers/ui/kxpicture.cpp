@@ -98,6 +98,11 @@ void kxPicture::hideHover() {
     if (overPicture_) overPicture_->hide();
 }
 
+void kxPicture::raiseControls() {
+    for (PictureBox* control : {picture_.data(), overPicture_.data(), downPicture_.data()})
+        if (control) control->raise();
+}
+
 void kxPicture::release() {
     releaseControl(downPicture_);
     releaseControl(overPicture_);

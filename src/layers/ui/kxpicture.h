@@ -18,6 +18,7 @@ public:
     void show(int d, std::string_view feedbackId, QWidget* parent);
     void release();
     void hideHover();
+    void raiseControls();
 
     int depth() const { return depth_; }
     bool isStartTest() const;

@@ -73,6 +73,10 @@ void kxShape::show(int d, std::string_view feedbackId, QWidget* parent) {
     shape_->show();
 }
 
+void kxShape::raiseControls() {
+    if (shape_) shape_->raise();
+}
+
 void kxShape::release() { releaseControl(shape_); }
 
 } // namespace kx

@@ -16,6 +16,7 @@ public:
 
     void show(int d, std::string_view feedbackId, QWidget* parent);
     void release();
+    void raiseControls();
 
     int depth() const { return depth_; }
     ShapeWidget* shape() const { return shape_; }

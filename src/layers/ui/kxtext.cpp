@@ -70,6 +70,10 @@ void kxText::draw(int d) {
     label_->raise();
 }
 
+void kxText::raiseControls() {
+    if (label_) label_->raise();
+}
+
 void kxText::release() { releaseControl(label_); }
 
 } // namespace kx

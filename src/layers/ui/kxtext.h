@@ -18,6 +18,7 @@ public:
     // d < 0 draws whatever the depth (the Subtitles option uses -1).
     void draw(int d);
     void release();
+    void raiseControls();
 
     int depth() const { return depth_; }
     bool isSubtitle() const;

@@ -345,6 +345,23 @@ void QuestionPage::subtitlesChanged() {
         // Only texts on screen: the page's own, or those of a panel now shown.
         if (layer && layer->isSubtitle() && layer->placed()) layer->draw(-1);
     }
+    // A subtitle that appears takes its place at its own depth, not on top.
+    restack();
+}
+
+void QuestionPage::restack() {
+    for (int d = 9; d >= 0; --d) {
+        for (auto& layer : pictureLayers_)
+            if (layer && layer->depth() == d) layer->raiseControls();
+        for (auto& layer : shapeLayers_)
+            if (layer && layer->depth() == d) layer->raiseControls();
+        for (auto& layer : buttonLayers_)
+            if (layer && getTagInt(layer->definition(), "ButtonLayer", 6) == d) layer->raiseControls();
+        for (auto& layer : textLayers_)
+            if (layer && layer->depth() == d) layer->raiseControls();
+    }
+    for (auto& layer : dragLayers_)
+        if (layer) layer->raiseControls();
     raiseWindowed();
 }
 

@@ -82,6 +82,9 @@ public:
     void subtitlesChanged();
     // Keeps fields, videos and feedback panels above the lightweight layers.
     void raiseWindowed();
+    // Restores the stacking of the page's own layers: the depth passes'
+    // order, then drag items, then the windowed controls.
+    void restack();
 
     // The Mark button's work on the page: every field, button and drag item
     // adds its marks; then, when feedback is on, the panels are chosen.
