@@ -65,10 +65,44 @@ std::string pageEntryName(int n) {
 }
 
 int countPages(std::string_view list) {
-    int n = 0;
-    while (n < kMaxPages && getTagValue(list, pageEntryName(n)).size() > 10)
-        ++n;
-    return n;
+    return static_cast<int>(pageValues(list).size());
+}
+
+std::vector<std::string_view> pageValues(std::string_view list) {
+    constexpr std::string_view kBase = "questionFile";
+    constexpr size_t kNone = std::string_view::npos;
+    // First "<questionFileN>" (where its value starts) and first "</questionFileN>"
+    // of every N, wherever they stand: what a search from the start finds.
+    std::vector<size_t> valueStart(kMaxPages, kNone), closeAt(kMaxPages, kNone);
+    for (size_t at = list.find('<'); at != kNone; at = list.find('<', at + 1)) {
+        size_t p = at + 1;
+        const bool closing = p < list.size() && list[p] == '/';
+        if (closing) ++p;
+        if (list.substr(p, kBase.size()) != kBase) continue;
+        p += kBase.size();
+        const size_t digits = p;
+        while (p < list.size() && list[p] >= '0' && list[p] <= '9')
+            ++p;
+        const size_t count = p - digits;
+        // Only the decimal form of N, as pageEntryName writes it, names page N.
+        if (count == 0 || count > 3 || (count > 1 && list[digits] == '0') || p >= list.size() ||
+            list[p] != '>')
+            continue;
+        int n = 0;
+        for (size_t k = digits; k < p; ++k)
+            n = n * 10 + (list[k] - '0');
+        if (n >= kMaxPages) continue;
+        auto& slot = closing ? closeAt[static_cast<size_t>(n)] : valueStart[static_cast<size_t>(n)];
+        if (slot == kNone) slot = closing ? at : p + 1;
+    }
+    std::vector<std::string_view> pages;
+    for (size_t n = 0; n < static_cast<size_t>(kMaxPages); ++n) {
+        if (valueStart[n] == kNone || closeAt[n] == kNone || closeAt[n] < valueStart[n]) break;
+        const std::string_view value = list.substr(valueStart[n], closeAt[n] - valueStart[n]);
+        if (value.size() <= 10) break;
+        pages.push_back(value);
+    }
+    return pages;
 }
 
 } // namespace kx

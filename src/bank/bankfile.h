@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -42,5 +43,8 @@ std::optional<BankLists> readBankLists(const std::filesystem::path& bankPath, in
 inline constexpr int kMaxPages = 500;
 std::string pageEntryName(int n);
 int countPages(std::string_view list);
+// Those pages' values, each exactly as getTagValue reads it, found in one pass
+// over the list instead of one search from the start per page.
+std::vector<std::string_view> pageValues(std::string_view list);
 
 } // namespace kx

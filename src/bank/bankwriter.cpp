@@ -143,11 +143,10 @@ BankWriteResult writeBank(const BankContent& content, const std::filesystem::pat
     StagedFile file(out);
     if (!file.isOpen()) return failure("cannot create \"" + out.string() + "\"");
     if (!file.write(block)) return failure("cannot write \"" + out.string() + "\"");
-    const auto buffer = std::make_unique<char[]>(kCopyChunk);
     for (size_t i = 0; i < content.media.size(); ++i) {
         std::unique_ptr<std::FILE, FileCloser> in(std::fopen(content.media[i].source.c_str(), "rb"));
         if (!in) return failure("cannot read media file \"" + content.media[i].source.string() + "\"");
-        if (!file.copyFrom(in.get(), sizes[i], buffer.get(), kCopyChunk))
+        if (!file.copyFrom(in.get(), 0, sizes[i]))
             return failure("cannot copy media file \"" + content.media[i].source.string() + "\"");
     }
     if (!file.commit()) return failure("cannot write \"" + out.string() + "\"");

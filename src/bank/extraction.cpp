@@ -65,32 +65,40 @@ std::string copyName(int c, std::string_view name) {
     return "R" + std::to_string(c) + safeExtension(name);
 }
 
+namespace {
+
+struct OpenBank {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    int64_t size = 0;
+};
+
+OpenBank openBank(const std::filesystem::path& bankPath) {
+    OpenBank bank;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(bankPath, ec)) return bank;
+    const auto size = std::filesystem::file_size(bankPath, ec);
+    if (ec) return bank;
+    bank.file.reset(std::fopen(bankPath.c_str(), "rb"));
+    bank.size = static_cast<int64_t>(std::min<uintmax_t>(size, std::numeric_limits<int64_t>::max()));
+    return bank;
+}
+
+bool copySegment(const OpenBank& bank, const std::filesystem::path& target, int64_t start, int64_t end) {
+    if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return false;
+    // A bank that ends early gives a shorter copy; one that ends before the
+    // segment starts gives none rather than an empty file.
+    if (!bank.file || start >= bank.size) return false;
+    StagedFile out(target);
+    return out.isOpen() && out.copyFrom(bank.file.get(), start, std::min(end, bank.size) - start) &&
+           out.commit();
+}
+
+} // namespace
+
 bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target,
                      int64_t start, int64_t end) {
     if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(bankPath, ec)) return false;
-    const auto bankSize = std::filesystem::file_size(bankPath, ec);
-    if (ec) return false;
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(bankPath.c_str(), "rb"));
-    if (!in) return false;
-
-    const int64_t size =
-        static_cast<int64_t>(std::min<uintmax_t>(bankSize, std::numeric_limits<int64_t>::max()));
-    // A bank that ends early gives a shorter copy; one that ends before the
-    // segment starts gives none rather than an empty file.
-    if (start >= size) return false;
-    const int64_t length = std::min(end, size) - start;
-    // fseek takes a long, 32 bits on some platforms; stepping keeps it portable.
-    for (int64_t skipped = 0; skipped < start;) {
-        const long step = static_cast<long>(std::min<int64_t>(start - skipped, int64_t{1} << 30));
-        if (std::fseek(in.get(), step, SEEK_CUR) != 0) return false;
-        skipped += step;
-    }
-    StagedFile out(target);
-    if (!out.isOpen()) return false;
-    const auto buffer = std::make_unique<char[]>(kCopyChunk);
-    return out.copyFrom(in.get(), length, buffer.get(), kCopyChunk) && out.commit();
+    return copySegment(openBank(bankPath), target, start, end);
 }
 
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
@@ -99,13 +107,14 @@ ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int
     ExtractionResult result;
     const auto files = parseFileHeader(header);
     const auto total = static_cast<int>(std::min<size_t>(files.size(), kMaxMediaEntries));
+    const OpenBank bank = openBank(bankPath);
     for (const auto& file : files) {
         if (static_cast<int>(result.media.size()) >= kMaxMediaEntries) break;
         const int c = static_cast<int>(result.media.size());
         const std::string copy = freeCopyName(workFolder, c, file.name);
         result.media.push_back({file.name, copy});
-        if (copyBankSegment(bankPath, workFolder / copy, saturatingAdd(textLength, file.start),
-                            saturatingAdd(textLength, file.end)))
+        if (copySegment(bank, workFolder / copy, saturatingAdd(textLength, file.start),
+                        saturatingAdd(textLength, file.end)))
             ++result.copied;
         if (progress) progress(c + 1, total);
     }

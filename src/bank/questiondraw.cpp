@@ -1,7 +1,6 @@
 #include "bank/questiondraw.h"
 
 #include "bank/bankfile.h"
-#include "kxutils/markup.h"
 
 #include <chrono>
 #include <memory>
@@ -14,9 +13,11 @@ namespace {
 
 inline constexpr int kMaxDraws = 99999;
 
-void appendPage(std::string& list, int n, const std::string& page) {
+void appendPage(std::string& list, int n, std::string_view page) {
     const std::string name = pageEntryName(n);
-    list += "<" + name + ">" + page + "</" + name + ">";
+    list += "<" + name + ">";
+    list += page;
+    list += "</" + name + ">";
 }
 
 } // namespace
@@ -29,7 +30,8 @@ RandomIndex clockSeededRandom() {
 
 QuestionDraw drawQuestions(std::string_view questionFileList, int numberOfQuestions, bool randomOrder,
                            const RandomIndex& random) {
-    const int count = countPages(questionFileList);
+    const auto pool = pageValues(questionFileList);
+    const int count = static_cast<int>(pool.size());
     const int last = count - 1;
     QuestionDraw result;
     result.questionFileList = std::string(questionFileList);
@@ -39,10 +41,6 @@ QuestionDraw drawQuestions(std::string_view questionFileList, int numberOfQuesti
     if (result.lastQuestion < 0 || result.lastQuestion > last) result.lastQuestion = last;
     if (!randomOrder && result.lastQuestion >= last) return result;
 
-    std::vector<std::string> pool;
-    pool.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        pool.push_back(getTagValue(questionFileList, pageEntryName(i)));
     std::vector<bool> taken(pool.size(), false);
 
     std::string drawn;

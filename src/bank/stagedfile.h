@@ -19,20 +19,26 @@ public:
 
     bool isOpen() const { return file_ != nullptr; }
     bool write(std::string_view bytes);
-    // Streams length bytes of in (from its current position); false when in
-    // ends early or a write fails. buffer is scratch space of any size > 0.
-    bool copyFrom(std::FILE* in, int64_t length, char* buffer, size_t bufferSize);
+    // Appends length bytes of in, from offset on, in bounded chunks (inside the
+    // kernel where it can); false when in ends early or a write fails.
+    bool copyFrom(std::FILE* in, int64_t offset, int64_t length);
+    // Always copies through a user-space buffer, as on systems without a kernel copy.
+    void useBufferedCopy() { buffered_ = true; }
     // Flushes, closes and renames over the target; false (and no target change) on failure.
     bool commit();
 
 private:
+    bool copyInKernel(std::FILE* in, int64_t& offset, int64_t& length);
+    bool copyThroughBuffer(std::FILE* in, int64_t offset, int64_t length);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool buffered_ = false;
 };
 
-// Bounded scratch size for streamed copies.
+// Largest piece a copy moves at once.
 inline constexpr size_t kCopyChunk = size_t{1} << 20;
 
 } // namespace kx

@@ -159,6 +159,34 @@ TEST_F(SegmentCopyTest, CopiesAcrossManyChunks) {
     EXPECT_TRUE(readBytes(target) == big.substr(777));
 }
 
+TEST_F(SegmentCopyTest, KernelAndBufferedCopiesAgree) {
+    const std::string big = kxtest::patternBytes(2 * kx::kCopyChunk + 333, 4);
+    kxtest::writeBytes(dir / "big.kxb", big);
+    for (const bool buffered : {false, true}) {
+        const auto target = dir / "work" / (buffered ? "buffered" : "kernel");
+        std::FILE* in = std::fopen((dir / "big.kxb").c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        {
+            kx::StagedFile out(target);
+            if (buffered) out.useBufferedCopy();
+            ASSERT_TRUE(out.write("head:"));
+            ASSERT_TRUE(out.copyFrom(in, 1000, static_cast<int64_t>(big.size()) - 2000));
+            ASSERT_TRUE(out.write(":tail"));
+            ASSERT_TRUE(out.commit());
+        }
+        {
+            // A source that ends early fails the copy and leaves nothing.
+            kx::StagedFile out(dir / "work" / "short");
+            if (buffered) out.useBufferedCopy();
+            EXPECT_FALSE(out.copyFrom(in, static_cast<int64_t>(big.size()) - 50, 100) && out.commit());
+        }
+        std::fclose(in);
+        EXPECT_TRUE(readBytes(target) == "head:" + big.substr(1000, big.size() - 2000) + ":tail") << buffered;
+        EXPECT_FALSE(std::filesystem::exists(dir / "work" / "short"));
+    }
+    EXPECT_EQ(listTree(dir / "work"), (std::vector<std::string>{"buffered", "kernel"}));
+}
+
 // A bank whose media offsets and names come straight from header.
 struct HeaderBank {
     HeaderBank(const std::string& header, const std::string& media) : header(header) {

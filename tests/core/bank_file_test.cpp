@@ -1,6 +1,7 @@
 #include "bank/bankfile.h"
 #include "bank/windowsize.h"
 #include "core/bank_test_support.h"
+#include "kxutils/markup.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,35 @@ TEST(BankFileTest, CountPagesStopsAtTheFirstShortValue) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(kx::countPages(c.list), c.expected) << c.list.substr(0, 80);
+}
+
+TEST(BankFileTest, PageValuesReadEachPageAsAStartingSearchWould) {
+    const std::string page = "a page of some length";
+    const std::string lists[] = {
+        pages({page, page + "1", page + "2"}),
+        // Repeated, out of order, stray and look-alike tags.
+        "</questionFile1><questionFile0>" + page + "</questionFile0><questionFile1>" + page +
+            "</questionFile1>",
+        "<questionFile1>" + page + "</questionFile1><questionFile0>" + page + "</questionFile0>",
+        "<questionFile0>" + page + "<questionFile0>" + page + "</questionFile0></questionFile0>",
+        "<questionFile00>" + page + "</questionFile00><questionFile0>x" + page + "</questionFile0>",
+        "<questionFile0>" + page + "</questionFile0 ><questionFile0>" + page + "</questionFile0>",
+        "<questionFile0><questionFile1>" + page + "</questionFile0>" + page + "</questionFile1>",
+        "<questionFile0>" + page + "</questionFile0><questionFile1>" + page + "</questionFile10>",
+        "<questionFile0>" + page + "</questionFile0><questionFile1>" + page,
+        "<</questionFile0><questionFile0" + page + "<questionFile0>>" + page + "</questionFile0>",
+        pages(std::vector<std::string>(505, page)),
+    };
+    for (const auto& list : lists) {
+        const auto values = kx::pageValues(list);
+        std::vector<std::string> expected;
+        for (int n = 0; n < kx::kMaxPages; ++n) {
+            auto value = kx::getTagValue(list, kx::pageEntryName(n));
+            if (value.size() <= 10) break;
+            expected.push_back(std::move(value));
+        }
+        EXPECT_EQ(std::vector<std::string>(values.begin(), values.end()), expected) << list.substr(0, 120);
+    }
 }
 
 TEST(BankFileTest, WindowSizes) {

@@ -1,0 +1,184 @@
+// Opening the largest bank the format allows, up to the first page being
+// ready, against a plain `cp` of the same media bytes. Memory must not grow
+// with the largest embedded file: the copies are streamed.
+#include "bank/bankfile.h"
+#include "bank/bankwriter.h"
+#include "bank/extraction.h"
+#include "bank/questiondraw.h"
+#include "bank/stagedfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPages = 500;
+constexpr int kMediaFiles = 2000;
+constexpr int64_t kLargeFile = int64_t{100} << 20; // one embedded movie of 100 MB
+constexpr int64_t kSmallFile = int64_t{100} << 10; // the other 1999 of 100 KB each
+
+struct Fixture {
+    fs::path folder;
+    fs::path bank;
+    fs::path mediaCopy; // one plain file of the media's total size, for cp
+    int64_t textLength = 0;
+    int64_t mediaBytes = 0;
+    double openSeconds = 0;
+    double cpSeconds = 0;
+    double cpTreeSeconds = 0;
+};
+
+// Written in chunks so that building the fixture does not raise the peak RSS.
+void writePattern(const fs::path& path, int64_t size, unsigned seed) {
+    std::ofstream out(path, std::ios::binary);
+    std::string chunk(std::min<int64_t>(size, int64_t{1} << 20), '\0');
+    std::mt19937 gen(seed);
+    for (auto& b : chunk)
+        b = static_cast<char>(gen());
+    for (int64_t left = size; left > 0; left -= static_cast<int64_t>(chunk.size()))
+        out.write(chunk.data(), static_cast<std::streamsize>(std::min<int64_t>(left, chunk.size())));
+}
+
+Fixture& fixture() {
+    static Fixture f = [] {
+        Fixture f;
+        f.folder = fs::temp_directory_path() / ("kxbank-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(f.folder / "media");
+        kx::BankContent content;
+        content.testList = "<version>1</version><NumberOfQuestions>0</NumberOfQuestions>"
+                           "<PresentInRandomOrder>1</PresentInRandomOrder>";
+        for (int i = 0; i < kMediaFiles; ++i) {
+            const std::string name = i == 0 ? "movie.avi" : "picture" + std::to_string(i) + ".gif";
+            const int64_t size = i == 0 ? kLargeFile : kSmallFile;
+            writePattern(f.folder / "media" / name, size, static_cast<unsigned>(i));
+            content.media.push_back({name, f.folder / "media" / name});
+            f.mediaBytes += size;
+        }
+        for (int p = 0; p < kPages; ++p) {
+            std::string page = "<bgColour>clWhite</bgColour>";
+            for (int k = 0; k < 4; ++k)
+                page +=
+                    "<kxPicture><PictureLayer>6</PictureLayer><feedback>0</feedback><picFilePathAbs>picture" +
+                    std::to_string(1 + (p * 4 + k) % (kMediaFiles - 1)) +
+                    ".gif</picFilePathAbs><PictureLeft>10</PictureLeft><PictureTop>10</PictureTop></"
+                    "kxPicture>";
+            content.questionPages.push_back(page + std::string(400, ' '));
+        }
+        f.bank = f.folder / "largest.kxb";
+        const auto written = kx::writeBank(content, f.bank);
+        if (!written.ok) {
+            std::fprintf(stderr, "cannot build the bank: %s\n", written.error.c_str());
+            std::exit(1);
+        }
+        f.textLength = written.textLength;
+        f.mediaCopy = f.folder / "media.bin";
+        writePattern(f.mediaCopy, f.mediaBytes, 1);
+        return f;
+    }();
+    return f;
+}
+
+void resetFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+void BM_OpenLargestBank(benchmark::State& state) {
+    auto& f = fixture();
+    const fs::path work = f.folder / "work";
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetFolder(work);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const auto length = kx::readBankTextLength(f.bank);
+        const auto lists = kx::readBankLists(f.bank, *length);
+        const auto extracted = kx::extractEmbeddedFiles(f.bank, *length, lists->fileHeader, work);
+        const int pages = kx::countPages(lists->questionFileList);
+        const auto draw = kx::drawQuestions(lists->questionFileList, 0, true, kx::clockSeededRandom());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (extracted.copied != kMediaFiles || pages != kPages || draw.lastQuestion != kPages - 1)
+            state.SkipWithError("the bank did not open whole");
+        benchmark::DoNotOptimize(draw);
+    }
+    f.openSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * f.mediaBytes);
+}
+BENCHMARK(BM_OpenLargestBank)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+void BM_CpSameBytes(benchmark::State& state) {
+    auto& f = fixture();
+    const fs::path target = f.folder / "cp-copy.bin";
+    const std::string command = "cp '" + f.mediaCopy.string() + "' '" + target.string() + "'";
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(target);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    f.cpSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * f.mediaBytes);
+}
+BENCHMARK(BM_CpSameBytes)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The same 2000 files copied by cp: what creating that many files costs on this file system.
+void BM_CpSameFiles(benchmark::State& state) {
+    auto& f = fixture();
+    const fs::path target = f.folder / "cp-tree";
+    const std::string command = "cp -r '" + (f.folder / "media").string() + "' '" + target.string() + "'";
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(target);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    f.cpTreeSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * f.mediaBytes);
+}
+BENCHMARK(BM_CpSameFiles)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& f = fixture();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "\nbank: %d pages, %d media files, %.0f MB of media (largest %lld MB), text block %lld bytes\n",
+        kPages, kMediaFiles, static_cast<double>(f.mediaBytes) / (1 << 20),
+        static_cast<long long>(kLargeFile >> 20), static_cast<long long>(f.textLength));
+    if (f.openSeconds > 0 && f.cpSeconds > 0 && f.cpTreeSeconds > 0) {
+        std::printf("open to first page: %.3f s\n", f.openSeconds);
+        std::printf("cp of one file of the same size: %.3f s, ratio %.2f (aim: 1.5 or less)\n", f.cpSeconds,
+                    f.openSeconds / f.cpSeconds);
+        std::printf("cp -r of the same 2000 files: %.3f s, ratio %.2f\n", f.cpTreeSeconds,
+                    f.openSeconds / f.cpTreeSeconds);
+    }
+    std::printf("peak RSS of the whole run: %.1f MB (copy chunk %zu KB)\n", usage.ru_maxrss / 1024.0,
+                kx::kCopyChunk >> 10);
+    fs::remove_all(f.folder);
+    return 0;
+}
