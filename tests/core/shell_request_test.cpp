@@ -1,0 +1,104 @@
+#include "shell/dialogfilter.h"
+#include "shell/shellrequest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kx::ShellRequest;
+using Mode = ShellRequest::Mode;
+using Kind = ShellRequest::FileKind;
+
+TEST(CommandLine, ActsOnlyOnAModeWordAndABankOrResultsFile) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        Mode mode;
+        Kind kind;
+    } cases[] = {
+        {{"openShellCall", "/a/b.kxb"}, true, Mode::Open, Kind::Bank},
+        {{"openShellCall", "/a/b.KXR"}, true, Mode::Open, Kind::Results},
+        {{"printShellCall", "b.kxr", "extra"}, true, Mode::Print, Kind::Results},
+        {{"printShellCall", "b.Kxb"}, true, Mode::Print, Kind::Bank},
+        {{"/a/b.kxb"}, false, {}, {}},
+        {{}, false, {}, {}},
+        {{"openshellcall", "b.kxb"}, false, {}, {}},
+        {{"openShellCall", "b.txt"}, false, {}, {}},
+        {{"openShellCall", ".kxb"}, false, {}, {}},
+        {{"openShellCall", "b.kxb.bak"}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto request = kx::parseCommandLine(c.args);
+        ASSERT_EQ(request.has_value(), c.accepted) << testing::PrintToString(c.args);
+        if (!request) continue;
+        EXPECT_EQ(request->mode, c.mode);
+        EXPECT_EQ(request->kind, c.kind);
+        EXPECT_EQ(request->path, c.args[1]);
+    }
+    EXPECT_TRUE(kx::isShellModeWord("printShellCall"));
+    EXPECT_FALSE(kx::isShellModeWord("PrintShellCall"));
+}
+
+TEST(HandOff, ComposesOnlyWithTwoArguments) {
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb", "z"}), "<p1>openShellCall</p1><p2>/x/y.kxb</p2>");
+    EXPECT_EQ(kx::composeHandOff({"/x/y.kxb"}), "");
+    EXPECT_EQ(kx::composeHandOff({}), "");
+}
+
+class HandOffParsing : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kx_handoff_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "bank.kxb") << "x";
+        std::ofstream(folder / "res.kxr") << "x";
+        std::filesystem::create_directories(folder / "dir.kxb");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string path(const char* name) const { return (folder / name).string(); }
+    std::filesystem::path folder;
+};
+
+TEST_F(HandOffParsing, AcceptsWellFormedTextsNamingExistingFiles) {
+    const auto open = kx::parseHandOff("<p1>openShellCall</p1><p2>" + path("bank.kxb") + "</p2>");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->mode, Mode::Open);
+    EXPECT_EQ(open->kind, Kind::Bank);
+    EXPECT_EQ(open->path, path("bank.kxb"));
+    const auto print = kx::parseHandOff(kx::composeHandOff({"printShellCall", path("res.kxr")}));
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->mode, Mode::Print);
+    EXPECT_EQ(print->kind, Kind::Results);
+}
+
+TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
+    const std::string bank = path("bank.kxb");
+    const std::string rejected[] = {
+        "",
+        "<p1>openShellCall</p1>",
+        "<p1>openShellCall</p1><p2>" + path("missing.kxb") + "</p2>",
+        "<p1>openShellCall</p1><p2>" + path("dir.kxb") + "</p2>",
+        "<p1>runShellCall</p1><p2>" + bank + "</p2>",
+        "junk<p1>openShellCall</p1><p2>" + bank + "</p2>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2>trailing",
+        "<p2>" + bank + "</p2><p1>openShellCall</p1>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p2>x</p2>",
+        std::string("<p1>openShellCall</p1><p2>") + bank + std::string(1, '\0') + "</p2>",
+        "<p1>openShellCall</p1><p2>" + std::string(kx::kMaxHandOffLength, 'a') + ".kxb</p2>",
+    };
+    for (const std::string& text : rejected) EXPECT_FALSE(kx::parseHandOff(text)) << text.substr(0, 120);
+}
+
+TEST(DialogFilter, TurnsDescriptionPatternPairsIntoToolkitFilters) {
+    EXPECT_EQ(kx::dialogFilterToQt("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr"),
+              "All Question Formats (*.kxb *.kxr);;Question Banks (*.kxb);;Kexel Results (*.kxr)");
+    EXPECT_EQ(kx::dialogFilterToQt("Kexel Results|*.kxr"), "Kexel Results (*.kxr)");
+    EXPECT_EQ(kx::dialogFilterToQt("Dangling"), "");
+    EXPECT_EQ(kx::dialogFilterToQt("Empty||Banks|*.kxb|"), "Banks (*.kxb)");
+}
+
+} // namespace
