@@ -368,13 +368,14 @@ inline bool writeGif(const std::string& path, const QImage& source) {
 
 inline std::string pictureBlock(const std::string& file, int depth, int left, int top, int w, int h,
                                 int position = 0, const std::string& extra = "") {
-    return "<kxPicture><PictureLayer>" + std::to_string(depth) + "</PictureLayer><feedback>0</feedback>" +
+    // Extra entries come first: the first entry of a name wins.
+    return "<kxPicture>" + extra + "<PictureLayer>" + std::to_string(depth) + "</PictureLayer><feedback>0</feedback>" +
            "<picFilePathAbs>" + file + "</picFilePathAbs><picOverFilePathAbs>0</picOverFilePathAbs>" +
            "<picDownFilePathAbs>0</picDownFilePathAbs><picAudioAbs>0</picAudioAbs><PictureLeft>" +
            std::to_string(left) + "</PictureLeft><PictureTop>" + std::to_string(top) +
            "</PictureTop><PictureWidth>" + std::to_string(w) + "</PictureWidth><PictureHeight>" +
            std::to_string(h) + "</PictureHeight><picPosition>" + std::to_string(position) + "</picPosition>" +
-           extra + "</kxPicture>";
+           "</kxPicture>";
 }
 
 inline std::string shapeBlock(int depth, int left, int top, int w, int h, const std::string& extra = "") {
