@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,9 +244,17 @@ struct PageFixture {
 
     std::string mediaPath(const std::string& name) const { return host.folder + name; }
 
+    // With KX_RENDER_DIR set, every grab is also saved there for a look.
     QImage grab() {
         QApplication::processEvents();
-        return page->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage image = page->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QByteArray dir = qgetenv("KX_RENDER_DIR"); !dir.isEmpty()) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            static int serial = 0;
+            image.save(QString::fromLocal8Bit(dir) + "/" + (test ? test->name() : "page") + "-" +
+                       QString::number(++serial) + ".png");
+        }
+        return image;
     }
 };
 
