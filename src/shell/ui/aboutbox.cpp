@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 
+// The pictures live in a static library, whose resources must be registered by hand.
+static void registerAboutPictures() { Q_INIT_RESOURCE(about); }
+
 namespace {
 
 QLabel* makeMemo(QWidget* parent, const char* name, const QRect& geometry) {
@@ -32,6 +35,7 @@ QWidget* makeCover(QWidget* parent, const char* name) {
 } // namespace
 
 TAboutBox::TAboutBox(const std::filesystem::path& programFolder, QWidget* parent) : QDialog(parent) {
+    registerAboutPictures();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setDialogBorder(true);

@@ -96,7 +96,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // The work folder is private to this user: media of a bank under test must not be readable or
     // replaceable by others.
-    workFolder = ensurePrivateFolder(toPath(QDir::tempPath()), "res376kx-" + std::to_string(::geteuid()));
+    workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setClientSize(kStartClientWidth, kStartClientHeight);

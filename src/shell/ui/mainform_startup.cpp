@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -22,6 +23,9 @@
 #include <system_error>
 
 using namespace kx;
+
+// Off unless asked for ("QT_LOGGING_RULES=kx.handoff.debug=true"): what a later start handed over.
+Q_LOGGING_CATEGORY(lcHandOff, "kx.handoff", QtInfoMsg)
 
 namespace {
 
@@ -177,8 +181,14 @@ bool TMainForm::handleHandOff(const std::string& text) {
     activateWindow();
 
     const auto request = parseHandOff(text);
-    if (!request) return true;
+    if (!request) {
+        qCDebug(lcHandOff) << "hand-off: front only";
+        return true;
+    }
     const std::filesystem::path path(request->path);
+    qCDebug(lcHandOff).noquote() << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+                                 << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
+                                 << QString::fromStdString(request->path);
     if (request->mode == ShellRequest::Mode::Open) {
         if (request->kind == ShellRequest::FileKind::Bank) loadBank(path);
         else openResultsFile(path);

@@ -44,6 +44,14 @@ std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, c
     return makeUniqueFolder(parent, name);
 }
 
+std::filesystem::path temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp) return std::filesystem::path(tmp).lexically_normal();
+    std::error_code error;
+    const auto system = std::filesystem::temp_directory_path(error);
+    return error ? std::filesystem::path("/tmp") : system;
+}
+
 void emptyFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);

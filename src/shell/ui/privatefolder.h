@@ -14,6 +14,10 @@ namespace kx {
 // parent is created when missing. Empty path on failure.
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, const std::string& name);
 
+// The user's temporary folder: TMPDIR when set (even if it does not exist
+// yet), else the system's.
+std::filesystem::path temporaryFolder();
+
 // Removes every entry of folder (links themselves, not their targets);
 // entries that cannot be removed stay.
 void emptyFolder(const std::filesystem::path& folder);

@@ -32,8 +32,7 @@ QString SingleInstance::defaultFolder() {
         const QFileInfo info(runtime);
         if (info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid()) return runtime;
     }
-    const auto privateFolder =
-        ensurePrivateFolder(QFile::encodeName(QDir::tempPath()).toStdString(), "kxx-" + std::to_string(::geteuid()));
+    const auto privateFolder = ensurePrivateFolder(temporaryFolder(), "kxx-" + std::to_string(::geteuid()));
     return QFile::decodeName(QByteArray::fromStdString(privateFolder.string()));
 }
 
