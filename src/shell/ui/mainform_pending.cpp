@@ -4,13 +4,6 @@
 // command line and the hand-off.
 #include "shell/ui/mainform.h"
 
-void TMainForm::loadBank(const std::filesystem::path&) {}
-bool TMainForm::readBankTextLength() { return false; }
-std::string TMainForm::readBankLists() { return {}; }
-void TMainForm::askUserDetails() {}
-void TMainForm::prepareTest() {}
-void TMainForm::startTest() { startPending = false; }
-void TMainForm::extractEmbeddedFiles(std::string) {}
 void TMainForm::openResultsFile(const std::filesystem::path&) {}
 void TMainForm::addRecentFile(const std::filesystem::path&) {}
 void TMainForm::rebuildReopenMenu() {}

@@ -1,0 +1,40 @@
+// Where the control panel's buttons and slider go for a bank's options: Finish
+// at the right edge, Mark and Cheat to its left when the bank shows them, and
+// the slider reaching up to the leftmost of those.
+#pragma once
+
+namespace kx {
+
+struct PanelOptions {
+    bool exam = false; // hides Mark and Cheat whatever else is allowed
+    bool allowMarking = false;
+    bool allowCheating = false;
+    bool showAnswer = false; // without allowCheating: the wide show-answer form of Cheat
+};
+
+struct PanelMetrics {
+    int clientWidth = 0;
+    int sliderLeft = 144;
+    int finishWidth = 50;
+    int markWidth = 50;
+};
+
+struct ControlPanelLayout {
+    int finishLeft = 0;
+    bool markShown = false;
+    int markLeft = 0;
+    bool cheatShown = false;
+    int cheatWidth = 50;
+    int cheatLeft = 0;
+    int cheatCaptionText = 0; // language text of the Cheat caption: 94 (cheat) or 88 (show answer)
+    int sliderWidth = 0;
+};
+
+inline constexpr int kCheatWidth = 50;
+inline constexpr int kShowAnswerWidth = 100;
+inline constexpr int kCheatCaptionText = 94;
+inline constexpr int kShowAnswerCaptionText = 88;
+
+ControlPanelLayout layoutControlPanel(const PanelMetrics& metrics, const PanelOptions& options);
+
+} // namespace kx

@@ -1,0 +1,63 @@
+#include "bank/ui/controlpanel.h"
+
+#include "bank/panellayout.h"
+#include "shell/ui/colorbutton.h"
+#include "shell/ui/mainform.h"
+
+#include "kxutils/markup.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace kx {
+
+void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButtons) {
+    auto flag = [&form](const char* name) { return getTagInt(form.testList, name, 0) == 1; };
+    PanelOptions options;
+    options.exam = honourExam && flag("isExam");
+    options.allowMarking = flag("allowMarking");
+    options.allowCheating = flag("allowCheating");
+    options.showAnswer = flag("ShowAnswer");
+    PanelMetrics metrics;
+    metrics.clientWidth = form.clientSize().width();
+    metrics.sliderLeft = form.questionSlider->x();
+    metrics.finishWidth = form.FinishButton->width();
+    metrics.markWidth = form.MarkButton->width();
+    const ControlPanelLayout layout = layoutControlPanel(metrics, options);
+
+    form.FinishButton->move(layout.finishLeft, form.FinishButton->y());
+
+    form.MarkButton->setVisible(layout.markShown);
+    form.MarkButton->setEnabled(layout.markShown && enableButtons);
+    if (layout.markShown) form.MarkButton->move(layout.markLeft, form.MarkButton->y());
+
+    form.CheatButton->setVisible(layout.cheatShown);
+    form.CheatButton->setEnabled(layout.cheatShown && enableButtons);
+    if (layout.cheatShown) {
+        form.CheatButton->setGeometry(layout.cheatLeft, form.CheatButton->y(), layout.cheatWidth,
+                                      form.CheatButton->height());
+        form.CheatButton->setText(form.languageText(layout.cheatCaptionText));
+    }
+
+    form.questionSlider->resize(layout.sliderWidth, form.questionSlider->height());
+}
+
+void applyFileMenuPermissions(TMainForm& form) {
+    form.SaveResults1->setEnabled(getTagInt(form.testList, "allowSaving", 0) == 1);
+    const bool printing = getTagInt(form.testList, "allowPrinting", 0) == 1;
+    form.PrintSetup1->setEnabled(printing);
+    form.Print1->setEnabled(printing);
+}
+
+void resetQuestionSlider(TMainForm& form, int maximum) {
+    form.shownPage = -1;
+    {
+        const QSignalBlocker quiet(form.questionSlider);
+        form.questionSlider->setRange(0, maximum);
+        form.questionSlider->setValue(0);
+    }
+    form.questionSlider->setEnabled(true);
+}
+
+} // namespace kx

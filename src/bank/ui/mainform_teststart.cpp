@@ -1,0 +1,195 @@
+// From an open bank to a running test: the candidate's details, unpacking the
+// media, sizing the window, the pre-test pages, and the start of the test with
+// its date stamps, question drawing and control panel.
+#include "bank/ui/bankwindows.h"
+#include "bank/ui/controlpanel.h"
+#include "bank/ui/desktopsize.h"
+#include "bank/ui/userdetailsdialog.h"
+#include "shell/ui/backcover.h"
+#include "shell/ui/colorbutton.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/progresswindow.h"
+#include "shell/ui/qtext.h"
+
+#include "bank/bankfile.h"
+#include "bank/datestamps.h"
+#include "bank/extraction.h"
+#include "bank/questiondraw.h"
+#include "bank/windowsize.h"
+#include "kxutils/markup.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <ctime>
+
+using namespace kx;
+
+namespace {
+
+// Day and month names of the user's language for the display stamp.
+DateNames localDateNames() {
+    const QLocale locale;
+    DateNames names;
+    for (int day = 0; day < 7; ++day)
+        names.days[day] = toCp1252(locale.dayName(day == 0 ? 7 : day));
+    for (int month = 0; month < 12; ++month)
+        names.months[month] = toCp1252(locale.monthName(month + 1));
+    return names;
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// Lets the progress window paint; clicks and a later start's hand-off wait until the media are out.
+void paintPending() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+constexpr int kProgressRepaintMs = 40;
+
+} // namespace
+
+void TMainForm::askUserDetails() {
+    if (getTagInt(testList, "shouldUserEnterDetails", 0) != 1) {
+        prepareTest();
+        return;
+    }
+    TUserDetails* dialog = userDetailsDialog(*this);
+    dialog->setLabels({getTagValue(testList, "userEntryLabel1"), getTagValue(testList, "userEntryLabel2"),
+                       getTagValue(testList, "userEntryLabel3")});
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TMainForm::prepareTest() {
+    startPending = false;
+    extractEmbeddedFiles(fileHeader);
+    lastQuestion = countPages(preTestFileList) - 1;
+
+    const WindowSize size = windowSizeOfBank(questionFileList);
+    const QSize desktop = desktopSize(this);
+    if (desktop.width() < size.width || desktop.height() < size.height) {
+        sayMessage("x103");
+        Dialogs::plain(this, languageText(103));
+        return;
+    }
+    setClientSize(size.width, size.height);
+    repaint();
+
+    if (lastQuestion < 0) {
+        startTest();
+        return;
+    }
+    runState = statePreTest;
+    StartTestButton->move((clientSize().width() - StartTestButton->width()) / 2, StartTestButton->y());
+    applyControlPanelLayout(*this, true, false);
+    FinishButton->setEnabled(false);
+    resetQuestionSlider(*this, lastQuestion);
+    applyFileMenuPermissions(*this);
+    showQuestion(0);
+}
+
+void TMainForm::startTest() {
+    startPending = false;
+    StartTestButton->hide();
+    StartTestButton->setEnabled(false);
+
+    const std::tm now = localNow();
+    testList = setTagValue(testList, "testStartDate", compactDateStamp(now));
+    testList = setTagValue(testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
+
+    // The pool is the bank's question pages whatever the pre-test pages left in
+    // lastQuestion, so banks with several pre-test pages start like the others.
+    QuestionDraw draw =
+        drawQuestions(questionFileList, getTagInt(testList, "NumberOfQuestions", 0),
+                      getTagInt(testList, "PresentInRandomOrder", 0) == 1, clockSeededRandom());
+    if (draw.lastQuestion < 0) {
+        sayMessage("x77");
+        Dialogs::warningOk(this, languageText(77));
+        runState = stateIdle;
+        resetQuestionSlider(*this, 0);
+        questionSlider->setEnabled(false);
+        clearPage();
+        return;
+    }
+    lastQuestion = draw.lastQuestion;
+    questionFileList = std::move(draw.questionFileList);
+
+    repaint();
+    const bool exam = getTagInt(testList, "isExam", 0) == 1;
+    applyControlPanelLayout(*this, true, true);
+    FinishButton->setEnabled(getTagInt(testList, "questionPreview", 0) == 0);
+    if (exam) {
+        runState = stateExam;
+        FileOpenItem->setEnabled(false);
+        FileExitItem->setEnabled(false);
+        for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
+            jump->setEnabled(false);
+        if (backCoverWindow) backCoverWindow->showCover();
+        setMinimiseAllowed(false);
+    } else {
+        runState = stateTest;
+        if (getTagInt(testList, "showBackgroundCover", 0) == 1 && backCoverWindow)
+            backCoverWindow->showCover();
+    }
+    resetQuestionSlider(*this, lastQuestion);
+    applyFileMenuPermissions(*this);
+    showQuestion(0);
+}
+
+void TMainForm::extractEmbeddedFiles(std::string header) {
+    if (progressWindow) {
+        progressWindow->ProgressLabel->setText(languageText(80));
+        progressWindow->setWindowTitle(languageText(81));
+        progressWindow->ProgressBar->setRange(0, 100);
+        progressWindow->ProgressBar->setValue(0);
+        QRect box = progressWindow->frameGeometry();
+        box.moveCenter(frameGeometry().center());
+        progressWindow->move(box.topLeft());
+        progressWindow->show();
+        progressWindow->raise();
+        paintPending();
+    }
+    cleanWorkFolder();
+    mediaNames.fill({});
+    mediaFiles.fill({});
+    // Without a private work folder there is nowhere safe to put the media; pages then find none.
+    if (workFolder.empty()) {
+        if (progressWindow) progressWindow->hide();
+        return;
+    }
+    if (progressWindow) {
+        progressWindow->ProgressLabel->setText(languageText(82));
+        paintPending();
+    }
+
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    const auto progress = [this, &sinceRepaint](int done, int total) {
+        if (!progressWindow) return;
+        progressWindow->ProgressBar->setRange(0, total);
+        progressWindow->ProgressBar->setValue(done);
+        if (done == total || sinceRepaint.elapsed() >= kProgressRepaintMs) {
+            paintPending();
+            sinceRepaint.restart();
+        }
+    };
+    const ExtractionResult result =
+        kx::extractEmbeddedFiles(bankPath, bankTextLength, header, workFolder, progress);
+    for (size_t c = 0; c < result.media.size() && c < mediaNames.size(); ++c) {
+        mediaNames[c] = result.media[c].name;
+        mediaFiles[c] = result.media[c].file;
+    }
+    if (progressWindow) progressWindow->hide();
+}
