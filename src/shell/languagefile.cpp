@@ -75,7 +75,8 @@ std::optional<int> hintSlotOf(std::string_view property) {
     return slot;
 }
 
-std::string chooseLanguage(const std::vector<std::string>& names, const std::optional<std::string>& remembered) {
+std::string chooseLanguage(const std::vector<std::string>& names,
+                           const std::optional<std::string>& remembered) {
     if (names.empty()) return {};
     std::string wanted = remembered.value_or(kDefaultLanguage);
     if (wanted.size() < 2) wanted = kDefaultLanguage;

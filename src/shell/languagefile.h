@@ -48,6 +48,7 @@ std::optional<int> hintSlotOf(std::string_view property);
 // The language chosen at start-up among the listed names: the remembered
 // choice when it is at least two characters long and listed, else the default
 // language when listed, else the first name. Empty when nothing is listed.
-std::string chooseLanguage(const std::vector<std::string>& names, const std::optional<std::string>& remembered);
+std::string chooseLanguage(const std::vector<std::string>& names,
+                           const std::optional<std::string>& remembered);
 
 } // namespace kx

@@ -7,7 +7,7 @@ namespace kx {
 
 enum RunState : int {
     stateIdle = 0,
-    statePreTest = 1,  // bank open on its pre-test pages
+    statePreTest = 1, // bank open on its pre-test pages
     stateTest = 2,
     stateExam = 3,
     stateFinished = 4, // results shown, not saved

@@ -50,7 +50,9 @@ std::optional<std::string_view> takeEntry(std::string_view text, size_t& pos, st
 
 } // namespace
 
-bool isShellModeWord(std::string_view word) { return word == kOpenMode || word == kPrintMode; }
+bool isShellModeWord(std::string_view word) {
+    return word == kOpenMode || word == kPrintMode;
+}
 
 std::string composeHandOff(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) return {};

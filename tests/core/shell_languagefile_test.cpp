@@ -33,20 +33,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Four digits, a separator, then the text from the sixth character.
         LineCase{"0016 Closing is not possible", Kind::Numbered, 16, "Closing is not possible"},
-        LineCase{"0009 v", Kind::Numbered, 9, "v"},
-        LineCase{"0119 last", Kind::Numbered, 119, "last"},
+        LineCase{"0009 v", Kind::Numbered, 9, "v"}, LineCase{"0119 last", Kind::Numbered, 119, "last"},
         LineCase{"  17 leading blanks count", Kind::Numbered, 17, "leading blanks count"},
         LineCase{"0023|any separator", Kind::Numbered, 23, "any separator"},
         LineCase{"0040  two blanks keep one", Kind::Numbered, 40, " two blanks keep one"},
         // "16 t" is not a number in its first four characters: a form-text line.
-        LineCase{"16 text", Kind::FormText, 0, "16 text"},
-        LineCase{"0120 too high", Kind::Ignored, 0, ""},
+        LineCase{"16 text", Kind::FormText, 0, "16 text"}, LineCase{"0120 too high", Kind::Ignored, 0, ""},
         LineCase{"9999 too high", Kind::Ignored, 0, ""},
         LineCase{"0008 too low", Kind::FormText, 0, "0008 too low"},
         LineCase{"0000 zero", Kind::FormText, 0, "0000 zero"},
         LineCase{"-001 negative", Kind::FormText, 0, "-001 negative"},
-        LineCase{"short", Kind::Ignored, 0, ""},
-        LineCase{"", Kind::Ignored, 0, ""},
+        LineCase{"short", Kind::Ignored, 0, ""}, LineCase{"", Kind::Ignored, 0, ""},
         LineCase{"0017 first#r#nsecond", Kind::Numbered, 17, "first\r\nsecond"},
         LineCase{"HelpIntro Caption a#r#nb#r#n", Kind::FormText, 0, "HelpIntro Caption a\r\nb\r\n"},
         LineCase{"0018 #r#", Kind::Numbered, 18, "#r#"}));
@@ -93,7 +90,8 @@ TEST(LanguageFile, ChoosesTheRememberedLanguageOrFallsBack) {
     EXPECT_EQ(kx::chooseLanguage(names, std::string("Deutsch")), "Deutsch");
     EXPECT_EQ(kx::chooseLanguage(names, std::nullopt), "English (UK)");
     EXPECT_EQ(kx::chooseLanguage(names, std::string("D")), "English (UK)") << "one character falls back";
-    EXPECT_EQ(kx::chooseLanguage(names, std::string("deutsch")), "Deutsch") << "exact case needed; first name";
+    EXPECT_EQ(kx::chooseLanguage(names, std::string("deutsch")), "Deutsch")
+        << "exact case needed; first name";
     EXPECT_EQ(kx::chooseLanguage(names, std::string("Svenska")), "Deutsch");
     EXPECT_EQ(kx::chooseLanguage({"Deutsch", "Svenska"}, std::string("x")), "Deutsch");
     EXPECT_EQ(kx::chooseLanguage({}, std::nullopt), "");

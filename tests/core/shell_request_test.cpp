@@ -42,7 +42,8 @@ TEST(CommandLine, ActsOnlyOnAModeWordAndABankOrResultsFile) {
 }
 
 TEST(HandOff, ComposesOnlyWithTwoArguments) {
-    EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb", "z"}), "<p1>openShellCall</p1><p2>/x/y.kxb</p2>");
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb", "z"}),
+              "<p1>openShellCall</p1><p2>/x/y.kxb</p2>");
     EXPECT_EQ(kx::composeHandOff({"/x/y.kxb"}), "");
     EXPECT_EQ(kx::composeHandOff({}), "");
 }
@@ -90,12 +91,14 @@ TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
         std::string("<p1>openShellCall</p1><p2>") + bank + std::string(1, '\0') + "</p2>",
         "<p1>openShellCall</p1><p2>" + std::string(kx::kMaxHandOffLength, 'a') + ".kxb</p2>",
     };
-    for (const std::string& text : rejected) EXPECT_FALSE(kx::parseHandOff(text)) << text.substr(0, 120);
+    for (const std::string& text : rejected)
+        EXPECT_FALSE(kx::parseHandOff(text)) << text.substr(0, 120);
 }
 
 TEST(DialogFilter, TurnsDescriptionPatternPairsIntoToolkitFilters) {
-    EXPECT_EQ(kx::dialogFilterToQt("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr"),
-              "All Question Formats (*.kxb *.kxr);;Question Banks (*.kxb);;Kexel Results (*.kxr)");
+    EXPECT_EQ(
+        kx::dialogFilterToQt("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr"),
+        "All Question Formats (*.kxb *.kxr);;Question Banks (*.kxb);;Kexel Results (*.kxr)");
     EXPECT_EQ(kx::dialogFilterToQt("Kexel Results|*.kxr"), "Kexel Results (*.kxr)");
     EXPECT_EQ(kx::dialogFilterToQt("Dangling"), "");
     EXPECT_EQ(kx::dialogFilterToQt("Empty||Banks|*.kxb|"), "Banks (*.kxb)");

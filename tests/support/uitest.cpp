@@ -70,7 +70,8 @@ void keyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 QString saveScreenshotIn(const QString& folder, QWidget* widget, const QString& name) {
@@ -92,9 +93,13 @@ PlayerSandbox::~PlayerSandbox() {
     kx::Settings::setFileOverride({});
 }
 
-std::filesystem::path PlayerSandbox::folder() const { return kx::toPath(dir.path()); }
+std::filesystem::path PlayerSandbox::folder() const {
+    return kx::toPath(dir.path());
+}
 
-QString PlayerSandbox::settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+QString PlayerSandbox::settingsFile() const {
+    return dir.filePath(QStringLiteral("settings.ini"));
+}
 
 void PlayerSandbox::writeLanguage(const std::string& name, const std::string& text) const {
     kx::writeKxFile(text, folder() / "ExLang" / (name + ".kxc"));

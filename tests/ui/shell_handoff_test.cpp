@@ -4,6 +4,7 @@
 #include "shell/ui/singleinstance.h"
 #include "support/uitest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,9 +12,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
-#include <QDir>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -91,9 +91,10 @@ protected:
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
         environment.insert("TMPDIR", home.filePath("tmp"));
         environment.insert("QT_LOGGING_RULES", "kx.handoff.debug=true");
-        for (const char* sub : {"run", "config/DravelKexelEx", "tmp"}) QDir(home.path()).mkpath(sub);
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+        for (const char* sub : {"run", "config/DravelKexelEx", "tmp"})
+            QDir(home.path()).mkpath(sub);
+        QFile::setPermissions(home.filePath("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // The file-type warning was seen before: no modal box in the way.
         QSettings(home.filePath("config/DravelKexelEx/KXX.ini"), QSettings::IniFormat)
             .setValue("registryWarningNeeded", 0);
@@ -108,7 +109,8 @@ protected:
         const QString socket = home.filePath(QStringLiteral("run/kxExamv1Running-%1").arg(::geteuid()));
         QElapsedTimer clock;
         clock.start();
-        while (!QFileInfo::exists(socket) && clock.elapsed() < 15000) QThread::msleep(50);
+        while (!QFileInfo::exists(socket) && clock.elapsed() < 15000)
+            QThread::msleep(50);
         ASSERT_TRUE(QFileInfo::exists(socket)) << "the first player never listened";
     }
     void TearDown() override {

@@ -86,7 +86,8 @@ TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
     EXPECT_EQ(main->languageTexts[17], "one\r\ntwo");
     EXPECT_EQ(main->languageText(17), "one\ntwo");
     EXPECT_EQ(main->StartTestButton->text(), "Start");
-    for (int n = 0; n < 9; ++n) EXPECT_EQ(main->languageTexts[n], "") << n;
+    for (int n = 0; n < 9; ++n)
+        EXPECT_EQ(main->languageTexts[n], "") << n;
 
     ASSERT_TRUE(main->LangChoices->isVisible());
     const QList<QAction*> items = main->LangChoicesMenu->actions();
@@ -99,7 +100,8 @@ TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
     EXPECT_EQ(main->languageTexts[16], "Nicht jetzt");
     EXPECT_EQ(main->languageTexts[40], "out of") << "a text the new language lacks stays";
     EXPECT_EQ(main->StartTestButton->text(), "Los");
-    EXPECT_EQ(QSettings(sandbox.settingsFile(), QSettings::IniFormat).value("langchoice").toString(), "Deutsch");
+    EXPECT_EQ(QSettings(sandbox.settingsFile(), QSettings::IniFormat).value("langchoice").toString(),
+              "Deutsch");
 }
 
 TEST_F(LanguageTest, ChoiceFollowsTheRememberedLanguage) {
@@ -119,7 +121,8 @@ TEST_F(LanguageTest, ChoiceFollowsTheRememberedLanguage) {
     };
     for (const Case& c : cases) {
         kxtest::PlayerSandbox fresh;
-        for (const std::string& name : c.files) fresh.writeLanguage(name, "0009 " + name + "\r\n");
+        for (const std::string& name : c.files)
+            fresh.writeLanguage(name, "0009 " + name + "\r\n");
         if (!c.remembered.isEmpty()) {
             QSettings(fresh.settingsFile(), QSettings::IniFormat).setValue("langchoice", c.remembered);
         }
@@ -152,11 +155,11 @@ TEST_F(LanguageTest, StartUpCopiesTheVersionLinesIntoAbout) {
 
 TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
     // Every numbered text in use and every control a language file addresses gets a text.
-    const int used[] = {9,  11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
-                        33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
-                        55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77,
-                        78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98,
-                        99, 100, 103, 104};
+    const int used[] = {9,  11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,  26,  27, 28, 29,
+                        30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44,  45,  46, 47, 48,
+                        49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62,  63,  64, 67, 68,
+                        69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82,  83,  84, 85, 86,
+                        87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 103, 104};
     for (const char* language : {"English (UK)", "Deutsch"}) {
         kxtest::PlayerSandbox fresh;
         fresh.installShippedLanguage(language);
@@ -164,18 +167,21 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         TMainForm* main = windows.mainForm.get();
         main->programFolder = fresh.folder();
         main->setUpLanguages();
-        for (int n : used) EXPECT_FALSE(main->languageTexts[n].empty()) << language << " text " << n;
+        for (int n : used)
+            EXPECT_FALSE(main->languageTexts[n].empty()) << language << " text " << n;
         EXPECT_EQ(main->languageTexts[85], "mediaNote") << "a tag name, the same in every language";
         for (QAction* item : main->findChildren<QAction*>()) {
             if (item->objectName().isEmpty() || item->isSeparator()) continue;
-            EXPECT_NE(item->toolTip(), item->toolTip().toLower().remove(' ')) << language << " hint of "
-                                                                              << item->objectName().toStdString();
+            EXPECT_NE(item->toolTip(), item->toolTip().toLower().remove(' '))
+                << language << " hint of " << item->objectName().toStdString();
         }
         for (TzColorBtn* button : main->findChildren<TzColorBtn*>()) {
             EXPECT_FALSE(button->text().isEmpty()) << language << " " << button->objectName().toStdString();
-            EXPECT_FALSE(button->toolTip().isEmpty()) << language << " " << button->objectName().toStdString();
+            EXPECT_FALSE(button->toolTip().isEmpty())
+                << language << " " << button->objectName().toStdString();
         }
-        for (int slot = 1; slot < 15; ++slot) EXPECT_FALSE(main->hintTexts[slot].empty()) << language << slot;
+        for (int slot = 1; slot < 15; ++slot)
+            EXPECT_FALSE(main->hintTexts[slot].empty()) << language << slot;
         for (int page = 0; page < 5; ++page) {
             EXPECT_FALSE(main->helpWindow->HelpPages->widget(page)->findChild<QLabel*>()->text().isEmpty());
         }

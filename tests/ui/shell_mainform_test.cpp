@@ -66,9 +66,9 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindowAndPanel) {
         QRect geometry;
         bool enabled;
     } controls[] = {
-        {main->HelpButton, {2, 2, 50, 24}, true},       {main->AutoPlay, {60, 6, 77, 17}, false},
-        {main->questionSlider, {144, 6, 329, 17}, false}, {main->CheatButton, {481, 2, 50, 24}, false},
-        {main->MarkButton, {531, 2, 50, 24}, false},    {main->FinishButton, {581, 2, 50, 24}, false},
+        {main->HelpButton, {2, 2, 50, 24}, true},           {main->AutoPlay, {60, 6, 77, 17}, false},
+        {main->questionSlider, {144, 6, 329, 17}, false},   {main->CheatButton, {481, 2, 50, 24}, false},
+        {main->MarkButton, {531, 2, 50, 24}, false},        {main->FinishButton, {581, 2, 50, 24}, false},
         {main->StartTestButton, {208, 66, 201, 25}, false},
     };
     for (const Control& c : controls) {
@@ -86,13 +86,27 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindowAndPanel) {
         const char* name;
         QKeySequence shortcut;
     } items[] = {
-        {"File1", {}},         {"FileOpenItem", QKeySequence("Ctrl+O")}, {"Reopen", {}},
-        {"SaveResults1", QKeySequence("Ctrl+S")}, {"PrintSetup1", QKeySequence("Ctrl+Shift+P")},
-        {"Print1", QKeySequence("Ctrl+P")},       {"FileExitItem", {}},  {"View1", {}},
-        {"ResultsSummary1", {}},                  {"DetailedResults1", {}}, {"LangChoices", {}},
-        {"Subtitles", {}},     {"AudioMessages", {}}, {"Help1", {}},     {"HelpAboutItem", {}},
-        {"Help2", QKeySequence("F1")},            {"TellMeAudio1", QKeySequence("F2")},
-        {"kxWebJump1", {}},    {"kxWebJump2", {}}, {"kxWebJump3", {}},   {"kxWebJump4", {}},
+        {"File1", {}},
+        {"FileOpenItem", QKeySequence("Ctrl+O")},
+        {"Reopen", {}},
+        {"SaveResults1", QKeySequence("Ctrl+S")},
+        {"PrintSetup1", QKeySequence("Ctrl+Shift+P")},
+        {"Print1", QKeySequence("Ctrl+P")},
+        {"FileExitItem", {}},
+        {"View1", {}},
+        {"ResultsSummary1", {}},
+        {"DetailedResults1", {}},
+        {"LangChoices", {}},
+        {"Subtitles", {}},
+        {"AudioMessages", {}},
+        {"Help1", {}},
+        {"HelpAboutItem", {}},
+        {"Help2", QKeySequence("F1")},
+        {"TellMeAudio1", QKeySequence("F2")},
+        {"kxWebJump1", {}},
+        {"kxWebJump2", {}},
+        {"kxWebJump3", {}},
+        {"kxWebJump4", {}},
     };
     for (const Item& item : items) {
         auto* action = main->findChild<QAction*>(item.name);
@@ -123,7 +137,7 @@ struct CloseCase {
     const char* testList;
     Dialogs::Answer answer;
     bool closes;
-    int askedText;   // language text of a Yes/No box, or 0
+    int askedText;      // language text of a Yes/No box, or 0
     bool messageWindow; // message 15/16 shown
 };
 
@@ -132,7 +146,8 @@ class ClosingRules : public MainFormTest, public testing::WithParamInterface<Clo
 TEST_P(ClosingRules, FollowRunStateAndTestSettings) {
     const CloseCase& c = GetParam();
     TMainForm* main = create();
-    for (int n = 15; n <= 18; ++n) main->languageTexts[n] = "text " + std::to_string(n);
+    for (int n = 15; n <= 18; ++n)
+        main->languageTexts[n] = "text " + std::to_string(n);
     main->testList = c.testList;
     main->runState = c.runState;
     main->show();
@@ -164,17 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"examRefused", 3, "", Dialogs::Answer::Yes, false, 0, true},
                     CloseCase{"testYes", 2, "", Dialogs::Answer::Yes, true, 17, false},
                     CloseCase{"testNo", 2, "", Dialogs::Answer::No, false, 17, false},
-                    CloseCase{"finishedSavingNo", 4, "<allowSaving>1</allowSaving>", Dialogs::Answer::No, false, 18,
-                              false},
-                    CloseCase{"finishedSavingYes", 4, "<allowSaving>1</allowSaving>", Dialogs::Answer::Yes, true, 18,
-                              false},
-                    CloseCase{"finishedNoSaving", 4, "<allowSaving>0</allowSaving>", Dialogs::Answer::No, true, 0,
-                              false},
+                    CloseCase{"finishedSavingNo", 4, "<allowSaving>1</allowSaving>", Dialogs::Answer::No,
+                              false, 18, false},
+                    CloseCase{"finishedSavingYes", 4, "<allowSaving>1</allowSaving>", Dialogs::Answer::Yes,
+                              true, 18, false},
+                    CloseCase{"finishedNoSaving", 4, "<allowSaving>0</allowSaving>", Dialogs::Answer::No,
+                              true, 0, false},
                     CloseCase{"results", 5, "", Dialogs::Answer::None, true, 0, false},
-                    CloseCase{"previewExam", 3, "<questionPreview>1</questionPreview>", Dialogs::Answer::None, true,
-                              0, false},
-                    CloseCase{"previewTest", 2, "<questionPreview>1</questionPreview>", Dialogs::Answer::No, true, 0,
-                              false}),
+                    CloseCase{"previewExam", 3, "<questionPreview>1</questionPreview>", Dialogs::Answer::None,
+                              true, 0, false},
+                    CloseCase{"previewTest", 2, "<questionPreview>1</questionPreview>", Dialogs::Answer::No,
+                              true, 0, false}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
 
 TEST_F(MainFormTest, ExitItemClosesThroughTheSameRules) {
@@ -248,11 +263,21 @@ TEST_F(MainFormTest, OptionTogglesAreRemembered) {
     }
 }
 
+TEST_F(MainFormTest, ScreenSaverIsHeldOffWhilePagesOfATestAreOnScreen) {
+    TMainForm* main = create();
+    const bool expected[] = {false, true, true, true, false, false};
+    for (int state = kx::stateIdle; state <= kx::stateResults; ++state) {
+        main->runState = state;
+        EXPECT_EQ(main->screenSaverHeldOff(), expected[state]) << state;
+    }
+}
+
 TEST_F(MainFormTest, WebItemsOpenTheFourBuildAddresses) {
     TMainForm* main = create();
-    for (QAction* item : {main->kxWebJump1, main->kxWebJump2, main->kxWebJump3, main->kxWebJump4}) item->trigger();
-    EXPECT_EQ(Dialogs::openedUrls(), (QList<QUrl>{QUrl(KX_WEB_HOME), QUrl(KX_WEB_SUPPORT), QUrl(KX_WEB_DOWNLOAD),
-                                                  QUrl(KX_WEB_FEEDBACK)}));
+    for (QAction* item : {main->kxWebJump1, main->kxWebJump2, main->kxWebJump3, main->kxWebJump4})
+        item->trigger();
+    EXPECT_EQ(Dialogs::openedUrls(), (QList<QUrl>{QUrl(KX_WEB_HOME), QUrl(KX_WEB_SUPPORT),
+                                                  QUrl(KX_WEB_DOWNLOAD), QUrl(KX_WEB_FEEDBACK)}));
 }
 
 } // namespace

@@ -31,15 +31,22 @@ TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(Settings::readLanguageChoice(), std::nullopt);
     kx::RecentList banks, results;
     Settings::readRecentFiles(banks, results);
-    for (int n = 0; n < kx::kRecentCount; ++n) EXPECT_TRUE(banks[n].isEmpty() && results[n].isEmpty());
+    for (int n = 0; n < kx::kRecentCount; ++n)
+        EXPECT_TRUE(banks[n].isEmpty() && results[n].isEmpty());
 }
 
 TEST_F(SettingsTest, IntegersRoundTripAndAnythingElseIsIgnored) {
     struct Case {
         QVariant stored;
         bool expected; // for "Subtitles", default false
-    } cases[] = {{1, true}, {0, false}, {QString("1"), true}, {QString(" 7"), true}, {QString("yes"), false},
-                 {QString("true"), false}, {QString(""), false}, {QStringList{"1", "2"}, false}};
+    } cases[] = {{1, true},
+                 {0, false},
+                 {QString("1"), true},
+                 {QString(" 7"), true},
+                 {QString("yes"), false},
+                 {QString("true"), false},
+                 {QString(""), false},
+                 {QStringList{"1", "2"}, false}};
     for (const Case& c : cases) {
         stored().setValue("Subtitles", c.stored);
         EXPECT_EQ(Settings::readOptions().subtitles, c.expected) << c.stored.toString().toStdString();

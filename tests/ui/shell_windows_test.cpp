@@ -18,9 +18,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QSettings>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -121,8 +121,12 @@ TEST_F(WindowsTest, ClickOnTheBackCoverPutsTheMainWindowInFront) {
 TEST_F(WindowsTest, RenderedWindowsForReview) {
     for (const char* language : {"English (UK)", "Deutsch"}) {
         kxtest::PlayerSandbox fresh;
-        fresh.installShippedLanguage(language);
-        QSettings(fresh.settingsFile(), QSettings::IniFormat).setValue("registryWarningNeeded", 0);
+        fresh.installShippedLanguage("English (UK)");
+        fresh.installShippedLanguage("Deutsch");
+        QSettings stored(fresh.settingsFile(), QSettings::IniFormat);
+        stored.setValue("registryWarningNeeded", 0);
+        stored.setValue("langchoice", language);
+        stored.sync();
         auto windows = kx::createWindows({});
         TMainForm* main = windows.mainForm.get();
         main->programFolder = fresh.folder();

@@ -9,7 +9,9 @@
 #include <QStackedWidget>
 
 // The pictures live in a static library, whose resources must be registered by hand.
-static void registerAboutPictures() { Q_INIT_RESOURCE(about); }
+static void registerAboutPictures() {
+    Q_INIT_RESOURCE(about);
+}
 
 namespace {
 
@@ -94,7 +96,9 @@ void TAboutBox::setVersionTexts(const QString& version, const QString& registrat
     regDisplay->setText(registration);
 }
 
-int TAboutBox::currentPage() const { return PageControl1->currentIndex(); }
+int TAboutBox::currentPage() const {
+    return PageControl1->currentIndex();
+}
 
 void TAboutBox::PageControl1MouseUp() {
     if (PageControl1->currentIndex() < PageControl1->count() - 1) {

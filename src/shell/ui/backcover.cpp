@@ -23,11 +23,15 @@ void TBackCoverWindow::FormActivate() {
     mainWindow->activateWindow();
 }
 
-void TBackCoverWindow::FormClick() { FormActivate(); }
+void TBackCoverWindow::FormClick() {
+    FormActivate();
+}
 
 void TBackCoverWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TBackCoverWindow::mousePressEvent(QMouseEvent*) { FormClick(); }
+void TBackCoverWindow::mousePressEvent(QMouseEvent*) {
+    FormClick();
+}

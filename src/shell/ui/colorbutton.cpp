@@ -16,8 +16,10 @@ void TzColorBtn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect box = rect().adjusted(0, 0, -1, -1);
     QColor fill = face;
-    if (isDown()) fill = face.darker(112);
-    else if (underMouse() && isEnabled()) fill = face.lighter(104);
+    if (isDown())
+        fill = face.darker(112);
+    else if (underMouse() && isEnabled())
+        fill = face.lighter(104);
     painter.fillRect(rect(), fill);
     painter.setPen(isEnabled() ? face.darker(150) : face.darker(125));
     painter.drawRect(box);

@@ -91,11 +91,21 @@ void Dialogs::openUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }
 
-void Dialogs::setTestMode(bool on) { test().on = on; }
-void Dialogs::setNextAnswer(Answer answer) { test().answers.enqueue(answer); }
-void Dialogs::setNextFileName(const QString& name) { test().fileNames.enqueue(name); }
-const QList<Dialogs::Shown>& Dialogs::shown() { return test().shown; }
-QList<QUrl> Dialogs::openedUrls() { return test().urls; }
+void Dialogs::setTestMode(bool on) {
+    test().on = on;
+}
+void Dialogs::setNextAnswer(Answer answer) {
+    test().answers.enqueue(answer);
+}
+void Dialogs::setNextFileName(const QString& name) {
+    test().fileNames.enqueue(name);
+}
+const QList<Dialogs::Shown>& Dialogs::shown() {
+    return test().shown;
+}
+QList<QUrl> Dialogs::openedUrls() {
+    return test().urls;
+}
 
 void Dialogs::clearRecord() {
     test().answers.clear();

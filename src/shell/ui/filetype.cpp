@@ -7,12 +7,14 @@
 namespace kx {
 
 bool bankFileTypeRegistered() {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("bank.kxb"), QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("bank.kxb"), QMimeDatabase::MatchExtension);
     if (type.name() != QLatin1String(kBankMimeType)) return false;
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty()) return false;
     QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(kBankMimeType)});
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(kBankMimeType)});
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(1000);

@@ -55,11 +55,12 @@ THelp::THelp(kx::MessageSpeaker* speaker, QWidget* mainWindow) : QWidget(mainWin
     HelpPages->tabBar()->setFocusPolicy(Qt::NoFocus);
     HelpPages->tabBar()->setDrawBase(false);
     // Flat button tabs.
-    HelpPages->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: #f2f2ee; border: 1px solid #c9c7bb; padding: 3px 9px; margin: 4px 2px 4px 0; }"
-        "QTabBar::tab:selected { background: #fff2d8; border-color: #b8a57c; }"
-        "QTabBar::tab:hover:!selected { background: #fbf8ef; }"
-        "QStackedWidget > QWidget { background: white; }"));
+    HelpPages->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: #f2f2ee; border: 1px solid #c9c7bb; padding: 3px 9px; "
+                       "margin: 4px 2px 4px 0; }"
+                       "QTabBar::tab:selected { background: #fff2d8; border-color: #b8a57c; }"
+                       "QTabBar::tab:hover:!selected { background: #fbf8ef; }"
+                       "QStackedWidget > QWidget { background: white; }"));
 
     TabIntroduction = makePage(HelpPages, "TabIntroduction", QStringLiteral("Introduction"));
     TabAutoPlay = makePage(HelpPages, "TabAutoPlay", QStringLiteral("Auto Play"));
@@ -90,7 +91,9 @@ void THelp::HelpPagesChange() {
     if (speaker) speaker->sayMessage("xh" + std::to_string(HelpPages->currentIndex()));
 }
 
-void THelp::FormShow() { HelpPagesChange(); }
+void THelp::FormShow() {
+    HelpPagesChange();
+}
 
 void THelp::FormHide() {
     // The Tell Me key must no longer name a help page.

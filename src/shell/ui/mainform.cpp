@@ -20,7 +20,9 @@
 
 namespace kx {
 
-QString FileDialogSettings::qtFilter() const { return toQString(dialogFilterToQt(toCp1252(filter))); }
+QString FileDialogSettings::qtFilter() const {
+    return toQString(dialogFilterToQt(toCp1252(filter)));
+}
 
 namespace {
 
@@ -85,7 +87,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     OpenDialog = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
     OpenDialog->title = QStringLiteral("Open Question Bank...");
-    OpenDialog->filter = QStringLiteral("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr");
+    OpenDialog->filter =
+        QStringLiteral("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr");
     OpenDialog->defaultSuffix = QStringLiteral("kxb");
     SaveDialog = new FileDialogSettings(QStringLiteral("SaveDialog"), this);
     SaveDialog->title = QStringLiteral("Save results as...");
@@ -160,10 +163,10 @@ void TMainForm::buildMenus() {
     Reopen->setStatusTip(QStringLiteral("reopen"));
     Reopen->setToolTip(QStringLiteral("reopen"));
     File1Menu->addSeparator();
-    SaveResults1 = makeAction(this, "SaveResults1", QStringLiteral("Save Results..."), QStringLiteral("saveresults"),
-                              QKeySequence(Qt::CTRL | Qt::Key_S));
-    PrintSetup1 = makeAction(this, "PrintSetup1", QStringLiteral("Print Setup..."), QStringLiteral("printsetup"),
-                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    SaveResults1 = makeAction(this, "SaveResults1", QStringLiteral("Save Results..."),
+                              QStringLiteral("saveresults"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    PrintSetup1 = makeAction(this, "PrintSetup1", QStringLiteral("Print Setup..."),
+                             QStringLiteral("printsetup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     Print1 = makeAction(this, "Print1", QStringLiteral("Print..."), QStringLiteral("print"),
                         QKeySequence(Qt::CTRL | Qt::Key_P));
     File1Menu->addActions({SaveResults1, PrintSetup1, Print1});
@@ -191,7 +194,8 @@ void TMainForm::buildMenus() {
     LangChoices->setObjectName(QStringLiteral("LangChoices"));
     LangChoices->setVisible(false);
     Subtitles = makeAction(this, "Subtitles", QStringLiteral("Subtitles"), QStringLiteral("subtitles"));
-    AudioMessages = makeAction(this, "AudioMessages", QStringLiteral("Audio Messages"), QStringLiteral("audiomessages"));
+    AudioMessages =
+        makeAction(this, "AudioMessages", QStringLiteral("Audio Messages"), QStringLiteral("audiomessages"));
     Subtitles->setCheckable(true);
     AudioMessages->setCheckable(true);
     View1Menu->addActions({Subtitles, AudioMessages});
@@ -203,13 +207,14 @@ void TMainForm::buildMenus() {
     HelpAboutItem = makeAction(this, "HelpAboutItem", QStringLiteral("&About..."), QStringLiteral("about"));
     Help2 = makeAction(this, "Help2", QStringLiteral("Help Topics"), QStringLiteral("helptopics"),
                        QKeySequence(Qt::Key_F1));
-    TellMeAudio1 = makeAction(this, "TellMeAudio1", QStringLiteral("Tell Me (Audio)"), QStringLiteral("tellme"),
-                              QKeySequence(Qt::Key_F2));
+    TellMeAudio1 = makeAction(this, "TellMeAudio1", QStringLiteral("Tell Me (Audio)"),
+                              QStringLiteral("tellme"), QKeySequence(Qt::Key_F2));
     // F2 says the current message again from every window of the program.
     TellMeAudio1->setShortcutContext(Qt::ApplicationShortcut);
     Help1Menu->addActions({HelpAboutItem, Help2, TellMeAudio1});
     Help1Menu->addSeparator();
-    kxWebJump1 = makeAction(this, "kxWebJump1", QStringLiteral("Display the Kexel Web Page"), QStringLiteral("kxwebpage"));
+    kxWebJump1 = makeAction(this, "kxWebJump1", QStringLiteral("Display the Kexel Web Page"),
+                            QStringLiteral("kxwebpage"));
     kxWebJump2 = makeAction(this, "kxWebJump2", QStringLiteral("Display the Kexel Support and Help Pages"),
                             QStringLiteral("kxhelppage"));
     kxWebJump3 = makeAction(this, "kxWebJump3", QStringLiteral("Display the Kexel Download Page"),
@@ -265,7 +270,9 @@ void TMainForm::setClientSize(int width, int height) {
     }
 }
 
-QSize TMainForm::clientSize() const { return centralWidget()->size(); }
+QSize TMainForm::clientSize() const {
+    return centralWidget()->size();
+}
 
 void TMainForm::layoutClientArea() {
     const QSize client = centralWidget()->maximumSize();
@@ -274,8 +281,8 @@ void TMainForm::layoutClientArea() {
 }
 
 void TMainForm::setMinimiseAllowed(bool allowed) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (allowed) flags |= Qt::WindowMinimizeButtonHint;
     if (flags == windowFlags()) return;
     const bool wasVisible = isVisible();

@@ -187,6 +187,8 @@ public:
     void setClientSize(int width, int height);
     QSize clientSize() const;
     void setMinimiseAllowed(bool allowed);
+    // Whether the screen saver is being kept away (pre-test pages, test or exam on screen).
+    bool screenSaverHeldOff() const { return screenSaver.isInhibited(); }
 
     // ---- Start-up and hand-off (mainform_startup.cpp) ------------------------
     void FormCreate();

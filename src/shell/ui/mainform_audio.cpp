@@ -52,7 +52,9 @@ void TMainForm::playSoundFile(const std::string& path) {
     soundPlayer.play();
 }
 
-void TMainForm::TellMeClick() { playAudioMessage(tellMeKey); }
+void TMainForm::TellMeClick() {
+    playAudioMessage(tellMeKey);
+}
 
 void TMainForm::hintChanged(const QString& hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -84,8 +86,10 @@ void TMainForm::installApplicationHandlers() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pageArea) {
-        if (event->type() == QEvent::MouseMove) fMouseMove();
-        else if (event->type() == QEvent::Paint) FormPaint();
+        if (event->type() == QEvent::MouseMove)
+            fMouseMove();
+        else if (event->type() == QEvent::Paint)
+            FormPaint();
         return QMainWindow::eventFilter(watched, event);
     }
     if (event->type() == QEvent::Enter && applicationHandlersInstalled) {

@@ -69,25 +69,35 @@ void applyToControl(QObject* control, const std::string& property, const std::st
             item->setText(value);
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (hint) setWidgetHint(label, value);
-        else label->setText(value);
+        if (hint)
+            setWidgetHint(label, value);
+        else
+            label->setText(value);
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        if (hint) setWidgetHint(group, value);
-        else group->setTitle(value);
+        if (hint)
+            setWidgetHint(group, value);
+        else
+            group->setTitle(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (hint) setWidgetHint(edit, value);
     } else if (auto* page = qobject_cast<QWidget*>(control); page && tabWidgetOf(page)) {
         QTabWidget* tabs = tabWidgetOf(page);
         tabs->setTabText(tabs->indexOf(page), value);
     } else if (auto* button = qobject_cast<TzColorBtn*>(control)) {
-        if (hint) setWidgetHint(button, value);
-        else button->setText(value);
+        if (hint)
+            setWidgetHint(button, value);
+        else
+            button->setText(value);
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-        if (hint) setWidgetHint(check, value);
-        else if (caption) check->setText(value);
+        if (hint)
+            setWidgetHint(check, value);
+        else if (caption)
+            check->setText(value);
     } else if (auto* dialog = qobject_cast<FileDialogSettings*>(control)) {
-        if (property == "Title") dialog->title = value;
-        else if (property == "Filter") dialog->filter = value;
+        if (property == "Title")
+            dialog->title = value;
+        else if (property == "Filter")
+            dialog->filter = value;
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (hint) {
             setWidgetHint(combo, value);
@@ -96,8 +106,10 @@ void applyToControl(QObject* control, const std::string& property, const std::st
             combo->addItems(comboItems(rawValue));
         }
     } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-        if (hint) setWidgetHint(radio, value);
-        else if (caption) radio->setText(value);
+        if (hint)
+            setWidgetHint(radio, value);
+        else if (caption)
+            radio->setText(value);
     }
 }
 
@@ -117,7 +129,8 @@ void TMainForm::setUpLanguages() {
         std::string extension = file.substr(file.size() - 4);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".kxc" && !entry.is_directory(error)) names.push_back(file.substr(0, file.size() - 4));
+        if (extension == ".kxc" && !entry.is_directory(error))
+            names.push_back(file.substr(0, file.size() - 4));
     }
     // The listing order of the file system is arbitrary; the menu reads better sorted.
     std::sort(names.begin(), names.end());
@@ -126,8 +139,9 @@ void TMainForm::setUpLanguages() {
     languageName = QStringLiteral("English (UK)");
     if (names.empty()) {
         // No language is loaded yet, so this one message lives in the program.
-        Dialogs::warningOk(this, QStringLiteral("At least one language file needs to be available in the folder "
-                                                "called ExLang. None can be found. This application will now exit."));
+        Dialogs::warningOk(
+            this, QStringLiteral("At least one language file needs to be available in the folder "
+                                 "called ExLang. None can be found. This application will now exit."));
         exitRequested = true;
         QCoreApplication::exit(0);
         return;
@@ -136,7 +150,8 @@ void TMainForm::setUpLanguages() {
         languageName = QFile::decodeName(QByteArray::fromStdString(names.front()));
     } else {
         std::optional<std::string> remembered;
-        if (const auto choice = Settings::readLanguageChoice()) remembered = QFile::encodeName(*choice).toStdString();
+        if (const auto choice = Settings::readLanguageChoice())
+            remembered = QFile::encodeName(*choice).toStdString();
         const std::string chosen = chooseLanguage(names, remembered);
         languageName = QFile::decodeName(QByteArray::fromStdString(chosen));
         LangChoicesMenu->clear();
@@ -156,13 +171,16 @@ void TMainForm::setUpLanguages() {
 }
 
 void TMainForm::loadLanguageFile() {
-    const std::filesystem::path file = programFolder / "ExLang" / toPath(languageName + QStringLiteral(".kxc"));
+    const std::filesystem::path file =
+        programFolder / "ExLang" / toPath(languageName + QStringLiteral(".kxc"));
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
     for (const std::string& line : splitLines(readKxFile(file))) {
         const LanguageLine parsed = classifyLanguageLine(line);
-        if (parsed.kind == LanguageLine::Kind::Numbered) languageTexts[parsed.number] = parsed.text;
-        else if (parsed.kind == LanguageLine::Kind::FormText) applyFormText(parsed.text);
+        if (parsed.kind == LanguageLine::Kind::Numbered)
+            languageTexts[parsed.number] = parsed.text;
+        else if (parsed.kind == LanguageLine::Kind::FormText)
+            applyFormText(parsed.text);
     }
 }
 
@@ -170,10 +188,14 @@ void TMainForm::applyFormText(const std::string& line) {
     const FormText parts = splitFormText(line);
     if (parts.property == "FormCaption") {
         QWidget* window = nullptr;
-        if (parts.name == "MainForm") window = this;
-        else if (parts.name == "AboutBox") window = aboutBox;
-        else if (parts.name == "UserDetails") window = userDetailsWindow;
-        else if (parts.name == "Password") window = passwordWindow;
+        if (parts.name == "MainForm")
+            window = this;
+        else if (parts.name == "AboutBox")
+            window = aboutBox;
+        else if (parts.name == "UserDetails")
+            window = userDetailsWindow;
+        else if (parts.name == "Password")
+            window = passwordWindow;
         if (window) window->setWindowTitle(toDisplayText(parts.value));
         return;
     }
@@ -184,7 +206,8 @@ void TMainForm::applyFormText(const std::string& line) {
     }
 
     // A control belongs to the nearest of the known windows above it.
-    const std::vector<QObject*> forms{this, aboutBox, helpWindow, messageForm, userDetailsWindow, passwordWindow};
+    const std::vector<QObject*> forms{this,        aboutBox,          helpWindow,
+                                      messageForm, userDetailsWindow, passwordWindow};
     auto formOf = [&forms](QObject* object) -> QObject* {
         for (QObject* up = object->parent(); up; up = up->parent()) {
             if (std::find(forms.begin(), forms.end(), up) != forms.end()) return up;
@@ -196,7 +219,8 @@ void TMainForm::applyFormText(const std::string& line) {
                           passwordWindow}) {
         if (!form) continue;
         for (QObject* candidate : form->findChildren<QObject*>()) {
-            if (candidate->objectName().compare(name, Qt::CaseInsensitive) != 0 || formOf(candidate) != form) continue;
+            if (candidate->objectName().compare(name, Qt::CaseInsensitive) != 0 || formOf(candidate) != form)
+                continue;
             applyToControl(candidate, property, parts.value);
             return;
         }
@@ -206,7 +230,8 @@ void TMainForm::applyFormText(const std::string& line) {
 void TMainForm::LanguageSelection(QAction* sender) {
     const QString name = sender->data().toString();
     Settings::writeLanguageChoice(name);
-    for (QAction* item : LangChoicesMenu->actions()) item->setChecked(false);
+    for (QAction* item : LangChoicesMenu->actions())
+        item->setChecked(false);
     sender->setChecked(true);
     languageName = name;
     loadLanguageFile();

@@ -27,10 +27,14 @@ void TMainForm::AudioMessagesClick() {
 
 void TMainForm::WebJump(QAction* sender) {
     const char* address = nullptr;
-    if (sender == kxWebJump1) address = KX_WEB_HOME;
-    else if (sender == kxWebJump2) address = KX_WEB_SUPPORT;
-    else if (sender == kxWebJump3) address = KX_WEB_DOWNLOAD;
-    else if (sender == kxWebJump4) address = KX_WEB_FEEDBACK;
+    if (sender == kxWebJump1)
+        address = KX_WEB_HOME;
+    else if (sender == kxWebJump2)
+        address = KX_WEB_SUPPORT;
+    else if (sender == kxWebJump3)
+        address = KX_WEB_DOWNLOAD;
+    else if (sender == kxWebJump4)
+        address = KX_WEB_FEEDBACK;
     if (address) Dialogs::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
@@ -55,6 +59,10 @@ void TMainForm::HelpAbout1Execute() {
     if (aboutBox) aboutBox->exec();
 }
 
-void TMainForm::FileExit1Execute() { close(); }
+void TMainForm::FileExit1Execute() {
+    close();
+}
 
-void TMainForm::AutoPlayClick() { autoPlay = AutoPlay->isChecked() ? 1 : 0; }
+void TMainForm::AutoPlayClick() {
+    autoPlay = AutoPlay->isChecked() ? 1 : 0;
+}

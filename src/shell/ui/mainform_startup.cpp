@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -55,14 +55,24 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormPaint() {
-    if (startPending) QMetaObject::invokeMethod(this, [this] { if (startPending) startTest(); }, Qt::QueuedConnection);
-    if (startupPending) QMetaObject::invokeMethod(this, [this] { startCall(); }, Qt::QueuedConnection);
+    if (startPending)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (startPending) startTest();
+            },
+            Qt::QueuedConnection);
+    if (startupPending)
+        QMetaObject::invokeMethod(
+            this, [this] { startCall(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // startCall may show modal boxes, which must not run inside a paint.
-    if (startupPending) QMetaObject::invokeMethod(this, [this] { startCall(); }, Qt::QueuedConnection);
+    if (startupPending)
+        QMetaObject::invokeMethod(
+            this, [this] { startCall(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::startCall() {
@@ -113,8 +123,10 @@ void TMainForm::startCall() {
         if (const auto request = parseCommandLine(commandLine)) {
             const std::filesystem::path path(request->path);
             if (request->mode == ShellRequest::Mode::Open) {
-                if (request->kind == ShellRequest::FileKind::Bank) loadBank(path);
-                else openResultsFile(path);
+                if (request->kind == ShellRequest::FileKind::Bank)
+                    loadBank(path);
+                else
+                    openResultsFile(path);
             } else {
                 sayMessage("x20");
                 if (request->kind == ShellRequest::FileKind::Bank) {
@@ -186,12 +198,15 @@ bool TMainForm::handleHandOff(const std::string& text) {
         return true;
     }
     const std::filesystem::path path(request->path);
-    qCDebug(lcHandOff).noquote() << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+    qCDebug(lcHandOff).noquote() << "hand-off:"
+                                 << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
                                  << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
                                  << QString::fromStdString(request->path);
     if (request->mode == ShellRequest::Mode::Open) {
-        if (request->kind == ShellRequest::FileKind::Bank) loadBank(path);
-        else openResultsFile(path);
+        if (request->kind == ShellRequest::FileKind::Bank)
+            loadBank(path);
+        else
+            openResultsFile(path);
         return true;
     }
     sayMessage("x20");

@@ -45,7 +45,9 @@ void TMessageForm::ShowMessageForm(const QString& caption, const QString& text) 
     activateWindow();
 }
 
-void TMessageForm::FormDeactivate() { hide(); }
+void TMessageForm::FormDeactivate() {
+    hide();
+}
 
 void TMessageForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -37,7 +37,8 @@ std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, c
         struct stat info {};
         if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
             // Someone planted a link: drop it and make the real folder.
-            if (::unlink(folder.c_str()) == 0 && ::mkdir(folder.c_str(), 0700) != 0) return makeUniqueFolder(parent, name);
+            if (::unlink(folder.c_str()) == 0 && ::mkdir(folder.c_str(), 0700) != 0)
+                return makeUniqueFolder(parent, name);
         }
         if (isPrivateDirectory(folder)) return folder;
     }

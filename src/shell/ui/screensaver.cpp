@@ -20,7 +20,9 @@ bool serviceAvailable() {
 
 } // namespace
 
-ScreenSaverInhibitor::~ScreenSaverInhibitor() { setInhibited(false); }
+ScreenSaverInhibitor::~ScreenSaverInhibitor() {
+    setInhibited(false);
+}
 
 void ScreenSaverInhibitor::setInhibited(bool on) {
     wanted = on;

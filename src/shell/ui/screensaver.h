@@ -24,6 +24,8 @@ private:
 };
 
 // Whether the screen saver is kept away in this run state (pre-test, test, exam).
-constexpr bool runStateKeepsScreenAwake(int runState) { return runState >= 1 && runState <= 3; }
+constexpr bool runStateKeepsScreenAwake(int runState) {
+    return runState >= 1 && runState <= 3;
+}
 
 } // namespace kx

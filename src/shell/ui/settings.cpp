@@ -13,12 +13,14 @@ const QString kRecentGroup = QStringLiteral("RecentFiles");
 
 } // namespace
 
-void Settings::setFileOverride(const QString& path) { overridePath() = path; }
+void Settings::setFileOverride(const QString& path) {
+    overridePath() = path;
+}
 
 std::unique_ptr<QSettings> Settings::open() {
     if (!overridePath().isEmpty()) return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("DravelKexelEx"),
-                                       QStringLiteral("KXX"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("DravelKexelEx"), QStringLiteral("KXX"));
 }
 
 std::optional<int> Settings::readInt(const QString& name) {
@@ -40,7 +42,9 @@ ShellOptions Settings::readOptions() {
     return options;
 }
 
-void Settings::writeFlag(const QString& name, bool value) { open()->setValue(name, value ? 1 : 0); }
+void Settings::writeFlag(const QString& name, bool value) {
+    open()->setValue(name, value ? 1 : 0);
+}
 
 std::optional<QString> Settings::readLanguageChoice() {
     const QVariant value = open()->value(QStringLiteral("langchoice"));
@@ -48,7 +52,9 @@ std::optional<QString> Settings::readLanguageChoice() {
     return value.toString();
 }
 
-void Settings::writeLanguageChoice(const QString& name) { open()->setValue(QStringLiteral("langchoice"), name); }
+void Settings::writeLanguageChoice(const QString& name) {
+    open()->setValue(QStringLiteral("langchoice"), name);
+}
 
 void Settings::readRecentFiles(RecentList& banks, RecentList& results) {
     auto settings = open();

@@ -17,7 +17,9 @@ namespace {
 
 const QByteArray kHandledReply = "handled\n";
 
-QString instanceName() { return QStringLiteral("kxExamv1Running-%1").arg(::geteuid()); }
+QString instanceName() {
+    return QStringLiteral("kxExamv1Running-%1").arg(::geteuid());
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ QString SingleInstance::defaultFolder() {
     return QFile::decodeName(QByteArray::fromStdString(privateFolder.string()));
 }
 
-QString SingleInstance::socketPath() const { return QDir(folder).filePath(instanceName()); }
+QString SingleInstance::socketPath() const {
+    return QDir(folder).filePath(instanceName());
+}
 
 bool SingleInstance::tryBecomePrimary() {
     if (server) return true;

@@ -1,5 +1,7 @@
 #include "shell/ui/windows.h"
 
+#include "bank/ui/bankwindows.h"
+
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/helpwindow.h"
@@ -27,10 +29,10 @@ PlayerWindows createWindows(const std::vector<std::string>& arguments) {
     windows.backCover = std::make_unique<TBackCoverWindow>(main);
     main->backCoverWindow = windows.backCover.get();
     main->progressWindow = new TProgress(main);
-    // The user-details dialog (main->userDetailsWindow) is created here once the bank dialogs exist.
+    userDetailsDialog(*main);
     main->helpWindow = new THelp(main, main);
     main->messageForm = new TMessageForm(main);
-    // The password dialog (main->passwordWindow) likewise.
+    passwordDialog(*main);
     return windows;
 }
 
