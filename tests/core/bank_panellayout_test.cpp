@@ -34,7 +34,9 @@ TEST_P(PanelLayoutTest, PlacesButtonsAndSlider) {
     const auto got = kx::layoutControlPanel({c.clientWidth, 144, 50, 50}, c.options);
     EXPECT_EQ(got.finishLeft, c.expected.finishLeft);
     EXPECT_EQ(got.markShown, c.expected.markShown);
-    if (c.expected.markShown) EXPECT_EQ(got.markLeft, c.expected.markLeft);
+    if (c.expected.markShown) {
+        EXPECT_EQ(got.markLeft, c.expected.markLeft);
+    }
     EXPECT_EQ(got.cheatShown, c.expected.cheatShown);
     if (c.expected.cheatShown) {
         EXPECT_EQ(got.cheatWidth, c.expected.cheatWidth);
