@@ -5,6 +5,7 @@
 
 #include "layers/ui/pageflow.h"
 
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -260,6 +261,27 @@ TEST_F(PageTest, FeedbackLayersAppearOnlyOnTheirPanel) {
     // Feedback off: panels stay as they were.
     page().markPage(false);
     EXPECT_EQ(static_cast<StubFeedback*>(page().feedbackLayers()[0].get())->panel.data(), panel);
+}
+
+TEST_F(PageTest, HostileMediaReferencesLoadNothingOutsideTheWorkFolder) {
+    // The work folder is a subfolder; the picture lies beside it.
+    ASSERT_TRUE(QDir(f.media.path()).mkdir("work"));
+    const std::string outside = f.mediaPath("p.bmp");
+    f.host.folder = f.mediaPath("work/");
+    page().buildPage(pictureBlock("../p.bmp", 6, 0, 0, 40, 30) + pictureBlock("..\\p.bmp", 6, 0, 0, 40, 30) +
+                     pictureBlock(outside, 6, 0, 0, 40, 30) + pictureBlock("work/../p.bmp", 6, 0, 0, 40, 30));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(page().pictureLayers()[i]) << i;
+        EXPECT_FALSE(page().pictureLayers()[i]->picture()) << i;
+    }
+    // A bank file listed under such a name maps to its plain extracted copy.
+    ASSERT_TRUE(writePicture(f.mediaPath("R0.bmp"), 10, 10, Qt::red, "BMP"));
+    f.host.names = {"../p.bmp"};
+    f.host.files = {"R0.bmp"};
+    page().clearPage();
+    page().buildPage(pictureBlock("..\\/p.bmp", 6, 0, 0, 40, 30));
+    ASSERT_TRUE(page().pictureLayers()[0]->picture());
+    EXPECT_EQ(page().pictureLayers()[0]->picture()->pixmap().size(), QSize(10, 10));
 }
 
 TEST_F(PageTest, ClearPageReleasesEveryLayerAndStopsTheSound) {

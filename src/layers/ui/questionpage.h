@@ -2,6 +2,11 @@
 // file order and ten depth passes, clearing them, writing the answers back
 // into the page list, and the services layers call back into (media paths,
 // selection limits, drag overlap, hover reset, feedback layers).
+//
+// The main window implements PageHost, creates one QuestionPage on its page
+// area and keeps canvas() sized to that area; its showQuestion is a call of
+// kx::showQuestion (pageflow.h) over its own state, and a LayerFactory gives
+// the page its answer buttons, fields, drag items, videos and panels.
 #pragma once
 
 #include "layers/overlap.h"
