@@ -1,11 +1,12 @@
 #include "shell/ui/aboutbox.h"
 
+#include "layers/ui/loadpicture.h"
 #include "shell/ui/qtext.h"
 
 #include <QEvent>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 
 // The pictures live in a static library, whose resources must be registered by hand.
@@ -59,15 +60,11 @@ TAboutBox::TAboutBox(const std::filesystem::path& programFolder, QWidget* parent
     Splash = new QLabel(TabSheet1);
     Splash->setObjectName(QStringLiteral("Splash"));
     QPixmap picture(QStringLiteral(":/kxx/about/splash.jpg"));
-    const QString logo = kx::fromPath(programFolder / "logoX.jpg");
-    if (QFile::exists(logo)) {
-        // A logo that cannot be read leaves the built-in picture in place.
-        QImageReader reader(logo, "jpeg");
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            picture = QPixmap::fromImage(image);
-            logoLoaded = true;
-        }
+    // A logo that cannot be read as a JPEG picture leaves the built-in picture in place.
+    const QPixmap logo = kx::loadPicture((programFolder / "logoX.jpg").string());
+    if (!logo.isNull()) {
+        picture = logo;
+        logoLoaded = true;
     }
     Splash->setPixmap(picture);
     Splash->setGeometry(12, 0, picture.width(), picture.height());
@@ -107,6 +104,16 @@ void TAboutBox::PageControl1MouseUp() {
     }
     PageControl1->setCurrentIndex(0);
     close();
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen, as a splash and as a dialog alike.
+    if (const QScreen* screen = this->screen()) {
+        QRect box = frameGeometry();
+        box.moveCenter(screen->availableGeometry().center());
+        move(box.topLeft());
+    }
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,7 @@ public:
     bool logoLoaded = false; // "logoX.jpg" replaced the built-in picture
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
