@@ -6,6 +6,7 @@
 #include "shell/ui/colorbutton.h"
 
 #include <QAction>
+#include <QFile>
 #include <QScrollBar>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,12 @@ class DemoBankTest : public BankFlowTest {};
 
 TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     startPlayer();
+    // The shipped texts, so that the pictures show the panel as candidates see it.
+    QFile shipped(QStringLiteral(KX_FIXTURES_DIR "/../../lang/English (UK).txt"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    kx::writeKxFile(kx::toCp1252(QString::fromUtf8(shipped.readAll())),
+                    main->programFolder / "ExLang" / "English (UK).kxc");
+    main->loadLanguageFile();
     const kx::BankSource source = kx::readBankSource(fs::path(KX_FIXTURES_DIR) / ".." / ".." / "demo");
     ASSERT_TRUE(source.content) << source.error;
     const fs::path bank = root / "Demo.kxb";

@@ -125,7 +125,9 @@ TEST_F(BankDialogsTest, PasswordThenDetailsThenTheTest) {
     startPlayer();
     main->loadBank(
         writeGoodBank("both.kxb", "<BankPassword>pw</BankPassword>" + kDetailsSettings, pages("q", 2)));
-    tryPassword(QStringLiteral("PW"));
+    typeInto(password()->BankPassword, QStringLiteral("PW"));
+    saveScreenshot(password(), QStringLiteral("bank_password"));
+    mouseClick(password()->PasswordEnterButton);
     ASSERT_TRUE(details()->isVisible());
     EXPECT_EQ(details()->userEntryLabel1->text(), "Name");
     EXPECT_EQ(details()->userEntryLabel2->text(), "Class");
@@ -135,6 +137,7 @@ TEST_F(BankDialogsTest, PasswordThenDetailsThenTheTest) {
     typeInto(details()->UserDetails1, QStringLiteral("  Ada Lovelace "));
     typeInto(details()->UserDetails2, QStringLiteral("6B"));
     typeInto(details()->UserDetails3, QStringLiteral("42"));
+    saveScreenshot(details(), QStringLiteral("bank_details"));
     mouseClick(details()->EnterDetailsButton);
     EXPECT_FALSE(details()->isVisible());
     EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "Ada Lovelace");
