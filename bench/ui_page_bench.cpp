@@ -63,21 +63,29 @@ std::string heaviestPage() {
     for (int i = 0; i < 60; ++i) {
         const std::string x = std::to_string(10 + (i % 10) * 78), y = std::to_string(10 + (i / 10) * 90);
         const std::string depth = std::to_string(i % 10);
-        page += "<kxPicture><PictureLayer>" + depth + "</PictureLayer><feedback>0</feedback><picFilePathAbs>"
+        page += "<kxPicture><PictureLayer>" + depth +
+                "</PictureLayer><feedback>0</feedback><picFilePathAbs>"
                 "pic.jpg</picFilePathAbs><picOverFilePathAbs>0</picOverFilePathAbs><picDownFilePathAbs>0"
-                "</picDownFilePathAbs><picAudioAbs>0</picAudioAbs><PictureLeft>" + x + "</PictureLeft><PictureTop>" +
-                y + "</PictureTop><PictureWidth>64</PictureWidth><PictureHeight>48</PictureHeight><picPosition>0"
+                "</picDownFilePathAbs><picAudioAbs>0</picAudioAbs><PictureLeft>" +
+                x + "</PictureLeft><PictureTop>" + y +
+                "</PictureTop><PictureWidth>64</PictureWidth><PictureHeight>48</PictureHeight><picPosition>0"
                 "</picPosition></kxPicture>";
         page += "<kxShape><ShapeLayer>" + depth + "</ShapeLayer><feedback>0</feedback><ShapeLeft>" + x +
-                "</ShapeLeft><ShapeTop>" + y + "</ShapeTop><ShapeWidth>70</ShapeWidth><ShapeHeight>80</ShapeHeight>"
-                "<ShapeShape>" + std::to_string(i % 3) + "</ShapeShape><ShapePenWidth>1</ShapePenWidth>"
+                "</ShapeLeft><ShapeTop>" + y +
+                "</ShapeTop><ShapeWidth>70</ShapeWidth><ShapeHeight>80</ShapeHeight>"
+                "<ShapeShape>" +
+                std::to_string(i % 3) +
+                "</ShapeShape><ShapePenWidth>1</ShapePenWidth>"
                 "<ShapePenColour>clNavy</ShapePenColour><ShapeColor>clSkyBlue</ShapeColor><ShapeStyle>" +
                 std::to_string(i % 7) + "</ShapeStyle></kxShape>";
-        page += "<kxText><TextLayer>" + depth + "</TextLayer><feedback>0</feedback><textLeft>" + x +
-                "</textLeft><textTop>" + y + "</textTop><textWidth>74</textWidth><textHeight>80</textHeight>"
-                "<kxFontName>Verdana</kxFontName><kxFontSize>8</kxFontSize><kxFontColour>$005F3A1F</kxFontColour>"
-                "<kxString><kxLine>" + std::string(kWords) + "</kxLine></kxString><kxBold>" +
-                std::to_string(i % 2) + "</kxBold><kxAlignment>" + std::to_string(i % 3) + "</kxAlignment></kxText>";
+        page +=
+            "<kxText><TextLayer>" + depth + "</TextLayer><feedback>0</feedback><textLeft>" + x +
+            "</textLeft><textTop>" + y +
+            "</textTop><textWidth>74</textWidth><textHeight>80</textHeight>"
+            "<kxFontName>Verdana</kxFontName><kxFontSize>8</kxFontSize><kxFontColour>$005F3A1F</kxFontColour>"
+            "<kxString><kxLine>" +
+            std::string(kWords) + "</kxLine></kxString><kxBold>" + std::to_string(i % 2) +
+            "</kxBold><kxAlignment>" + std::to_string(i % 3) + "</kxAlignment></kxText>";
     }
     return page;
 }
@@ -103,9 +111,12 @@ void BM_QuestionPage(benchmark::State& state) {
         finishFrame(window);
     }
     int controls = 0;
-    for (const auto& layer : page.pictureLayers()) controls += layer && layer->picture();
-    for (const auto& layer : page.shapeLayers()) controls += layer && layer->shape();
-    for (const auto& layer : page.textLayers()) controls += layer && layer->label();
+    for (const auto& layer : page.pictureLayers())
+        controls += layer && layer->picture();
+    for (const auto& layer : page.shapeLayers())
+        controls += layer && layer->shape();
+    for (const auto& layer : page.textLayers())
+        controls += layer && layer->label();
     state.counters["controls"] = controls;
 }
 

@@ -17,7 +17,8 @@ std::vector<Point> backgroundOrigins(int position, int areaWidth, int areaHeight
         std::vector<Point> tiles;
         if (areaWidth < 0 || areaHeight < 0) return tiles;
         for (int i = 0; i <= areaWidth / pw; ++i)
-            for (int j = 0; j <= areaHeight / ph; ++j) tiles.push_back({pw * i, ph * j});
+            for (int j = 0; j <= areaHeight / ph; ++j)
+                tiles.push_back({pw * i, ph * j});
         return tiles;
     }
     default:

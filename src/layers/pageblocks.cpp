@@ -40,6 +40,8 @@ bool isStartTestName(std::string_view pictureName) {
     return name == "starttest";
 }
 
-std::string questionFileTag(int page) { return "questionFile" + std::to_string(page); }
+std::string questionFileTag(int page) {
+    return "questionFile" + std::to_string(page);
+}
 
 } // namespace kx

@@ -32,7 +32,8 @@ public:
         entries_.fill(nullptr);
         Layer* released = kept[n - 1];
         entries_[0] = layer;
-        for (int i = 0; i < n - 1; ++i) entries_[i + 1] = kept[i];
+        for (int i = 0; i < n - 1; ++i)
+            entries_[i + 1] = kept[i];
         return released;
     }
 

@@ -14,7 +14,9 @@ struct PathCase {
     const char* expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.reference << '"'; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << '"' << c.reference << '"';
+}
 
 class ResolveMediaPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -25,23 +27,18 @@ TEST_P(ResolveMediaPath, StaysInsideTheWorkFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     References, ResolveMediaPath,
-    ::testing::Values(
-        PathCase{"C:\\pics\\a.gif", "/tmp/work/R0.gif"},     // backslashes removed, then looked up
-        PathCase{"C:picsa.gif", "/tmp/work/R0.gif"},
-        PathCase{"sounds/click.wav", "/tmp/work/R1.wav"},    // a bank file keeps its slash name
-        PathCase{"../shared/bg.jpg", "/tmp/work/R2.jpg"},
-        PathCase{"logo.jpg", "/tmp/work/R3.jpg"},
-        PathCase{"other.gif", "/tmp/work/other.gif"},        // not in the table: inside the folder
-        PathCase{"C:\\other\\b.gif", "/tmp/work/C:otherb.gif"},
-        PathCase{"../../etc/passwd", ""},                    // hostile references resolve to nothing
-        PathCase{"/etc/passwd", ""},
-        PathCase{"..\\..\\secret", ""},
-        PathCase{"..", ""},
-        PathCase{".", ""},
-        PathCase{"", ""},
-        PathCase{"\\", ""},
-        PathCase{"evil.gif", ""},                            // a paired name that is not plain
-        PathCase{"LOGO.jpg", "/tmp/work/LOGO.jpg"}));        // case-sensitive lookup
+    ::testing::Values(PathCase{"C:\\pics\\a.gif", "/tmp/work/R0.gif"}, // backslashes removed, then looked up
+                      PathCase{"C:picsa.gif", "/tmp/work/R0.gif"},
+                      PathCase{"sounds/click.wav", "/tmp/work/R1.wav"}, // a bank file keeps its slash name
+                      PathCase{"../shared/bg.jpg", "/tmp/work/R2.jpg"},
+                      PathCase{"logo.jpg", "/tmp/work/R3.jpg"},
+                      PathCase{"other.gif", "/tmp/work/other.gif"}, // not in the table: inside the folder
+                      PathCase{"C:\\other\\b.gif", "/tmp/work/C:otherb.gif"},
+                      PathCase{"../../etc/passwd", ""}, // hostile references resolve to nothing
+                      PathCase{"/etc/passwd", ""}, PathCase{"..\\..\\secret", ""}, PathCase{"..", ""},
+                      PathCase{".", ""}, PathCase{"", ""}, PathCase{"\\", ""},
+                      PathCase{"evil.gif", ""},                     // a paired name that is not plain
+                      PathCase{"LOGO.jpg", "/tmp/work/LOGO.jpg"})); // case-sensitive lookup
 
 TEST(ResolveMediaPathFolder, AddsTheSeparatorWhenMissing) {
     EXPECT_EQ(kx::resolveMediaPath("a.gif", {}, {}, "/tmp/work"), "/tmp/work/a.gif");

@@ -21,12 +21,12 @@ TEST(PageBlocks, AnswerBlocksAreRemovedAndOtherEntriesKept) {
     const std::string page = "<numSelections>2</numSelections><kxButton>button one</kxButton>"
                              "<kxText>a text block</kxText><kxField>field one</kxField>"
                              "<kxButton>button two</kxButton><kxDrag>drag one</kxDrag>";
-    EXPECT_EQ(kx::withoutAnswerBlocks(page),
-              "<numSelections>2</numSelections><kxText>a text block</kxText>");
+    EXPECT_EQ(kx::withoutAnswerBlocks(page), "<numSelections>2</numSelections><kxText>a text block</kxText>");
 }
 
 TEST(PageBlocks, ShortAnswerBlockEndsItsKindButIsRemoved) {
-    const std::string page = "<kxButton>tiny</kxButton><kxButton>later button</kxButton><kxField>field one</kxField>";
+    const std::string page =
+        "<kxButton>tiny</kxButton><kxButton>later button</kxButton><kxField>field one</kxField>";
     EXPECT_EQ(kx::withoutAnswerBlocks(page), "<kxButton>later button</kxButton>");
 }
 
@@ -43,7 +43,8 @@ TEST(PageBlocks, LineMarkersAreDeleted) {
         {"</kxLine>closing first<kxLine>", "closing first"},
         {"<kxLi<kxLine>ne>x", "x"}, // a marker formed by a deletion is deleted in turn
     };
-    for (const auto& c : cases) EXPECT_EQ(kx::withoutLineMarkers(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::withoutLineMarkers(c.in), c.out) << c.in;
 }
 
 TEST(PageBlocks, StartTestNameAfterFilteringInAnyCase) {
@@ -65,14 +66,17 @@ struct SelectionCase {
     std::vector<char> order;                  // final list, most recent first
 };
 
-void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SelectionLimit : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(SelectionLimit, ReleasesTheOldestFirst) {
     const auto& c = GetParam();
     std::array<char, 26> layers{};
-    for (int i = 0; i < 26; ++i) layers[i] = char('A' + i);
+    for (int i = 0; i < 26; ++i)
+        layers[i] = char('A' + i);
     kx::SelectionOrder<char> order;
     std::vector<char> released;
     for (auto [layer, selected] : c.steps) {
@@ -100,12 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"NoLimit", 0, {{'A', true}, {'B', true}, {'C', true}}, {}, {}},
         SelectionCase{"NegativeIsNoLimit", -3, {{'A', true}, {'B', true}}, {}, {}},
         SelectionCase{"OneAtATime", 1, {{'A', true}, {'B', true}, {'C', true}}, {'A', 'B'}, {'C'}},
-        SelectionCase{"ReselectMovesToFront", 2, {{'A', true}, {'B', true}, {'A', true}, {'C', true}}, {'B'},
+        SelectionCase{"ReselectMovesToFront",
+                      2,
+                      {{'A', true}, {'B', true}, {'A', true}, {'C', true}},
+                      {'B'},
                       {'C', 'A'}},
-        SelectionCase{"DeselectFreesAPlace", 2, {{'A', true}, {'B', true}, {'A', false}, {'C', true}}, {},
-                      {'C', 'B'}},
-        SelectionCase{"ThreeOfFive", 3, {{'A', true}, {'B', true}, {'C', true}, {'D', true}, {'E', true}},
-                      {'A', 'B'}, {'E', 'D', 'C'}},
+        SelectionCase{
+            "DeselectFreesAPlace", 2, {{'A', true}, {'B', true}, {'A', false}, {'C', true}}, {}, {'C', 'B'}},
+        SelectionCase{"ThreeOfFive",
+                      3,
+                      {{'A', true}, {'B', true}, {'C', true}, {'D', true}, {'E', true}},
+                      {'A', 'B'},
+                      {'E', 'D', 'C'}},
         SelectionCase{"AboveSixtyCountsAsSixty", 99, {{'A', true}, {'B', true}}, {}, {'B', 'A'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,10 +126,10 @@ struct OverlapCase {
 
 TEST(DragOverlap, TouchingEdgesOverlapAndGapsDoNot) {
     const OverlapCase cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 20, 10}, true},   // right edge touches left edge
-        {{0, 0, 10, 10}, {0, 10, 10, 20}, true},   // bottom touches top
-        {{0, 0, 10, 10}, {10, 10, 20, 20}, true},  // corners touch
-        {{0, 0, 10, 10}, {11, 0, 20, 10}, false},  // one pixel apart
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, true},  // right edge touches left edge
+        {{0, 0, 10, 10}, {0, 10, 10, 20}, true},  // bottom touches top
+        {{0, 0, 10, 10}, {10, 10, 20, 20}, true}, // corners touch
+        {{0, 0, 10, 10}, {11, 0, 20, 10}, false}, // one pixel apart
         {{0, 0, 10, 10}, {0, 11, 10, 20}, false},
         {{0, 0, 100, 100}, {40, 40, 60, 60}, true}, // other inside
         {{40, 40, 60, 60}, {0, 0, 100, 100}, true}, // given inside
@@ -144,7 +154,7 @@ TEST(BackgroundLayout, CornersAndCentre) {
         int position;
         kx::Point at;
     };
-    const Case cases[] = {{1, {0, 0}},     {2, {532, 0}},   {3, {0, 307}}, {4, {532, 307}},
+    const Case cases[] = {{1, {0, 0}},     {2, {532, 0}},   {3, {0, 307}},   {4, {532, 307}},
                           {0, {266, 153}}, {6, {266, 153}}, {-1, {266, 153}}};
     for (const auto& c : cases) {
         const auto at = kx::backgroundOrigins(c.position, 632, 407, 100, 100);

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QLabel>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace kxtest;
@@ -22,8 +22,10 @@ std::string readPageSource(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
     std::string line, text;
     while (std::getline(in, line)) {
-        if (line.rfind("##", 0) == 0) line.erase(0, 1);
-        else if (line.rfind('#', 0) == 0) continue;
+        if (line.rfind("##", 0) == 0)
+            line.erase(0, 1);
+        else if (line.rfind('#', 0) == 0)
+            continue;
         text += line + "\n";
     }
     return text;
@@ -72,8 +74,10 @@ TEST(DemoPages, EveryPageBuildsWithItsBackgroundPicturesAndTexts) {
         EXPECT_EQ(image.pixelColor(799, 572), tile.pixelColor(799 % 100, 572 % 100)) << name;
 
         int texts = 0, pictures = 0;
-        for (const auto& layer : f.page->textLayers()) texts += layer && layer->label();
-        for (const auto& layer : f.page->pictureLayers()) pictures += layer && layer->picture();
+        for (const auto& layer : f.page->textLayers())
+            texts += layer && layer->label();
+        for (const auto& layer : f.page->pictureLayers())
+            pictures += layer && layer->picture();
         EXPECT_GE(texts, 2) << name;
         if (demo.runState == 1) {
             EXPECT_EQ(pictures, 2) << name;

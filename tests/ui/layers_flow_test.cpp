@@ -25,8 +25,9 @@ protected:
 
     void SetUp() override {
         for (int i = 0; i <= 2; ++i)
-            list += "<questionFile" + std::to_string(i) + ">" + textBlock("page " + std::to_string(i), 6, 0, 0, 200, 20) +
-                    "</questionFile" + std::to_string(i) + ">";
+            list += "<questionFile" + std::to_string(i) + ">" +
+                    textBlock("page " + std::to_string(i), 6, 0, 0, 200, 20) + "</questionFile" +
+                    std::to_string(i) + ">";
         writeSound("click.wav");
     }
     void setRunState(int s) { runState = f.host.state = s; }
@@ -73,7 +74,8 @@ TEST_F(FlowTest, FinishedTestWithResultsShowsTheReportAtPositionZero) {
 }
 
 TEST_F(FlowTest, SubtitlesToggledWithThePageShown) {
-    list = "<questionFile0>" + textBlock("spoken words", 6, 10, 300, 300, 20, "<TextIsSubtitle>1</TextIsSubtitle>") +
+    list = "<questionFile0>" +
+           textBlock("spoken words", 6, 10, 300, 300, 20, "<TextIsSubtitle>1</TextIsSubtitle>") +
            textBlock("always", 6, 10, 10, 300, 20) + "</questionFile0>";
     kx::showQuestion(*f.page, state, 0);
     kx::kxText* subtitle = f.page->textLayers()[0].get();

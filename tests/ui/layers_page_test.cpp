@@ -23,8 +23,9 @@ protected:
 TEST_F(PageTest, DepthNineLowestDepthZeroOnTopAndKindsOrderedWithinADepth) {
     const std::string file =
         pictureBlock("p.bmp", 6, 10, 10, 40, 30) + textBlock("deep text", 9, 10, 10, 100, 40) +
-        textBlock("deep subtitle", 9, 10, 10, 100, 40, "<TextIsSubtitle>1</TextIsSubtitle>") + shapeBlock(6, 10, 10, 50, 50) + buttonBlock("b6", 6, 10, 10) + textBlock("text six", 6, 10, 10, 100, 40) +
-        pictureBlock("p.bmp", 0, 10, 10, 40, 30) +
+        textBlock("deep subtitle", 9, 10, 10, 100, 40, "<TextIsSubtitle>1</TextIsSubtitle>") +
+        shapeBlock(6, 10, 10, 50, 50) + buttonBlock("b6", 6, 10, 10) +
+        textBlock("text six", 6, 10, 10, 100, 40) + pictureBlock("p.bmp", 0, 10, 10, 40, 30) +
         "<kxField><FieldLeft>5</FieldLeft><FieldTop>5</FieldTop><userAnswer></userAnswer></kxField>";
     page().buildPage(file);
 
@@ -36,9 +37,10 @@ TEST_F(PageTest, DepthNineLowestDepthZeroOnTopAndKindsOrderedWithinADepth) {
     kx::kxText* subtitle = texts[1].get();
     kx::kxText* textSix = texts[2].get();
     EXPECT_FALSE(subtitle->label()) << "subtitles are off";
-    std::vector<QWidget*> expected = {texts[0]->label(), pictures[0]->picture(), page().shapeLayers()[0]->shape(),
-                                      button->control,   textSix->label(),       pictures[1]->picture(),
-                                      field->edit};
+    std::vector<QWidget*> expected = {
+        texts[0]->label(), pictures[0]->picture(), page().shapeLayers()[0]->shape(),
+        button->control,   textSix->label(),       pictures[1]->picture(),
+        field->edit};
     EXPECT_EQ(stackingOrder(page().canvas()), expected);
 
     // The subtitle appears in place at depth 9, under everything of depth 6
@@ -55,10 +57,12 @@ TEST_F(PageTest, DepthNineLowestDepthZeroOnTopAndKindsOrderedWithinADepth) {
 
 TEST_F(PageTest, SixtyOneTextsGiveSixty) {
     std::string file;
-    for (int i = 0; i < 61; ++i) file += textBlock("text " + std::to_string(i), 6, 0, 0, 50, 20);
+    for (int i = 0; i < 61; ++i)
+        file += textBlock("text " + std::to_string(i), 6, 0, 0, 50, 20);
     page().buildPage(file);
     int made = 0;
-    for (const auto& layer : page().textLayers()) made += layer != nullptr;
+    for (const auto& layer : page().textLayers())
+        made += layer != nullptr;
     EXPECT_EQ(made, 60);
     EXPECT_EQ(page().textLayers()[59]->label()->text(), "text 59");
     EXPECT_FALSE(page().addTextLayer(textBlock("one more", 6, 0, 0, 50, 20)));
@@ -66,7 +70,8 @@ TEST_F(PageTest, SixtyOneTextsGiveSixty) {
 
 TEST_F(PageTest, BlockLoopsEndAtShortBlocksAndCreatorsDropShortOnes) {
     const std::string shortButton = "<kxButton>" + std::string(29, 'x') + "</kxButton>";
-    const std::string noMark = "<kxButton><ButtonLayer>6</ButtonLayer><ButtonName>nomark</ButtonName></kxButton>";
+    const std::string noMark =
+        "<kxButton><ButtonLayer>6</ButtonLayer><ButtonName>nomark</ButtonName></kxButton>";
     const std::string file = buttonBlock("first", 6, 0, 0) + noMark + buttonBlock("second", 6, 40, 0) +
                              shortButton + buttonBlock("after", 6, 80, 0) +
                              "<kxText>tiny text ok</kxText>" + // 5..19 characters: dropped, loop goes on
@@ -104,16 +109,19 @@ TEST_F(PageTest, FinishedTestPagesAreMarkedOnceBuilt) {
 // the layers from those records.
 TEST_F(PageTest, AnswersSurviveLeavingAndReturning) {
     const std::string page0 =
-        "<numSelections>0</numSelections>" + buttonBlock("alpha", 6, 10, 10) + buttonBlock("beta", 6, 50, 10) +
+        "<numSelections>0</numSelections>" + buttonBlock("alpha", 6, 10, 10) +
+        buttonBlock("beta", 6, 50, 10) +
         "<kxField><FieldLeft>10</FieldLeft><FieldTop>60</FieldTop><FieldWidth>80</FieldWidth>"
         "<FieldHeight>22</FieldHeight><userAnswer></userAnswer><FieldName>f</FieldName></kxField>"
-        "<kxDrag><DragLeft>200</DragLeft><DragTop>10</DragTop><DragWidth>40</DragWidth><DragHeight>20</DragHeight>"
+        "<kxDrag><DragLeft>200</DragLeft><DragTop>10</DragTop><DragWidth>40</DragWidth><DragHeight>20</"
+        "DragHeight>"
         "<DragName>d</DragName><userAnswer>-1</userAnswer></kxDrag>" +
         "<kxButton>" + std::string(29, 'x') + "</kxButton>" + buttonBlock("never", 6, 90, 10);
     const std::string page1 = textBlock("second page", 6, 0, 0, 100, 20);
     int shownPage = -1, lastQuestion = 1, runState = 2, resultsView = 0;
     bool autoPlay = false;
-    std::string list = "<questionFile0>" + page0 + "</questionFile0><questionFile1>" + page1 + "</questionFile1>";
+    std::string list =
+        "<questionFile0>" + page0 + "</questionFile0><questionFile1>" + page1 + "</questionFile1>";
     const std::string preTest;
     const kx::PageFlowState state{shownPage, lastQuestion, runState, resultsView, autoPlay, list, preTest};
 
@@ -146,8 +154,8 @@ TEST_F(PageTest, AnswersSurviveLeavingAndReturning) {
 }
 
 TEST_F(PageTest, SelectionLimitReleasesTheOldestInEachKind) {
-    std::string file = "<numSelections>2</numSelections>" + buttonBlock("a", 6, 0, 0) + buttonBlock("b", 6, 40, 0) +
-                       buttonBlock("c", 6, 80, 0);
+    std::string file = "<numSelections>2</numSelections>" + buttonBlock("a", 6, 0, 0) +
+                       buttonBlock("b", 6, 40, 0) + buttonBlock("c", 6, 80, 0);
     for (int i = 0; i < 3; ++i)
         file += "<kxDrag><DragLeft>" + std::to_string(200 + 40 * i) +
                 "</DragLeft><DragTop>0</DragTop><DragWidth>20</DragWidth><DragHeight>20</DragHeight>"
@@ -159,7 +167,8 @@ TEST_F(PageTest, SelectionLimitReleasesTheOldestInEachKind) {
         buttons.push_back(static_cast<StubButton*>(page().buttonLayers()[i].get()));
         drags.push_back(static_cast<StubDrag*>(page().dragLayers()[i].get()));
     }
-    for (auto* button : buttons) clickAt(page().canvas(), centreOf(button->control));
+    for (auto* button : buttons)
+        clickAt(page().canvas(), centreOf(button->control));
     EXPECT_EQ(buttons[0]->answer, 0);
     EXPECT_EQ(buttons[1]->answer, 1);
     EXPECT_EQ(buttons[2]->answer, 1);
@@ -167,7 +176,8 @@ TEST_F(PageTest, SelectionLimitReleasesTheOldestInEachKind) {
     EXPECT_EQ(page().selectedButtons().entries()[1], buttons[1]);
 
     // Drag items keep a list of their own under the same limit.
-    for (int i = 0; i < 3; ++i) drags[i]->drop(i);
+    for (int i = 0; i < 3; ++i)
+        drags[i]->drop(i);
     EXPECT_EQ(drags[0]->answer, -1);
     EXPECT_EQ(drags[1]->answer, 1);
     EXPECT_EQ(drags[2]->answer, 2);
@@ -190,24 +200,24 @@ TEST_F(PageTest, DragIntersectsCountsTouchingEdgesAndSkipsItself) {
         kx::EdgeRect rect;
         bool overlaps;
     };
-    const Case cases[] = {{{50, 0, 100, 40}, true},   // left edge on the other's right edge
-                          {{51, 0, 101, 40}, false},  // one pixel clear
-                          {{10, 40, 40, 80}, true},   // top on the other's bottom edge
-                          {{10, 41, 40, 81}, false},
-                          {{-10, -10, 60, 50}, true}, // covering it
-                          {{200, 0, 250, 40}, false}}; // only over itself
+    const Case cases[] = {{{50, 0, 100, 40}, true},  // left edge on the other's right edge
+                          {{51, 0, 101, 40}, false}, // one pixel clear
+                          {{10, 40, 40, 80}, true},  // top on the other's bottom edge
+                          {{10, 41, 40, 81}, false}, {{-10, -10, 60, 50}, true}, // covering it
+                          {{200, 0, 250, 40}, false}};                           // only over itself
     for (const auto& c : cases)
         EXPECT_EQ(page().dragIntersects(moving, c.rect), c.overlaps) << c.rect.left << "," << c.rect.top;
 }
 
 TEST_F(PageTest, MovingOverTheBarePageHidesHoverImages) {
     ASSERT_TRUE(writePicture(f.mediaPath("over.bmp"), 40, 30, Qt::red, "BMP"));
-    page().buildPage("<kxPicture><PictureLayer>6</PictureLayer><feedback>0</feedback>"
-                     "<picFilePathAbs>p.bmp</picFilePathAbs><picOverFilePathAbs>over.bmp</picOverFilePathAbs>"
-                     "<picDownFilePathAbs>0</picDownFilePathAbs><PictureLeft>10</PictureLeft>"
-                     "<PictureTop>10</PictureTop><PictureWidth>40</PictureWidth><PictureHeight>30</PictureHeight>"
-                     "</kxPicture>" +
-                     buttonBlock("b", 6, 100, 100));
+    page().buildPage(
+        "<kxPicture><PictureLayer>6</PictureLayer><feedback>0</feedback>"
+        "<picFilePathAbs>p.bmp</picFilePathAbs><picOverFilePathAbs>over.bmp</picOverFilePathAbs>"
+        "<picDownFilePathAbs>0</picDownFilePathAbs><PictureLeft>10</PictureLeft>"
+        "<PictureTop>10</PictureTop><PictureWidth>40</PictureWidth><PictureHeight>30</PictureHeight>"
+        "</kxPicture>" +
+        buttonBlock("b", 6, 100, 100));
     kx::kxPicture* picture = page().pictureLayers()[0].get();
     ASSERT_TRUE(picture->overPicture());
     EXPECT_FALSE(picture->overPicture()->isVisible());
@@ -221,12 +231,12 @@ TEST_F(PageTest, MovingOverTheBarePageHidesHoverImages) {
 }
 
 TEST_F(PageTest, FeedbackLayersAppearOnlyOnTheirPanel) {
-    page().buildPage(textBlock("page text", 6, 10, 10, 100, 20) +
-                     textBlock("panel text", 6, 5, 6, 100, 20, "", "good") +
-                     textBlock("panel subtitle", 6, 5, 30, 100, 20, "<TextIsSubtitle>1</TextIsSubtitle>", "good") +
-                     "<kxFeedback><id>good</id><FeedbackCriteria>5</FeedbackCriteria><FeedbackLeft>300</FeedbackLeft>"
-                     "<FeedbackTop>200</FeedbackTop><FeedbackWidth>200</FeedbackWidth>"
-                     "<FeedbackHeight>100</FeedbackHeight></kxFeedback>");
+    page().buildPage(
+        textBlock("page text", 6, 10, 10, 100, 20) + textBlock("panel text", 6, 5, 6, 100, 20, "", "good") +
+        textBlock("panel subtitle", 6, 5, 30, 100, 20, "<TextIsSubtitle>1</TextIsSubtitle>", "good") +
+        "<kxFeedback><id>good</id><FeedbackCriteria>5</FeedbackCriteria><FeedbackLeft>300</FeedbackLeft>"
+        "<FeedbackTop>200</FeedbackTop><FeedbackWidth>200</FeedbackWidth>"
+        "<FeedbackHeight>100</FeedbackHeight></kxFeedback>");
     kx::kxText* panelText = page().textLayers()[1].get();
     kx::kxText* panelSubtitle = page().textLayers()[2].get();
     EXPECT_TRUE(page().textLayers()[0]->label());

@@ -38,7 +38,8 @@ TEST_F(RenderTest, BackgroundTilesSevenBySixOnThePageArea) {
     const QImage image = f.grab();
     int origins = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) origins += image.pixelColor(x, y) == QColor(Qt::red);
+        for (int x = 0; x < image.width(); ++x)
+            origins += image.pixelColor(x, y) == QColor(Qt::red);
     EXPECT_EQ(origins, 35);
     EXPECT_EQ(at(image, 600, 400), QColor(Qt::red)) << "the last column and row are drawn, cut at the edges";
     EXPECT_EQ(at(image, 631, 406), QColor(Qt::blue)) << "no page colour left in the corner";
@@ -64,7 +65,8 @@ TEST_F(RenderTest, BackgroundCornersAndCentre) {
 
 TEST_F(RenderTest, PageWithoutBackgroundPaintsItsColourOnly) {
     page().setPageColour("$00D0E0F0"); // BGR
-    page().buildPage("<kxBackground><bgFilePathAbs>0</bgFilePathAbs><bgPosition>5</bgPosition></kxBackground>");
+    page().buildPage(
+        "<kxBackground><bgFilePathAbs>0</bgFilePathAbs><bgPosition>5</bgPosition></kxBackground>");
     EXPECT_FALSE(page().backgroundLayer()->hasPicture());
     EXPECT_EQ(at(f.grab(), 10, 10), QColor(0xF0, 0xE0, 0xD0));
     page().setPageColour("not a colour");
@@ -101,7 +103,11 @@ TEST_F(PicturePosition, BoxAndPictureFollowPicPosition) {
         // 2: stretched to fill the box.
         {2, 128, 96, {128, 96}, {{{0, 0}, Qt::red}, {{127, 95}, Qt::blue}, {{70, 10}, Qt::green}}},
         // 3 (any other value): centred in the box.
-        {3, 100, 100, {100, 100}, {{{17, 25}, kPage}, {{18, 26}, Qt::red}, {{81, 73}, Qt::blue}, {{82, 74}, kPage}}},
+        {3,
+         100,
+         100,
+         {100, 100},
+         {{{17, 25}, kPage}, {{18, 26}, Qt::red}, {{81, 73}, Qt::blue}, {{82, 74}, kPage}}},
     };
     for (const auto& c : cases) {
         page().clearPage();
@@ -138,7 +144,7 @@ TEST_F(RenderTest, PicturesLoadByExtensionAndSignature) {
         const char* file;
         QSize size; // empty: nothing loads
     };
-    const Case cases[] = {{"a.bmp", {8, 6}}, {"b.JPG", {9, 7}}, {"c.png", {}},      {"d.jpg", {}},
+    const Case cases[] = {{"a.bmp", {8, 6}}, {"b.JPG", {9, 7}}, {"c.png", {}},       {"d.jpg", {}},
                           {"e.gif", {5, 4}}, {"f.bmp", {}},     {"missing.gif", {}}, {"g.jpg", {}}};
     for (const auto& c : cases) {
         const QPixmap pixmap = kx::loadPicture(f.mediaPath(c.file));
@@ -163,9 +169,11 @@ TEST_F(RenderTest, ShapesFillAndOutline) {
         shapeBlock(6, 100, 10, 60, 60,
                    "<ShapeColor>clRed</ShapeColor><ShapeStyle>0</ShapeStyle><ShapePenWidth>0</ShapePenWidth>"
                    "<ShapePenColour>clBlue</ShapePenColour>") +
-        shapeBlock(6, 200, 10, 60, 60, "<ShapeColor>clRed</ShapeColor><ShapeTransparent>1</ShapeTransparent>") +
-        shapeBlock(6, 300, 10, 60, 60, "<ShapeShape>2</ShapeShape><ShapeColor>clLime</ShapeColor>"
-                                       "<ShapeStyle>0</ShapeStyle>") +
+        shapeBlock(6, 200, 10, 60, 60,
+                   "<ShapeColor>clRed</ShapeColor><ShapeTransparent>1</ShapeTransparent>") +
+        shapeBlock(6, 300, 10, 60, 60,
+                   "<ShapeShape>2</ShapeShape><ShapeColor>clLime</ShapeColor>"
+                   "<ShapeStyle>0</ShapeStyle>") +
         shapeBlock(6, 400, 10, 64, 64, "<ShapeColor>clBlack</ShapeColor>")); // no ShapeStyle: rising hatch
     const QImage image = f.grab();
     EXPECT_EQ(at(image, 40, 40), QColor(Qt::red)) << "fill colour 255 is red (BGR)";
@@ -221,13 +229,15 @@ TEST_F(RenderTest, TextStyleColourMarkersAndAmpersands) {
 
     // A lone ampersand is drawn: the label shows red ink where "&" stands.
     page().clearPage();
-    page().buildPage("<kxText><TextLayer>6</TextLayer><feedback>0</feedback><textWidth>80</textWidth>"
-                     "<textHeight>80</textHeight><kxFontSize>40</kxFontSize><kxFontColour>clRed</kxFontColour>"
-                     "<kxString>&</kxString></kxText>");
+    page().buildPage(
+        "<kxText><TextLayer>6</TextLayer><feedback>0</feedback><textWidth>80</textWidth>"
+        "<textHeight>80</textHeight><kxFontSize>40</kxFontSize><kxFontColour>clRed</kxFontColour>"
+        "<kxString>&</kxString></kxText>");
     const QImage image = f.grab();
     int ink = 0;
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 80; ++x) ink += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 80;
+        for (int x = 0; x < 80; ++x)
+            ink += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 80;
     EXPECT_GT(ink, 30);
 }
 

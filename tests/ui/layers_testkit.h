@@ -76,8 +76,10 @@ public:
         applyAnswer();
     }
     void applyAnswer() override {
-        if (answer) page_.buttonSelected(this);
-        else page_.buttonDeselected(this);
+        if (answer)
+            page_.buttonSelected(this);
+        else
+            page_.buttonDeselected(this);
     }
     void forceDeselect() override {
         answer = 0;
@@ -197,8 +199,8 @@ public:
             panel = new QFrame(owner_);
             kx::markWindowed(panel);
         }
-        panel->setGeometry(readInt("FeedbackLeft", 0), readInt("FeedbackTop", 0), readInt("FeedbackWidth", 20),
-                           readInt("FeedbackHeight", 20));
+        panel->setGeometry(readInt("FeedbackLeft", 0), readInt("FeedbackTop", 0),
+                           readInt("FeedbackWidth", 20), readInt("FeedbackHeight", 20));
         panel->show();
         page_.showFeedbackLayers(id(), panel);
         return true;
@@ -267,7 +269,8 @@ inline QWidget* targetAt(QWidget* canvas, QPoint at) {
 
 inline void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -286,7 +289,9 @@ inline void moveTo(QWidget* canvas, QPoint at) {
     sendMouse(target, QEvent::MouseMove, target->mapFrom(canvas, at), Qt::NoButton);
 }
 
-inline QPoint centreOf(const QWidget* control) { return control->geometry().center(); }
+inline QPoint centreOf(const QWidget* control) {
+    return control->geometry().center();
+}
 
 // Visible children of the canvas from bottom to top.
 inline std::vector<QWidget*> stackingOrder(QWidget* canvas) {
@@ -372,14 +377,16 @@ inline bool writeGif(const std::string& path, const QImage& source) {
     out += char(0);
     out += ';';
     QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(out.data(), qint64(out.size())) == qint64(out.size());
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(out.data(), qint64(out.size())) == qint64(out.size());
 }
 
 inline std::string pictureBlock(const std::string& file, int depth, int left, int top, int w, int h,
                                 int position = 0, const std::string& extra = "") {
     // Extra entries come first: the first entry of a name wins.
-    return "<kxPicture>" + extra + "<PictureLayer>" + std::to_string(depth) + "</PictureLayer><feedback>0</feedback>" +
-           "<picFilePathAbs>" + file + "</picFilePathAbs><picOverFilePathAbs>0</picOverFilePathAbs>" +
+    return "<kxPicture>" + extra + "<PictureLayer>" + std::to_string(depth) +
+           "</PictureLayer><feedback>0</feedback>" + "<picFilePathAbs>" + file +
+           "</picFilePathAbs><picOverFilePathAbs>0</picOverFilePathAbs>" +
            "<picDownFilePathAbs>0</picDownFilePathAbs><picAudioAbs>0</picAudioAbs><PictureLeft>" +
            std::to_string(left) + "</PictureLeft><PictureTop>" + std::to_string(top) +
            "</PictureTop><PictureWidth>" + std::to_string(w) + "</PictureWidth><PictureHeight>" +
@@ -388,10 +395,10 @@ inline std::string pictureBlock(const std::string& file, int depth, int left, in
 }
 
 inline std::string shapeBlock(int depth, int left, int top, int w, int h, const std::string& extra = "") {
-    return "<kxShape><ShapeLayer>" + std::to_string(depth) + "</ShapeLayer><feedback>0</feedback><ShapeLeft>" +
-           std::to_string(left) + "</ShapeLeft><ShapeTop>" + std::to_string(top) + "</ShapeTop><ShapeWidth>" +
-           std::to_string(w) + "</ShapeWidth><ShapeHeight>" + std::to_string(h) + "</ShapeHeight>" + extra +
-           "</kxShape>";
+    return "<kxShape><ShapeLayer>" + std::to_string(depth) +
+           "</ShapeLayer><feedback>0</feedback><ShapeLeft>" + std::to_string(left) +
+           "</ShapeLeft><ShapeTop>" + std::to_string(top) + "</ShapeTop><ShapeWidth>" + std::to_string(w) +
+           "</ShapeWidth><ShapeHeight>" + std::to_string(h) + "</ShapeHeight>" + extra + "</kxShape>";
 }
 
 inline std::string textBlock(const std::string& text, int depth, int left, int top, int w, int h,

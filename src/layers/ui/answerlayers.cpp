@@ -3,10 +3,20 @@
 namespace kx {
 
 // Kinds without an implementation yet are dropped.
-std::unique_ptr<ButtonLayer> LayerFactory::makeButton(std::string, QuestionPage&) { return nullptr; }
-std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string, QuestionPage&) { return nullptr; }
-std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string, QuestionPage&) { return nullptr; }
-std::unique_ptr<VideoLayer> LayerFactory::makeVideo(std::string, QuestionPage&) { return nullptr; }
-std::unique_ptr<FeedbackLayer> LayerFactory::makeFeedback(std::string, QuestionPage&) { return nullptr; }
+std::unique_ptr<ButtonLayer> LayerFactory::makeButton(std::string, QuestionPage&) {
+    return nullptr;
+}
+std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string, QuestionPage&) {
+    return nullptr;
+}
+std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string, QuestionPage&) {
+    return nullptr;
+}
+std::unique_ptr<VideoLayer> LayerFactory::makeVideo(std::string, QuestionPage&) {
+    return nullptr;
+}
+std::unique_ptr<FeedbackLayer> LayerFactory::makeFeedback(std::string, QuestionPage&) {
+    return nullptr;
+}
 
 } // namespace kx

@@ -7,8 +7,7 @@
 
 namespace kx {
 
-kxBackground::kxBackground(QWidget* owner, QuestionPage& page)
-    : kxObject(kDefaultDefinition, owner, page) {}
+kxBackground::kxBackground(QWidget* owner, QuestionPage& page) : kxObject(kDefaultDefinition, owner, page) {}
 
 void kxBackground::prepare(int areaWidth, int areaHeight) {
     areaWidth_ = areaWidth;
@@ -23,8 +22,8 @@ void kxBackground::prepare(int areaWidth, int areaHeight) {
 
 void kxBackground::paint(QPainter& painter) const {
     if (!hasPicture_) return;
-    for (const Point& at : backgroundOrigins(position_, areaWidth_, areaHeight_, picture_.width(),
-                                             picture_.height()))
+    for (const Point& at :
+         backgroundOrigins(position_, areaWidth_, areaHeight_, picture_.width(), picture_.height()))
         painter.drawPixmap(at.x, at.y, picture_);
 }
 

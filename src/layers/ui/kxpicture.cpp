@@ -24,9 +24,13 @@ bool usableFile(const std::string& path) {
 kxPicture::kxPicture(std::string definition, QWidget* owner, QuestionPage& page)
     : kxObject(std::move(definition), owner, page), depth_(readInt("PictureLayer", 6)) {}
 
-kxPicture::~kxPicture() { release(); }
+kxPicture::~kxPicture() {
+    release();
+}
 
-bool kxPicture::isStartTest() const { return isStartTestName(readText("PictureName")); }
+bool kxPicture::isStartTest() const {
+    return isStartTestName(readText("PictureName"));
+}
 
 void kxPicture::show(int d, std::string_view feedbackId, QWidget* parent) {
     if (!acceptShow(d, depth_, feedbackId, parent) || !owner_) return;
@@ -62,7 +66,7 @@ PictureBox* kxPicture::placeControl(QPointer<PictureBox>& control, const std::st
             definition_ = setTagValue(definition_, "PictureHeight", std::to_string(height));
         }
     }
-    control->setFit(position == 2   ? PictureBox::Fit::Stretch
+    control->setFit(position == 2                    ? PictureBox::Fit::Stretch
                     : position <= 1 && position >= 0 ? PictureBox::Fit::TopLeft
                                                      : PictureBox::Fit::Centre);
     control->setGeometry(readInt("PictureLeft", 0), readInt("PictureTop", 0), width, height);

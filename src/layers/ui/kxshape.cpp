@@ -7,7 +7,9 @@ namespace kx {
 kxShape::kxShape(std::string definition, QWidget* owner, QuestionPage& page)
     : kxObject(std::move(definition), owner, page), depth_(readInt("ShapeLayer", 6)) {}
 
-kxShape::~kxShape() { release(); }
+kxShape::~kxShape() {
+    release();
+}
 
 Qt::BrushStyle kxShape::fillPattern(int shapeStyle) {
     switch (shapeStyle) {
@@ -77,6 +79,8 @@ void kxShape::raiseControls() {
     if (shape_) shape_->raise();
 }
 
-void kxShape::release() { releaseControl(shape_); }
+void kxShape::release() {
+    releaseControl(shape_);
+}
 
 } // namespace kx

@@ -11,9 +11,13 @@ namespace kx {
 kxText::kxText(std::string definition, QWidget* owner, QuestionPage& page)
     : kxObject(std::move(definition), owner, page), depth_(readInt("TextLayer", 6)) {}
 
-kxText::~kxText() { release(); }
+kxText::~kxText() {
+    release();
+}
 
-bool kxText::isSubtitle() const { return readInt("TextIsSubtitle", 0) != 0; }
+bool kxText::isSubtitle() const {
+    return readInt("TextIsSubtitle", 0) != 0;
+}
 
 void kxText::show(int d, std::string_view feedbackId, QWidget* parent) {
     if (!acceptShow(d, depth_, feedbackId, parent)) return;
@@ -42,8 +46,10 @@ void kxText::draw(int d) {
     const std::string face = readText("kxFontName");
     if (!face.empty()) font.setFamily(QString::fromStdU16String(cp1252ToUtf16(face)));
     const int size = readInt("kxFontSize", 12);
-    if (size > 0) font.setPointSize(size);
-    else if (size < 0) font.setPixelSize(-size); // the platform's negative size counts pixels
+    if (size > 0)
+        font.setPointSize(size);
+    else if (size < 0)
+        font.setPixelSize(-size); // the platform's negative size counts pixels
     font.setBold(readInt("kxBold", 0) == 1);
     font.setItalic(readInt("kxItalic", 0) == 1);
     font.setUnderline(readInt("kxUnderline", 0) == 1);
@@ -74,6 +80,8 @@ void kxText::raiseControls() {
     if (label_) label_->raise();
 }
 
-void kxText::release() { releaseControl(label_); }
+void kxText::release() {
+    releaseControl(label_);
+}
 
 } // namespace kx

@@ -29,7 +29,8 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
     host.hideResultsReports();
     if (index < 0 || index > state.lastQuestion) return;
 
-    if (state.runState == 2 || state.runState == 3) page.collectAnswers(state.questionFileList, state.shownPage);
+    if (state.runState == 2 || state.runState == 3)
+        page.collectAnswers(state.questionFileList, state.shownPage);
     page.clearSelections();
     state.shownPage = review ? position : index;
 

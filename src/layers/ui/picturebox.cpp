@@ -34,18 +34,24 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    if (onPress) onPress(event);
-    else event->ignore();
+    if (onPress)
+        onPress(event);
+    else
+        event->ignore();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
-    if (onMove) onMove(event);
-    else event->ignore();
+    if (onMove)
+        onMove(event);
+    else
+        event->ignore();
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (onRelease) onRelease(event, rect().contains(event->position().toPoint()));
-    else event->ignore();
+    if (onRelease)
+        onRelease(event, rect().contains(event->position().toPoint()));
+    else
+        event->ignore();
 }
 
 } // namespace kx

@@ -271,19 +271,25 @@ void QuestionPage::playQuestionAudio() {
 
 // ---- selection limit and overlap ----
 
-int QuestionPage::numSelections() const { return getTagInt(currentPage_, "numSelections", 0); }
+int QuestionPage::numSelections() const {
+    return getTagInt(currentPage_, "numSelections", 0);
+}
 
 void QuestionPage::buttonSelected(ButtonLayer* layer) {
     if (ButtonLayer* oldest = selectedButtons_.select(layer, numSelections())) oldest->forceDeselect();
 }
 
-void QuestionPage::buttonDeselected(ButtonLayer* layer) { selectedButtons_.deselect(layer); }
+void QuestionPage::buttonDeselected(ButtonLayer* layer) {
+    selectedButtons_.deselect(layer);
+}
 
 void QuestionPage::dragSelected(DragLayer* layer) {
     if (DragLayer* oldest = selectedDrags_.select(layer, numSelections())) oldest->forceDeselect();
 }
 
-void QuestionPage::dragDeselected(DragLayer* layer) { selectedDrags_.deselect(layer); }
+void QuestionPage::dragDeselected(DragLayer* layer) {
+    selectedDrags_.deselect(layer);
+}
 
 void QuestionPage::clearSelections() {
     selectedButtons_.clear();
@@ -365,7 +371,9 @@ void QuestionPage::restack() {
     raiseWindowed();
 }
 
-void QuestionPage::raiseWindowed() { canvas_->raiseWindowed(); }
+void QuestionPage::raiseWindowed() {
+    canvas_->raiseWindowed();
+}
 
 // ---- marking ----
 
@@ -384,7 +392,8 @@ MarkSums QuestionPage::markPage(bool feedbackOn) {
     const bool showAll = getTagInt(currentPage_, "ShowAllFeedbackMatches", 0) != 0;
     bool alreadyShown = false;
     for (auto& panel : feedbackLayers_)
-        if (panel && panel->showIfMatched(sums.score, sums.minimum, sums.maximum, showAll, alreadyShown, false))
+        if (panel &&
+            panel->showIfMatched(sums.score, sums.minimum, sums.maximum, showAll, alreadyShown, false))
             alreadyShown = true;
     if (!alreadyShown) {
         for (auto& panel : feedbackLayers_)

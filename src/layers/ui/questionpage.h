@@ -115,7 +115,8 @@ public:
     const QPixmap& crossImage() const { return crossImage_; }
 
 private:
-    template <class T, size_t N> static std::unique_ptr<T>* freeSlot(std::array<std::unique_ptr<T>, N>& slots);
+    template <class T, size_t N>
+    static std::unique_ptr<T>* freeSlot(std::array<std::unique_ptr<T>, N>& slots);
     int numSelections() const;
     void releaseLayers();
 
