@@ -81,9 +81,18 @@ TEST(SingleInstance, OversizedTextsArriveEmpty) {
 class TwoPlayers : public testing::Test {
 protected:
     void SetUp() override {
-        program = QStringLiteral(KX_BIN_DIR "/KXX");
-        if (!QFileInfo(program).isExecutable() || !QFileInfo::exists(QStringLiteral(KX_BIN_DIR "/ExLang"))) {
+        const QString built = QStringLiteral(KX_BIN_DIR "/KXX");
+        if (!QFileInfo(built).isExecutable() || !QFileInfo::exists(QStringLiteral(KX_BIN_DIR "/ExLang"))) {
             GTEST_SKIP() << "KXX is not built";
+        }
+        // A copy in a folder of its own: a bank lying beside the built program would start CD mode.
+        QDir(home.path()).mkpath("program/ExLang");
+        program = home.filePath("program/KXX");
+        ASSERT_TRUE(QFile::copy(built, program));
+        QFile::setPermissions(program, QFile::permissions(built));
+        const QDir languages(QStringLiteral(KX_BIN_DIR "/ExLang"));
+        for (const QString& file : languages.entryList({"*.kxc"}, QDir::Files)) {
+            QFile::copy(languages.filePath(file), home.filePath("program/ExLang/" + file));
         }
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
