@@ -6,4 +6,4 @@ cd "$here"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"${KX_JOBS:-2}"
-exec "$here/build/bin/KXX" openShellCall "$here/build/bin/Demo.kxb" "$@"
+exec "$here/build/bin/KXX" openShellCall "$here/build/demo/Demo.kxb" "$@"
