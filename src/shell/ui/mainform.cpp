@@ -1,5 +1,7 @@
 #include "shell/ui/mainform.h"
 
+#include "layers/ui/pagehost.h"
+#include "layers/ui/questionpage.h"
 #include "shell/dialogfilter.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/privatefolder.h"
@@ -80,6 +82,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     StartTestButton = makeButton(pageArea, "StartTestButton", QRect(208, 66, 201, 25));
     StartTestButton->hide();
+    createPage();
 
     buildControlPanel();
     buildMenus();
@@ -277,6 +280,7 @@ QSize TMainForm::clientSize() const {
 void TMainForm::layoutClientArea() {
     const QSize client = centralWidget()->maximumSize();
     pageArea->setGeometry(0, 0, client.width(), client.height() - kControlPanelHeight);
+    if (questionPage) questionPage->canvas()->setGeometry(pageArea->rect());
     ControlPanel->setGeometry(0, client.height() - kControlPanelHeight, client.width(), kControlPanelHeight);
 }
 

@@ -7,6 +7,7 @@
 //   mainform_languages.cpp language files and form texts
 //   mainform_options.cpp   option toggles, web pages, help, about, print set-up
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
+//   mainform_page.cpp      the question page on the page area, slider, mark
 //   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
 #pragma once
 
@@ -39,6 +40,9 @@ class THelp;
 class TMessageForm;
 
 namespace kx {
+
+class PageHost;
+class QuestionPage;
 
 inline constexpr int kMediaSlots = 2000;
 inline constexpr int kControlPanelHeight = 27;
@@ -259,6 +263,12 @@ public:
     // Text layers marked as subtitles drawn again after the Subtitles option changed.
     void redrawSubtitleLayers();
 
+    // ---- The page on screen (mainform_page.cpp) ------------------------------
+    // The page's layers live on its canvas, which fills pageArea.
+    kx::QuestionPage& page() const { return *questionPage; }
+    // A "starttest" picture was clicked: the test starts after the next paint.
+    void requestStartTest();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -270,9 +280,13 @@ private:
     void connectHandlers();
     void layoutClientArea();
     void installApplicationHandlers();
+    void createPage();
 
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;
     kx::ScreenSaverInhibitor screenSaver;
+    // The page talks to the window through pageHost; it is destroyed first.
+    std::unique_ptr<kx::PageHost> pageHost;
+    std::unique_ptr<kx::QuestionPage> questionPage;
 };

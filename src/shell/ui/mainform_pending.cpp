@@ -8,17 +8,10 @@ void TMainForm::openResultsFile(const std::filesystem::path&) {}
 void TMainForm::addRecentFile(const std::filesystem::path&) {}
 void TMainForm::rebuildReopenMenu() {}
 void TMainForm::saveRecentFiles() {}
-void TMainForm::showQuestion(int) {}
-void TMainForm::clearPage() {}
-void TMainForm::collectAnswers() {}
 void TMainForm::FileOpenItemClick() {}
-void TMainForm::questionSliderScroll() {}
 void TMainForm::FinishButtonClick() {}
-void TMainForm::MarkButClick() {}
 void TMainForm::CheatButtonMouseDown() {}
 void TMainForm::CheatButtonMouseUp() {}
 void TMainForm::SaveResults1Click() {}
 void TMainForm::Print1Click() {}
 void TMainForm::ResultsToggle(QAction*) {}
-void TMainForm::fMouseMove() {}
-void TMainForm::redrawSubtitleLayers() {}
