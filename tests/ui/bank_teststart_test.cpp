@@ -181,7 +181,7 @@ TEST_P(PanelTest, FollowsTheBankOptionsOnPreTestPagesAndInTheTest) {
         EXPECT_EQ(main->questionSlider->x() + main->questionSlider->width() + 2, c.sliderEnd);
         EXPECT_TRUE(main->questionSlider->isEnabled());
         EXPECT_EQ(main->questionSlider->value(), 0);
-        EXPECT_EQ(main->shownPage, -1); // the page itself is the page code's business
+        EXPECT_EQ(main->shownPage, 0); // page 0 is on screen
     }
 }
 
