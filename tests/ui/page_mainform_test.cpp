@@ -65,9 +65,7 @@ protected:
         settle();
     }
 
-    QRgb pixelOnPage(QPoint at) const {
-        return main->pageArea->grab().toImage().pixel(at);
-    }
+    QRgb pixelOnPage(QPoint at) const { return main->pageArea->grab().toImage().pixel(at); }
 
     StubButton* button(int slot) const {
         return static_cast<StubButton*>(main->page().buttonLayers()[slot].get());
@@ -76,13 +74,14 @@ protected:
 
 TEST_F(MainFormPageTest, APreTestPageShowsItsLayersOnThePageArea) {
     startShownPlayer();
-    const std::string welcome = page("pre0", "<bgColour>clYellow</bgColour>" +
-                                                 pictureBlock("red.gif", 6, 100, 50, 40, 30) +
-                                                 shapeBlock(6, 300, 50, 60, 40,
-                                                            "<ShapeColor>clBlue</ShapeColor>"
-                                                            "<ShapeStyle>0</ShapeStyle>") +
-                                                 textBlock("Welcome", 6, 20, 150, 300, 30));
-    main->loadBank(writeGoodBank("pre.kxb", "", pages("q", 2), {welcome, page("pre1")}, {gif("red.gif", kRed)}));
+    const std::string welcome =
+        page("pre0", "<bgColour>clYellow</bgColour>" + pictureBlock("red.gif", 6, 100, 50, 40, 30) +
+                         shapeBlock(6, 300, 50, 60, 40,
+                                    "<ShapeColor>clBlue</ShapeColor>"
+                                    "<ShapeStyle>0</ShapeStyle>") +
+                         textBlock("Welcome", 6, 20, 150, 300, 30));
+    main->loadBank(
+        writeGoodBank("pre.kxb", "", pages("q", 2), {welcome, page("pre1")}, {gif("red.gif", kRed)}));
     settle();
 
     EXPECT_EQ(main->runState, kx::statePreTest);
@@ -153,9 +152,9 @@ TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile)
     startShownPlayer();
     std::vector<std::string> questions;
     for (int i = 0; i < 3; ++i)
-        questions.push_back(page("q" + std::to_string(i), buttonBlock("b" + std::to_string(i), 6, 50, 50) +
-                                                               textBlock("page " + std::to_string(i), 6,
-                                                                         20, 100, 200, 30)));
+        questions.push_back(
+            page("q" + std::to_string(i), buttonBlock("b" + std::to_string(i), 6, 50, 50) +
+                                              textBlock("page " + std::to_string(i), 6, 20, 100, 200, 30)));
     main->loadBank(writeGoodBank("answers.kxb", "", questions));
     settle();
     ASSERT_EQ(main->runState, kx::stateTest);
@@ -213,8 +212,10 @@ TEST_F(MainFormPageTest, SubtitlesToggledWithThePageShown) {
 TEST_F(MainFormPageTest, MovingOffThePicturesHidesTheirHoverImages) {
     startShownPlayer();
     const std::string question =
-        page("q0", pictureBlock("red.gif", 6, 100, 100, 40, 30, 0, "<picOverFilePathAbs>blue.gif</picOverFilePathAbs>"));
-    main->loadBank(writeGoodBank("hover.kxb", "", {question}, {}, {gif("red.gif", kRed), gif("blue.gif", kBlue)}));
+        page("q0", pictureBlock("red.gif", 6, 100, 100, 40, 30, 0,
+                                "<picOverFilePathAbs>blue.gif</picOverFilePathAbs>"));
+    main->loadBank(
+        writeGoodBank("hover.kxb", "", {question}, {}, {gif("red.gif", kRed), gif("blue.gif", kBlue)}));
     settle();
 
     QTest::mouseMove(canvas(), QPoint(120, 115));
@@ -242,10 +243,9 @@ const MarkCase kMarkCases[] = {
 TEST_P(MarkTest, TheMarkButtonMarksThePage) {
     const MarkCase& c = GetParam();
     startShownPlayer();
-    const std::string settings = std::string("<allowMarking>1</allowMarking>") +
-                                 (*c.showFeedback ? "<ShowFeedback>" + std::string(c.showFeedback) +
-                                                        "</ShowFeedback>"
-                                                  : "");
+    const std::string settings =
+        std::string("<allowMarking>1</allowMarking>") +
+        (*c.showFeedback ? "<ShowFeedback>" + std::string(c.showFeedback) + "</ShowFeedback>" : "");
     const std::string question =
         page("q0", buttonBlock("b", 6, 50, 50) +
                        "<kxFeedback><id>7</id><FeedbackCriteria>5</FeedbackCriteria><FeedbackLeft>200</"
@@ -261,7 +261,9 @@ TEST_P(MarkTest, TheMarkButtonMarksThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowFeedback, MarkTest, testing::ValuesIn(kMarkCases),
-                         [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MarkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The demo bank in the real window, page by page; the grabs land in
 // <build>/screenshots for a look.
@@ -289,8 +291,9 @@ TEST_F(MainFormPageTest, TheDemoBankPageByPage) {
     // The welcome page's own Start Test picture starts the test.
     QPointer<QWidget> start;
     for (const auto& layer : main->page().pictureLayers())
-        if (layer && layer->isStartTest()) start = canvas()->childAt(kx::getTagInt(layer->definition(), "PictureLeft", 0) + 10,
-                                                                     kx::getTagInt(layer->definition(), "PictureTop", 0) + 10);
+        if (layer && layer->isStartTest())
+            start = canvas()->childAt(kx::getTagInt(layer->definition(), "PictureLeft", 0) + 10,
+                                      kx::getTagInt(layer->definition(), "PictureTop", 0) + 10);
     ASSERT_TRUE(start);
     QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(10, 10));
     QTRY_COMPARE(int(main->runState), int(kx::stateTest));

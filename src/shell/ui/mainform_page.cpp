@@ -59,8 +59,8 @@ void TMainForm::showQuestion(int position) {
     questionPage->setCurrentPage(currentPage);
     const int state = runState;
     const bool playing = autoPlay != 0;
-    const PageFlowState flow{shownPage, lastQuestion, state, resultsView, playing, questionFileList,
-                             preTestFileList};
+    const PageFlowState flow{shownPage, lastQuestion,     state,          resultsView,
+                             playing,   questionFileList, preTestFileList};
     kx::showQuestion(*questionPage, flow, position);
     currentPage = questionPage->currentPage();
 }
