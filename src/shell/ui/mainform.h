@@ -13,6 +13,7 @@
 
 #include "media/ui/soundplayer.h"
 #include "shell/runstate.h"
+#include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
 #include "shell/ui/settings.h"
 
@@ -201,6 +202,8 @@ public:
     bool startCallDone() const { return !startupPending; }
     // A hand-off text from a later start; always handled (true).
     bool handleHandOff(const std::string& text);
+    // Opens or prints the file of a command line or hand-off; returns its mode.
+    kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
 
     // ---- Closing and the work folder (mainform_close.cpp) --------------------
     bool FormCloseQuery();

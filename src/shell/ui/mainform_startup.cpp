@@ -121,22 +121,10 @@ void TMainForm::startCall() {
 
     if (commandLine.size() >= 2 && isShellModeWord(commandLine[0])) {
         if (const auto request = parseCommandLine(commandLine)) {
-            const std::filesystem::path path(request->path);
-            if (request->mode == ShellRequest::Mode::Open) {
-                if (request->kind == ShellRequest::FileKind::Bank)
-                    loadBank(path);
-                else
-                    openResultsFile(path);
-            } else {
-                sayMessage("x20");
-                if (request->kind == ShellRequest::FileKind::Bank) {
-                    Dialogs::plain(this, languageText(20));
-                } else {
-                    openResultsFile(path);
-                    Print1Click();
-                    close();
-                }
-            }
+            // A results file printed at start-up ends the program.
+            if (actOnShellRequest(*request) == ShellRequest::Mode::Print &&
+                request->kind == ShellRequest::FileKind::Results)
+                close();
         }
         return;
     }
@@ -197,24 +185,29 @@ bool TMainForm::handleHandOff(const std::string& text) {
         qCDebug(lcHandOff) << "hand-off: front only";
         return true;
     }
-    const std::filesystem::path path(request->path);
     qCDebug(lcHandOff).noquote() << "hand-off:"
                                  << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
                                  << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
                                  << QString::fromStdString(request->path);
-    if (request->mode == ShellRequest::Mode::Open) {
-        if (request->kind == ShellRequest::FileKind::Bank)
+    actOnShellRequest(*request);
+    return true;
+}
+
+ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
+    const std::filesystem::path path(request.path);
+    if (request.mode == ShellRequest::Mode::Open) {
+        if (request.kind == ShellRequest::FileKind::Bank)
             loadBank(path);
         else
             openResultsFile(path);
-        return true;
+        return request.mode;
     }
     sayMessage("x20");
-    if (request->kind == ShellRequest::FileKind::Bank) {
+    if (request.kind == ShellRequest::FileKind::Bank) {
         Dialogs::plain(this, languageText(20));
     } else {
         openResultsFile(path);
         Print1Click();
     }
-    return true;
+    return request.mode;
 }
