@@ -22,6 +22,9 @@ std::string inFolder(std::string_view folder, std::string_view name) {
 
 std::string resolveMediaPath(std::string_view reference, std::span<const std::string> names,
                              std::span<const std::string> files, std::string_view workFolder) {
+    // Without a work folder nothing was extracted; a bare name would otherwise
+    // be looked up in whatever the current folder is.
+    if (workFolder.empty()) return {};
     std::string name;
     name.reserve(reference.size());
     for (char c : reference)

@@ -44,6 +44,12 @@ TEST(ResolveMediaPathFolder, AddsTheSeparatorWhenMissing) {
     EXPECT_EQ(kx::resolveMediaPath("a.gif", {}, {}, "/tmp/work"), "/tmp/work/a.gif");
 }
 
+TEST(ResolveMediaPathFolder, NothingWithoutAWorkFolder) {
+    // No extraction happened: a name must not be found in the current folder.
+    EXPECT_EQ(kx::resolveMediaPath("logo.jpg", kNames, kFiles, ""), "");
+    EXPECT_EQ(kx::resolveMediaPath("other.gif", {}, {}, ""), "");
+}
+
 TEST(PictureKind, ByLowerCasedExtension) {
     EXPECT_EQ(kx::pictureKindOf("/w/a.JPG"), kx::PictureKind::Jpeg);
     EXPECT_EQ(kx::pictureKindOf("/w/a.jpeg"), kx::PictureKind::Jpeg);
