@@ -18,7 +18,7 @@ std::string getTagValue(std::string_view text, std::string_view name);
 // getTagValue converted with strToInt32, or def when that fails.
 int32_t getTagInt(std::string_view text, std::string_view name, int32_t def);
 
-// text without the first entry called name; the parts before and after are
+// text without the first entry called name; the text before and after it is
 // trimmed (codes <= 32) and joined directly. Unchanged when not found.
 std::string removeTagEntry(std::string_view text, std::string_view name);
 

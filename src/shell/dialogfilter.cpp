@@ -9,25 +9,25 @@ namespace kx {
 namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
+    std::vector<std::string_view> pieces;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == separator) {
-            parts.push_back(text.substr(start, i - start));
+            pieces.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    return parts;
+    return pieces;
 }
 
 } // namespace
 
 std::string dialogFilterToQt(std::string_view filter) {
-    const std::vector<std::string_view> parts = split(filter, '|');
+    const std::vector<std::string_view> pieces = split(filter, '|');
     std::string out;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
         std::string patterns;
-        for (std::string_view pattern : split(parts[i + 1], ';')) {
+        for (std::string_view pattern : split(pieces[i + 1], ';')) {
             const std::string trimmed = trimControl(pattern);
             if (trimmed.empty()) continue;
             if (!patterns.empty()) patterns += ' ';
@@ -35,7 +35,7 @@ std::string dialogFilterToQt(std::string_view filter) {
         }
         if (patterns.empty()) continue;
         if (!out.empty()) out += ";;";
-        out += trimControl(parts[i]) + " (" + patterns + ")";
+        out += trimControl(pieces[i]) + " (" + patterns + ")";
     }
     return out;
 }

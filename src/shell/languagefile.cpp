@@ -50,22 +50,22 @@ LanguageLine classifyLanguageLine(std::string_view line) {
 }
 
 FormText splitFormText(std::string_view line) {
-    FormText parts;
+    FormText formText;
     const size_t first = line.find(' ');
     if (first == std::string_view::npos) {
-        parts.name = line;
-        return parts;
+        formText.name = line;
+        return formText;
     }
-    parts.name = line.substr(0, first);
+    formText.name = line.substr(0, first);
     const std::string_view rest = line.substr(first + 1);
     const size_t second = rest.find(' ');
     if (second == std::string_view::npos) {
-        parts.value = rest;
-        return parts;
+        formText.value = rest;
+        return formText;
     }
-    parts.property = rest.substr(0, second);
-    parts.value = rest.substr(second + 1);
-    return parts;
+    formText.property = rest.substr(0, second);
+    formText.value = rest.substr(second + 1);
+    return formText;
 }
 
 std::optional<int> hintSlotOf(std::string_view property) {

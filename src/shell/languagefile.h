@@ -36,7 +36,7 @@ struct FormText {
     std::string value;
 };
 
-// Name, property word and value: the first two blanks end the first two parts;
+// Name, property word and value: the first two blanks end the first two fields;
 // with only one blank the property word is empty and the rest is the value.
 FormText splitFormText(std::string_view line);
 

@@ -68,10 +68,10 @@ TEST(LanguageFile, SplitsFormTextAtTheFirstTwoBlanks) {
         {"Name Prop ", "Name", "Prop", ""},
     };
     for (const Case& c : cases) {
-        const kx::FormText parts = kx::splitFormText(c.line);
-        EXPECT_EQ(parts.name, c.name) << c.line;
-        EXPECT_EQ(parts.property, c.property) << c.line;
-        EXPECT_EQ(parts.value, c.value) << c.line;
+        const kx::FormText formText = kx::splitFormText(c.line);
+        EXPECT_EQ(formText.name, c.name) << c.line;
+        EXPECT_EQ(formText.property, c.property) << c.line;
+        EXPECT_EQ(formText.value, c.value) << c.line;
     }
 }
 

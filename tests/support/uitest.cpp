@@ -106,9 +106,24 @@ void PlayerSandbox::writeLanguage(const std::string& name, const std::string& te
 }
 
 void PlayerSandbox::installLanguageSource(const QString& languageFolder, const std::string& name) const {
+    packLanguageSource(folder(), languageFolder, name);
+}
+
+bool packLanguageSource(const std::filesystem::path& programFolder, const QString& languageFolder,
+                        const std::string& name) {
     QFile source(QDir(languageFolder).filePath(QString::fromStdString(name) + QStringLiteral(".txt")));
-    if (!source.open(QIODevice::ReadOnly)) return;
-    writeLanguage(name, kx::toCp1252(QString::fromUtf8(source.readAll())));
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    return kx::writeKxFile(kx::toCp1252(QString::fromUtf8(source.readAll())),
+                           programFolder / "ExLang" / (name + ".kxc"));
+}
+
+kx::BankSource packBankSource(const std::filesystem::path& sourceFolder, const std::filesystem::path& bank) {
+    kx::BankSource source = kx::readBankSource(sourceFolder);
+    if (source.content && !kx::writeBank(*source.content, bank).ok) {
+        source.content.reset();
+        source.error = "the bank could not be written to " + bank.string();
+    }
+    return source;
 }
 
 } // namespace kxtest

@@ -2,6 +2,8 @@
 // folder with language files, and settings kept in a temporary file.
 #pragma once
 
+#include "bank/banksource.h"
+
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
@@ -28,6 +30,22 @@ QString saveScreenshotIn(const QString& folder, QWidget* widget, const QString& 
 #ifdef KX_BIN_DIR
 inline QString saveScreenshot(QWidget* widget, const QString& name) {
     return saveScreenshotIn(QStringLiteral(KX_BIN_DIR "/../screenshots"), widget, name);
+}
+#endif
+
+// Packs the language source <languageFolder>/<name>.txt (UTF-8) into
+// <programFolder>/ExLang/<name>.kxc; false when the source cannot be read.
+bool packLanguageSource(const std::filesystem::path& programFolder, const QString& languageFolder,
+                        const std::string& name);
+// Builds a bank from a readable source folder and returns what was read; on
+// failure the content is empty and the error says why.
+kx::BankSource packBankSource(const std::filesystem::path& sourceFolder, const std::filesystem::path& bank);
+#ifdef KX_FIXTURES_DIR
+inline bool packShippedLanguage(const std::filesystem::path& programFolder, const std::string& name) {
+    return packLanguageSource(programFolder, QStringLiteral(KX_FIXTURES_DIR "/../../lang"), name);
+}
+inline kx::BankSource packDemoBank(const std::filesystem::path& bank) {
+    return packBankSource(std::filesystem::path(KX_FIXTURES_DIR) / ".." / ".." / "demo", bank);
 }
 #endif
 

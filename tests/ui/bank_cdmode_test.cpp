@@ -89,15 +89,11 @@ class DemoBankTest : public BankFlowTest {};
 TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     startPlayer();
     // The shipped texts, so that the pictures show the panel as candidates see it.
-    QFile shipped(QStringLiteral(KX_FIXTURES_DIR "/../../lang/English (UK).txt"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    kx::writeKxFile(kx::toCp1252(QString::fromUtf8(shipped.readAll())),
-                    main->programFolder / "ExLang" / "English (UK).kxc");
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
     main->loadLanguageFile();
-    const kx::BankSource source = kx::readBankSource(fs::path(KX_FIXTURES_DIR) / ".." / ".." / "demo");
-    ASSERT_TRUE(source.content) << source.error;
     const fs::path bank = root / "Demo.kxb";
-    ASSERT_TRUE(kx::writeBank(*source.content, bank).ok);
+    const kx::BankSource source = kxtest::packDemoBank(bank);
+    ASSERT_TRUE(source.content) << source.error;
 
     main->show();
     main->handleHandOff("<p1>openShellCall</p1><p2>" + bank.string() + "</p2>");

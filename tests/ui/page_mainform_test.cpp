@@ -269,15 +269,11 @@ INSTANTIATE_TEST_SUITE_P(ShowFeedback, MarkTest, testing::ValuesIn(kMarkCases),
 // <build>/screenshots for a look.
 TEST_F(MainFormPageTest, TheDemoBankPageByPage) {
     startPlayer();
-    QFile shipped(QStringLiteral(KX_FIXTURES_DIR "/../../lang/English (UK).txt"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    kx::writeKxFile(kx::toCp1252(QString::fromUtf8(shipped.readAll())),
-                    main->programFolder / "ExLang" / "English (UK).kxc");
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
     main->loadLanguageFile();
-    const kx::BankSource source = kx::readBankSource(fs::path(KX_FIXTURES_DIR) / ".." / ".." / "demo");
-    ASSERT_TRUE(source.content) << source.error;
     const fs::path bank = root / "Demo.kxb";
-    ASSERT_TRUE(kx::writeBank(*source.content, bank).ok);
+    const kx::BankSource source = kxtest::packDemoBank(bank);
+    ASSERT_TRUE(source.content) << source.error;
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
 

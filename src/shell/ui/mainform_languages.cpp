@@ -185,23 +185,23 @@ void TMainForm::loadLanguageFile() {
 }
 
 void TMainForm::applyFormText(const std::string& line) {
-    const FormText parts = splitFormText(line);
-    if (parts.property == "FormCaption") {
+    const FormText formText = splitFormText(line);
+    if (formText.property == "FormCaption") {
         QWidget* window = nullptr;
-        if (parts.name == "MainForm")
+        if (formText.name == "MainForm")
             window = this;
-        else if (parts.name == "AboutBox")
+        else if (formText.name == "AboutBox")
             window = aboutBox;
-        else if (parts.name == "UserDetails")
+        else if (formText.name == "UserDetails")
             window = userDetailsWindow;
-        else if (parts.name == "Password")
+        else if (formText.name == "Password")
             window = passwordWindow;
-        if (window) window->setWindowTitle(toDisplayText(parts.value));
+        if (window) window->setWindowTitle(toDisplayText(formText.value));
         return;
     }
-    std::string property = parts.property;
+    std::string property = formText.property;
     if (property.find("Hint") != std::string::npos) {
-        if (const auto slot = hintSlotOf(property)) hintTexts[*slot] = parts.value;
+        if (const auto slot = hintSlotOf(property)) hintTexts[*slot] = formText.value;
         property = "Hint";
     }
 
@@ -214,14 +214,14 @@ void TMainForm::applyFormText(const std::string& line) {
         }
         return nullptr;
     };
-    const QString name = toQString(parts.name);
+    const QString name = toQString(formText.name);
     for (QWidget* form : {static_cast<QWidget*>(this), static_cast<QWidget*>(helpWindow), userDetailsWindow,
                           passwordWindow}) {
         if (!form) continue;
         for (QObject* candidate : form->findChildren<QObject*>()) {
             if (candidate->objectName().compare(name, Qt::CaseInsensitive) != 0 || formOf(candidate) != form)
                 continue;
-            applyToControl(candidate, property, parts.value);
+            applyToControl(candidate, property, formText.value);
             return;
         }
     }
