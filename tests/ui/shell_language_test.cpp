@@ -77,8 +77,10 @@ TEST_F(LanguageTest, FormTextReachesNamedControlsByKind) {
 TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
     sandbox.writeLanguage("English (UK)", "0016 No closing now\r\n0040 out of\r\n16 not a number\r\n"
                                           "0120 ignored\r\n0008 ignored too\r\n0017 one#r#ntwo\r\n"
-                                          "StartTestButton Caption Start\r\n");
-    sandbox.writeLanguage("Deutsch", "0016 Nicht jetzt\nStartTestButton Caption Los\n");
+                                          "StartTestButton Caption Start\r\n"
+                                          "Texts ReadAloud Read aloud#r#nnow\r\nTexts Only\r\n");
+    sandbox.writeLanguage("Deutsch",
+                          "0016 Nicht jetzt\nStartTestButton Caption Los\nTexts ReadAloud Vorlesen\n");
     TMainForm* main = create();
     main->startCall();
     EXPECT_EQ(main->languageName, "English (UK)");
@@ -86,6 +88,9 @@ TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
     EXPECT_EQ(main->languageTexts[17], "one\r\ntwo");
     EXPECT_EQ(main->languageText(17), "one\ntwo");
     EXPECT_EQ(main->StartTestButton->text(), "Start");
+    EXPECT_EQ(main->namedText("ReadAloud"), "Read aloud\nnow");
+    EXPECT_EQ(main->namedText("Only"), "") << "a named text needs a name and a value";
+    EXPECT_EQ(main->namedText("Missing"), "");
     for (int n = 0; n < 9; ++n)
         EXPECT_EQ(main->languageTexts[n], "") << n;
 
@@ -100,6 +105,7 @@ TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
     EXPECT_EQ(main->languageTexts[16], "Nicht jetzt");
     EXPECT_EQ(main->languageTexts[40], "out of") << "a text the new language lacks stays";
     EXPECT_EQ(main->StartTestButton->text(), "Los");
+    EXPECT_EQ(main->namedText("ReadAloud"), "Vorlesen");
     EXPECT_EQ(QSettings(sandbox.settingsFile(), QSettings::IniFormat).value("langchoice").toString(),
               "Deutsch");
 }

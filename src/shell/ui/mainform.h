@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,10 @@ public:
     // ---- Language ------------------------------------------------------------
     std::array<std::string, 120> languageTexts; // Windows-1252, CR LF line breaks
     std::array<std::string, 15> hintTexts;
+    // Texts of the player's own beyond the numbered ones: form-text lines of
+    // the pseudo-window "Texts" ("Texts ResultsNotSaved The results ..."),
+    // looked up by their property word; their spoken key is "x" + that word.
+    std::map<std::string, std::string> namedTexts;
     QString languageName = QStringLiteral("English (UK)");
     std::string tellMeKey;
 
@@ -217,6 +222,8 @@ public:
     void LanguageSelection(QAction* sender);
     // Language text n for a widget (line breaks as widgets show them).
     QString languageText(int n) const;
+    // A named text of the language file (see namedTexts); empty when missing.
+    QString namedText(const std::string& name) const;
 
     // ---- Options, help and other menu items (mainform_options.cpp) -----------
     void SubtitlesClick();

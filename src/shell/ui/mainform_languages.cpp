@@ -120,6 +120,11 @@ QString TMainForm::languageText(int n) const {
     return toDisplayText(languageTexts[n]);
 }
 
+QString TMainForm::namedText(const std::string& name) const {
+    const auto found = namedTexts.find(name);
+    return found == namedTexts.end() ? QString() : toDisplayText(found->second);
+}
+
 void TMainForm::setUpLanguages() {
     std::vector<std::string> names;
     std::error_code error;
@@ -186,6 +191,10 @@ void TMainForm::loadLanguageFile() {
 
 void TMainForm::applyFormText(const std::string& line) {
     const FormText formText = splitFormText(line);
+    if (formText.name == "Texts") {
+        if (!formText.property.empty()) namedTexts[formText.property] = formText.value;
+        return;
+    }
     if (formText.property == "FormCaption") {
         QWidget* window = nullptr;
         if (formText.name == "MainForm")
