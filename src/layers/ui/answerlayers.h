@@ -32,6 +32,9 @@ public:
     virtual std::string answerRecord() = 0;
     virtual void mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) = 0;
     virtual void cheatShow() = 0;
+    // The control that takes keyboard focus for this item, in page order;
+    // nothing when the item cannot be focused (for example never drawn).
+    virtual QWidget* focusTarget() const { return nullptr; }
 };
 
 class ButtonLayer : public AnswerLayer {
