@@ -77,6 +77,10 @@ std::string_view answerBlockTag(AnswerKind kind) {
 
 std::vector<std::string> answerBlocks(std::string_view page, AnswerKind kind, Reading reading) {
     std::string text(page);
+    return takeAnswerBlocks(text, kind, reading);
+}
+
+std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Reading reading) {
     const std::string_view tag = answerBlockTag(kind);
     std::vector<std::string> blocks;
     for (int i = 0; i < kAnswerBlockLimit; ++i) {

@@ -49,6 +49,9 @@ inline constexpr int kAnswerBlockLimit = 60;
 
 // The blocks of one kind that take part, in file order (at most 60).
 std::vector<std::string> answerBlocks(std::string_view page, AnswerKind kind, Reading reading);
+// The same, removing every block read from page, so that walking the kinds in
+// turn over one copy sees what the page and the finish see.
+std::vector<std::string> takeAnswerBlocks(std::string& page, AnswerKind kind, Reading reading);
 
 // ---- answer buttons ----
 
