@@ -2,7 +2,6 @@
 
 #include "kxutils/decimal.h"
 #include "kxutils/markup.h"
-#include "layers/pageblocks.h"
 
 #include <algorithm>
 #include <limits>
@@ -55,6 +54,45 @@ int32_t clampInt32(int64_t v) {
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// getTagValue followed by removeTagEntry (the text around the entry trimmed
+// and joined), done in place: a finish walks thousands of blocks, and copying
+// the page for each would dominate. Returns false when the text is unchanged.
+bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view close, std::string& value) {
+    value.clear();
+    const size_t at = text.find(open);
+    if (at == std::string::npos) return false;
+    const size_t start = at + open.size();
+    // The value ends at the first close tag of the whole text, even one before the open tag.
+    const size_t firstClose = text.find(close);
+    if (firstClose != std::string::npos && firstClose >= start)
+        value = text.substr(start, firstClose - start);
+    const size_t end =
+        firstClose != std::string::npos && firstClose >= start ? firstClose : text.find(close, start);
+    if (end == std::string::npos) return false;
+
+    size_t keepFrom = 0; // trimmed text before the entry: [keepFrom, keepTo)
+    while (keepFrom < at && isControl(text[keepFrom]))
+        ++keepFrom;
+    size_t keepTo = at;
+    while (keepTo > keepFrom && isControl(text[keepTo - 1]))
+        --keepTo;
+    size_t resumeAt = end + close.size(); // trimmed text after it: [resumeAt, last)
+    while (resumeAt < text.size() && isControl(text[resumeAt]))
+        ++resumeAt;
+    size_t last = text.size();
+    while (last > resumeAt && isControl(text[last - 1]))
+        --last;
+
+    text.resize(last);
+    text.erase(keepTo, resumeAt - keepTo);
+    text.erase(0, keepFrom);
+    return true;
+}
+
 bool useRange(std::string_view block) {
     return getTagInt(block, "useRange", 0) == 1;
 }
@@ -82,9 +120,13 @@ std::vector<std::string> answerBlocks(std::string_view page, AnswerKind kind, Re
 
 std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Reading reading) {
     const std::string_view tag = answerBlockTag(kind);
+    const std::string open = "<" + std::string(tag) + ">";
+    const std::string close = "</" + std::string(tag) + ">";
     std::vector<std::string> blocks;
     for (int i = 0; i < kAnswerBlockLimit; ++i) {
-        std::string block = takeFirstBlock(text, tag);
+        std::string block;
+        // Once nothing is removed every further read is the same empty one.
+        if (!takeEntryInPlace(text, open, close, block)) break;
         if (kind == AnswerKind::Button) {
             if (reading == Reading::Page) {
                 // Page: a short button block ends the buttons; one without a

@@ -1,6 +1,7 @@
 // Marking rules of answer buttons, fields and drag items, in both readings
 // where the page and the finish differ.
 #include "layers/answerrules.h"
+#include "layers/pageblocks.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,41 @@ TEST(AnswerBlocks, SixtyAtMost) {
         page += entry("kxButton", plainButton("1", std::to_string(i)));
     EXPECT_EQ(kx::answerBlocks(page, kx::AnswerKind::Button, Reading::Page).size(), 60u);
     EXPECT_EQ(kx::answerBlocks(page, kx::AnswerKind::Button, Reading::Finish).size(), 60u);
+}
+
+// The walk removes blocks in place; it must leave exactly what reading and
+// removing the first entry again and again leaves, odd texts included.
+TEST(AnswerBlocks, WalkMatchesTheTagFunctions) {
+    const std::string button = entry("kxButton", plainButton("1", "0"));
+    const std::string pages[] = {
+        "  \r\n" + button + " x \r\n" + button + "\r\n\t",
+        "</kxButton>" + button + "<kxButton>",
+        "<kxButton>unclosed " + plainButton("1", "0"),
+        "<kx" + button + "Button>" + plainButton("2", "0") + "</kxButton>",
+        "<kxButton><kxButton>" + plainButton("1", "0") + "</kxButton></kxButton>",
+        button + "   " + button + "   ",
+        "",
+    };
+    for (const auto& page : pages) {
+        for (const auto reading : {Reading::Page, Reading::Finish}) {
+            std::string walked = page;
+            const auto blocks = kx::takeAnswerBlocks(walked, kx::AnswerKind::Button, reading);
+            std::string expected = page;
+            std::vector<std::string> expectedBlocks;
+            for (int i = 0; i < 60; ++i) {
+                std::string block = kx::takeFirstBlock(expected, "kxButton");
+                if (block.size() < 30) {
+                    if (reading == Reading::Page) break;
+                    continue;
+                }
+                expectedBlocks.push_back(block);
+            }
+            EXPECT_EQ(blocks, expectedBlocks) << page;
+            if (reading == Reading::Finish) {
+                EXPECT_EQ(walked, expected) << page;
+            }
+        }
+    }
 }
 
 } // namespace
