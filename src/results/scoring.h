@@ -124,10 +124,4 @@ std::vector<std::string> firedDisplayRules(std::string_view displayRules,
                                            const std::array<CategoryTotals, kCategorySlots>& categories,
                                            const TestTotals& totals);
 
-// The page markup of each question 0..lastQuestion present in the list, in
-// index order, read as the tag functions would read "questionFile" + index
-// but in one pass over the list.
-std::vector<std::pair<int, std::string_view>> questionPages(std::string_view questionFileList,
-                                                            int lastQuestion);
-
 } // namespace kx

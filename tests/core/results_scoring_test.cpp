@@ -503,4 +503,21 @@ TEST(QuestionPages, ReadAsTheTagFunctionsWould) {
     }
 }
 
+TEST(QuestionPages, CountingTheQuestionsOfAReopenedList) {
+    const std::string longPage = "a page of eleven+";
+    EXPECT_EQ(kx::countedLastQuestion(""), -1);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) + entry("questionFile1", longPage)),
+              1);
+    // Counting stops at a short or missing page, later pages notwithstanding.
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) +
+                                      entry("questionFile1", "0123456789") +
+                                      entry("questionFile2", longPage)),
+              0);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile1", longPage)), -1);
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += entry("questionFile" + std::to_string(i), longPage);
+    EXPECT_EQ(kx::countedLastQuestion(many), 499);
+}
+
 } // namespace
