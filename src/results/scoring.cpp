@@ -111,7 +111,7 @@ Percentage percentageOf(int32_t score, int32_t maximum, int32_t minimum, bool us
     if (m == 0) return {0, "0 %"};
     // 64 bits: S x 10000 overflows 32 bits from 2147.48 marks on.
     const int32_t p = clamp32(s * 10000 / m);
-    return {p, hundredthsToText(p) + " %"};
+    return {p, hundredthsToText(p) + " %", true};
 }
 
 bool comparisonFires(std::string_view oComp, int64_t value, int64_t threshold) {

@@ -62,8 +62,9 @@ struct ScoredQuestion {
 };
 
 struct Percentage {
-    int32_t value = 0; // hundredths of a percent
-    std::string text;  // value as a mark followed by " %"; "0 %" for a zero base
+    int32_t value = 0;    // hundredths of a percent
+    std::string text;     // value as a mark followed by " %"; "0 %" for a zero base
+    bool defined = false; // false when the base (maximum, less the minimum with the baseline) was 0
 };
 
 struct CategoryTotals {
