@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -373,6 +374,75 @@ TEST(AnswerBlocks, WalkMatchesTheTagFunctions) {
                 EXPECT_EQ(walked, expected) << page;
             }
         }
+    }
+}
+
+// For the answers the layers themselves store, the page and the finish agree.
+TEST(Readings, AgreeOnAnswersTheLayersWrite) {
+    std::mt19937 gen(20021);
+    auto mark = [&] { return std::to_string(int(gen() % 9) - 4) + "." + std::to_string(gen() % 100); };
+    for (int round = 0; round < 300; ++round) {
+        const std::string plain = plainButton(mark(), mark());
+        const std::string tf = trueFalseButton(mark(), mark(), mark());
+        for (int32_t answer : {0, 1, 2}) {
+            const auto a = kx::buttonMarks(tf, answer, Reading::Page);
+            const auto b = kx::buttonMarks(tf, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << tf;
+        }
+        for (int32_t answer : {0, 1}) {
+            const auto a = kx::buttonMarks(plain, answer, Reading::Page);
+            const auto b = kx::buttonMarks(plain, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << plain;
+        }
+        std::string targets;
+        for (int t = 0; t < 5; ++t)
+            targets += std::to_string(gen() % 100) + ",t," + mark() + "," + std::to_string(gen() % 3) + "," +
+                       std::to_string(gen() % 3) + "," + std::to_string(gen() % 3) + "," +
+                       std::to_string(gen() % 3) + ";";
+        const auto table = kx::parseTargets(targets);
+        const int32_t notSelected = int32_t(gen() % 200) - 100;
+        for (int32_t answer = -1; answer < kx::kTargetSlots; ++answer) {
+            if (answer >= 0 && !table[size_t(answer)].takesPart()) continue; // a drop only lands on these
+            const auto a = kx::dragMarks(table, notSelected, answer, Reading::Page);
+            const auto b = kx::dragMarks(table, notSelected, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << targets;
+        }
+    }
+}
+
+// Blocks are outside input: random bytes made of the markup's own characters
+// must never crash or read out of range (run under the sanitizers too).
+TEST(Readings, RandomBlocksNeverBreak) {
+    std::mt19937 gen(7);
+    const std::string alphabet = "<>/,;.-0123456789 $abkxButonFildDrgtsuerAnw\xA3\xFF";
+    const std::string pieces[] = {"<targets>",
+                                  "</targets>",
+                                  "<userAnswer>",
+                                  "</userAnswer>",
+                                  "<FieldAnswer1>",
+                                  "</FieldAnswer1>",
+                                  "<kxButton>",
+                                  "</kxButton>",
+                                  "<useRange>1</useRange>",
+                                  "<editRestriction>1</editRestriction>",
+                                  "<buttonType>1</buttonType>"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string block;
+        const int length = int(gen() % 200);
+        for (int i = 0; i < length; ++i)
+            block += gen() % 5 == 0 ? pieces[gen() % std::size(pieces)]
+                                    : std::string(1, alphabet[gen() % alphabet.size()]);
+        const auto targets = kx::parseTargets(block);
+        for (const auto reading : {Reading::Page, Reading::Finish}) {
+            (void)kx::buttonMarks(block, int32_t(gen()), reading);
+            (void)kx::dragMarks(block, int32_t(gen()), reading);
+            (void)kx::answerBlocks(block, kx::AnswerKind::Button, reading);
+        }
+        (void)kx::fieldMarks(block, block);
+        (void)kx::fieldCheatText(block);
+        (void)kx::fieldShownAnswer(block, block);
+        (void)kx::dragCheatTargets(targets, int32_t(gen()));
+        (void)kx::dropTarget(targets, {int(gen()), int(gen()), int(gen()), int(gen())});
     }
 }
 
