@@ -1,5 +1,6 @@
 // Marking rules of answer buttons, fields and drag items, in both readings
 // where the page and the finish differ.
+#include "kxutils/markup.h"
 #include "layers/answerrules.h"
 #include "layers/pageblocks.h"
 
@@ -443,6 +444,38 @@ TEST(Readings, RandomBlocksNeverBreak) {
         (void)kx::fieldShownAnswer(block, block);
         (void)kx::dragCheatTargets(targets, int32_t(gen()));
         (void)kx::dropTarget(targets, {int(gen()), int(gen()), int(gen()), int(gen())});
+    }
+}
+
+// The accepted answers are found in one pass; each must read exactly as the
+// tag functions read it, whatever the order and repetition of the tags.
+TEST(FieldRules, AcceptedAnswersReadAsTagReads) {
+    std::mt19937 gen(99);
+    const std::string pieces[] = {"<FieldAnswer1>",
+                                  "</FieldAnswer1>",
+                                  "<FieldAnswer2>",
+                                  "</FieldAnswer2>",
+                                  "<FieldAnswer10>",
+                                  "</FieldAnswer10>",
+                                  "<FieldAnswer20>",
+                                  "</FieldAnswer20>",
+                                  "<FieldAnswer01>",
+                                  "</FieldAnswer21>",
+                                  "<FieldAnswer",
+                                  "</",
+                                  "<",
+                                  "x",
+                                  "7",
+                                  ">"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string block;
+        const int length = int(gen() % 12);
+        for (int i = 0; i < length; ++i)
+            block += pieces[gen() % std::size(pieces)];
+        const auto answers = kx::fieldAnswers(block);
+        for (int k = 1; k <= 20; ++k)
+            ASSERT_EQ(answers[size_t(k - 1)], kx::getTagValue(block, "FieldAnswer" + std::to_string(k)))
+                << block << " answer " << k;
     }
 }
 
