@@ -89,20 +89,27 @@ bool isControl(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// Where the next searches of a walk may start: no open tag (close tag)
+// begins earlier in the text.
+struct SearchFrom {
+    size_t open = 0;
+    size_t close = 0;
+};
+
 // getTagValue followed by removeTagEntry (the text around the entry trimmed
 // and joined), done in place: a finish walks thousands of blocks, and copying
 // the page for each would dominate. Returns false when the text is unchanged.
-bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view close, std::string& value) {
+bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view close, std::string& value,
+                      SearchFrom& from) {
     value.clear();
-    const size_t at = text.find(open);
+    const size_t at = text.find(open, from.open);
     if (at == std::string::npos) return false;
     const size_t start = at + open.size();
     // The value ends at the first close tag of the whole text, even one before the open tag.
-    const size_t firstClose = text.find(close);
-    if (firstClose != std::string::npos && firstClose >= start)
-        value = text.substr(start, firstClose - start);
-    const size_t end =
-        firstClose != std::string::npos && firstClose >= start ? firstClose : text.find(close, start);
+    const size_t firstClose = text.find(close, from.close);
+    const bool closesAfter = firstClose != std::string::npos && firstClose >= start;
+    if (closesAfter) value = text.substr(start, firstClose - start);
+    const size_t end = closesAfter ? firstClose : text.find(close, start);
     if (end == std::string::npos) return false;
 
     size_t keepFrom = 0; // trimmed text before the entry: [keepFrom, keepTo)
@@ -121,6 +128,16 @@ bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view
     text.resize(last);
     text.erase(keepTo, resumeAt - keepTo);
     text.erase(0, keepFrom);
+
+    // The kept text before the entry held no open tag (the entry's was the
+    // first) and, unless a close tag came before the entry, no close tag
+    // either; only a tag across the join can be new.
+    const size_t joint = keepTo - keepFrom;
+    from.open = joint >= open.size() - 1 ? joint - (open.size() - 1) : 0;
+    if (closesAfter)
+        from.close = joint >= close.size() - 1 ? joint - (close.size() - 1) : 0;
+    else
+        from.close = firstClose - keepFrom; // that earlier close tag is still the first
     return true;
 }
 
@@ -154,10 +171,11 @@ std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Re
     const std::string open = "<" + std::string(tag) + ">";
     const std::string close = "</" + std::string(tag) + ">";
     std::vector<std::string> blocks;
+    SearchFrom from;
     for (int i = 0; i < kAnswerBlockLimit; ++i) {
         std::string block;
         // Once nothing is removed every further read is the same empty one.
-        if (!takeEntryInPlace(text, open, close, block)) break;
+        if (!takeEntryInPlace(text, open, close, block, from)) break;
         if (kind == AnswerKind::Button) {
             if (reading == Reading::Page) {
                 // Page: a short button block ends the buttons; one without a

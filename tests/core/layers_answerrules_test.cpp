@@ -479,4 +479,46 @@ TEST(FieldRules, AcceptedAnswersReadAsTagReads) {
     }
 }
 
+// The same on random pages made of tag pieces, blanks and text, for all
+// three kinds walked in turn over one copy.
+TEST(AnswerBlocks, RandomWalksMatchTheTagFunctions) {
+    std::mt19937 gen(4242);
+    const std::string pieces[] = {"<kxButton>",
+                                  "</kxButton>",
+                                  "<kxField>",
+                                  "</kxField>",
+                                  "<kxDrag>",
+                                  "</kxDrag>",
+                                  "<kx",
+                                  "Button>",
+                                  "</",
+                                  " ",
+                                  "\r\n",
+                                  "\t",
+                                  "abcdefghijklmnopqrstuvwxyz0123456789",
+                                  "x"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string page;
+        const int length = int(gen() % 40);
+        for (int i = 0; i < length; ++i)
+            page += pieces[gen() % std::size(pieces)];
+        std::string walked = page;
+        std::string expected = page;
+        for (const auto kind : {kx::AnswerKind::Button, kx::AnswerKind::Field, kx::AnswerKind::Drag}) {
+            const auto blocks = kx::takeAnswerBlocks(walked, kind, Reading::Finish);
+            std::vector<std::string> expectedBlocks;
+            const size_t shortest = kind == kx::AnswerKind::Button ? 30 : 5;
+            for (int i = 0; i < 60; ++i) {
+                std::string block = kx::takeFirstBlock(expected, kx::answerBlockTag(kind));
+                if (block.size() >= shortest)
+                    expectedBlocks.push_back(block);
+                else if (kind != kx::AnswerKind::Button)
+                    break;
+            }
+            ASSERT_EQ(blocks, expectedBlocks) << page;
+            ASSERT_EQ(walked, expected) << page;
+        }
+    }
+}
+
 } // namespace
