@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -93,6 +94,15 @@ TEST_F(DebianPackage, DependsOnItsLibrariesAndTheMediaPlugins) {
         EXPECT_TRUE(depends.contains(QLatin1String(expected))) << expected << " in " << depends.toStdString();
     }
     EXPECT_EQ(run("dpkg-deb", {"-f", deb, "Package"}).trimmed(), "kxx");
+}
+
+TEST_F(DebianPackage, LintianFindsNoErrors) {
+    if (QStandardPaths::findExecutable("lintian").isEmpty()) GTEST_SKIP() << "lintian is not installed";
+    int code = 0;
+    const QString report = run("lintian", {"--fail-on", "error", deb}, &code);
+    EXPECT_EQ(code, 0) << report.toStdString();
+    EXPECT_FALSE(report.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)))
+        << report.toStdString();
 }
 
 TEST_F(DebianPackage, UnpackedPlayerFindsItsLanguageFiles) {

@@ -14,7 +14,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -62,6 +64,11 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QSettings().setValue(QStringLiteral("registryWarningNeeded"), 0);
     kx::Dialogs::setTestMode(true);
+    // A window of the player that waits for an answer would hang the build: give up instead.
+    QTimer::singleShot(120000, [] {
+        std::fputs("introshots: the player did not come back within two minutes\n", stderr);
+        std::_Exit(1);
+    });
 
     QFile captions(out + QStringLiteral("/captions.txt"));
     if (!captions.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
