@@ -3,6 +3,7 @@
 // Usage: introshots PROGRAM_FOLDER DEMO.kxb OUT_FOLDER
 #include "shell/ui/dialogs.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 
 #include <QApplication>
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const QString out = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
-    QSettings().setValue(QStringLiteral("registryWarningNeeded"), 0);
+    // Settings of its own, thrown away at the end: the file-type warning was seen.
+    kx::Settings::setFileOverride(temp.filePath(QStringLiteral("KXX.ini")));
+    QSettings(temp.filePath(QStringLiteral("KXX.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("registryWarningNeeded"), 0);
     kx::Dialogs::setTestMode(true);
     // A window of the player that waits for an answer would hang the build: give up instead.
     QTimer::singleShot(120000, [] {
