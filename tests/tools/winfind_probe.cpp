@@ -1,6 +1,7 @@
 // A second process for the window-search tests, on a real X server:
 //   winfind_probe show TITLE       shows a window, prints its X id, runs until killed
 //   winfind_probe raise TITLE      prints "found" (exit 0) or "not found" (exit 1)
+//   winfind_probe exists TITLE     the same, without bringing the window to the front
 //   winfind_probe starter FOLDER   shows the starter for FOLDER and clicks Tutorial
 #include "kexelwindow.h"
 #include "winfind/winfind.h"
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
         });
         return app.exec();
     }
-    if (mode == "raise") {
-        const bool found = kx::raiseWindowTitled(argument);
+    if (mode == "raise" || mode == "exists") {
+        const bool found =
+            mode == "raise" ? kx::raiseWindowTitled(argument) : kx::windowTitledExists(argument);
         std::puts(found ? "found" : "not found");
         return found ? 0 : 1;
     }

@@ -145,6 +145,11 @@ TEST_F(WindowSearchOnX11, WithoutWindowManagerFindsByExactTitleAndRaises) {
     ASSERT_NE(other, 0u);
     ASSERT_TRUE(above(other, tutor));
 
+    // The player's start-up check only looks.
+    EXPECT_EQ(probe({"exists", "Kexel Tutor"}), 0);
+    EXPECT_EQ(probe({"exists", ""}), 1) << "an empty title matches nothing";
+    EXPECT_TRUE(above(other, tutor));
+
     EXPECT_EQ(probe({"raise", "Kexel Tuto"}), 1) << "exact titles only";
     EXPECT_EQ(probe({"raise", "kexel tutor"}), 1);
     EXPECT_TRUE(above(other, tutor));
