@@ -3,6 +3,7 @@
 // language files beside itself.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,6 +95,39 @@ TEST_F(DebianPackage, DependsOnItsLibrariesAndTheMediaPlugins) {
         EXPECT_TRUE(depends.contains(QLatin1String(expected))) << expected << " in " << depends.toStdString();
     }
     EXPECT_EQ(run("dpkg-deb", {"-f", deb, "Package"}).trimmed(), "kxx");
+}
+
+TEST_F(DebianPackage, DesktopOpensBanksAndResultsWithThePlayer) {
+    if (QStandardPaths::findExecutable("update-mime-database").isEmpty() ||
+        QStandardPaths::findExecutable("xdg-mime").isEmpty())
+        GTEST_SKIP() << "shared-mime-info or xdg-utils is not installed";
+    QTemporaryDir root;
+    int code = 0;
+    run("dpkg-deb", {"-x", deb, root.path()}, &code);
+    ASSERT_EQ(code, 0);
+    // What the system's triggers do after installing, here inside the unpacked tree.
+    const QString share = root.filePath("usr/share");
+    run("update-mime-database", {share + "/mime"}, &code);
+    ASSERT_EQ(code, 0);
+    QFile globs(share + "/mime/globs2");
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+    const QByteArray patterns = globs.readAll();
+    EXPECT_TRUE(patterns.contains("application/x-kexel-bank:*.kxb"));
+    EXPECT_TRUE(patterns.contains("application/x-kexel-results:*.kxr"));
+
+    for (const char* type : {"application/x-kexel-bank", "application/x-kexel-results"}) {
+        QProcess query;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", root.path());
+        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        environment.insert("XDG_DATA_HOME", root.filePath("data"));
+        environment.insert("XDG_DATA_DIRS", share);
+        environment.remove("XDG_CURRENT_DESKTOP");
+        query.setProcessEnvironment(environment);
+        query.start("xdg-mime", {"query", "default", type});
+        ASSERT_TRUE(query.waitForFinished(20000));
+        EXPECT_EQ(query.readAllStandardOutput().trimmed(), "kxx.desktop") << type;
+    }
 }
 
 TEST_F(DebianPackage, LintianFindsNoErrors) {
