@@ -156,6 +156,8 @@ TEST_F(CdImage, InstallerInstallsForTheUserAndRegistersTheFileTypes) {
     environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
     environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
     environment.remove("XDG_CURRENT_DESKTOP");
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"}) // no terminal window for its report
+        environment.remove(display);
     QProcess setup;
     setup.setProcessEnvironment(environment);
     setup.setProcessChannelMode(QProcess::MergedChannels);
@@ -190,6 +192,8 @@ TEST_F(CdImage, InstallerRefusesWithoutItsPackage) {
     ASSERT_TRUE(QFile::copy(kCd + "/Installer/KXSetup", script));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", folder.path());
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(display);
     QProcess setup;
     setup.setProcessEnvironment(environment);
     setup.start(script, {"--user"});
