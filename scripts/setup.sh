@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   shared-mime-info xdg-utils
+  libxcb1-dev xvfb
+  dpkg-dev file lintian cmark
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "kxutils/markup.h"
 #include "kxutils/scramble.h"
 #include "shell/shellrequest.h"
+#include "winfind/winfind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,16 +27,16 @@ using namespace kx;
 
 // Off unless asked for ("QT_LOGGING_RULES=kx.handoff.debug=true"): what a later start handed over.
 Q_LOGGING_CATEGORY(lcHandOff, "kx.handoff", QtInfoMsg)
+// Likewise ("kx.startup.debug=true"): which language file an installed player found.
+Q_LOGGING_CATEGORY(lcStartup, "kx.startup", QtInfoMsg)
 
 namespace {
 
 // Another program of the family (its titles are language texts 14 and 19) is
-// on screen: no splash then. Only our own windows can be seen from here.
+// on screen: no splash then.
 bool topLevelWindowTitled(const QStringList& titles) {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && titles.contains(window->windowTitle())) return true;
-    }
-    return false;
+    return std::any_of(titles.begin(), titles.end(),
+                       [](const QString& title) { return windowTitledExists(title); });
 }
 
 void pauseWithEvents(int milliseconds) {
@@ -81,6 +82,7 @@ void TMainForm::startCall() {
 
     setUpLanguages();
     if (exitRequested) return;
+    qCDebug(lcStartup).noquote() << "start-up: language" << languageName;
     if (aboutBox) aboutBox->setVersionTexts(languageText(9), languageText(11));
 
     const bool splash = aboutBox && !topLevelWindowTitled({languageText(14), languageText(19)});
