@@ -27,6 +27,10 @@ public:
     virtual void playSoundFile(const std::string& path) = 0;
     // Spoken message by key ("x83"), said when the matching text is shown.
     virtual void sayMessage(const std::string& key) = 0;
+    // Numbered language text n and a named text of the language file
+    // (Windows-1252); empty when missing.
+    virtual std::string languageText(int) const { return {}; }
+    virtual std::string namedText(const std::string&) const { return {}; }
 
     // A "starttest" picture was clicked: set startPending and repaint. The
     // test must start from the next paint, queued: never rebuild the page
