@@ -423,16 +423,22 @@ TEST_F(DragTest, PageClearedOrItemGrabbedWhileGliding) {
 }
 
 TEST_F(DragTest, LookOfAPageWithItems) {
-    build(textBlock("Drag each city onto its country.", 6, 10, 5, 400, 30) +
-          shapeBlock(6, 100, 50, 80, 30, "<ShapeColor>clYellow</ShapeColor>") +
-          shapeBlock(6, 300, 50, 80, 30, "<ShapeColor>clAqua</ShapeColor>") +
-          dragBlock(10, 200, "item.bmp", "<userAnswer>0</userAnswer>") +
-          dragBlock(10, 300, "0", "<DragName>Berlin</DragName>", kTargets, 70, 25));
+    build(
+        textBlock("Drag each city onto its country.", 6, 10, 5, 400, 30) +
+        shapeBlock(6, 100, 50, 80, 30, "<ShapeColor>clYellow</ShapeColor>") +
+        shapeBlock(6, 300, 50, 80, 30, "<ShapeColor>clAqua</ShapeColor>") +
+        dragBlock(10, 200, "item.bmp", "<userAnswer>0</userAnswer>") +
+        dragBlock(10, 300, "0", "<DragName>Berlin</DragName>", kTargets, 70, 25) +
+        "<kxFeedback><id>1</id><FeedbackCriteria>5</FeedbackCriteria><FeedbackLeft>300</FeedbackLeft>"
+        "<FeedbackTop>150</FeedbackTop><FeedbackWidth>250</FeedbackWidth><FeedbackHeight>80</FeedbackHeight>"
+        "<FeedbackColor>clInfoBk</FeedbackColor><FeedbackStyle>1</FeedbackStyle></kxFeedback>" +
+        textBlock("Paris lies in France.", 6, 10, 10, 220, 40, "", "1"));
     focus(item(1));
-    page().markPage(false);
+    page().markPage(true);
     const QImage image = f.grab();
     EXPECT_EQ(image.pixelColor(125, 52), QColor(Qt::darkCyan)) << "the item lies on its target";
     EXPECT_EQ(image.pixelColor(8, 298), QColor(0, 70, 160)) << "focus frame";
+    EXPECT_EQ(image.pixelColor(540, 220), QColor(255, 255, 225)) << "the panel, above the page";
 }
 
 } // namespace
