@@ -197,10 +197,7 @@ void kxDrag::show() {
         plainButton_->show();
         plainButton_->raise();
     }
-    if (QWidget* item = control()) {
-        item->setFocusPolicy(Qt::TabFocus);
-        item->setAccessibleName(QString()); // set below
-    }
+    if (QWidget* item = control()) item->setFocusPolicy(Qt::TabFocus);
 
     targets_ = parseTargets(readText("targets"));
     answer_ = readInt("userAnswer", -1);
@@ -539,8 +536,11 @@ void kxDrag::updateFocusFrame() {
     }
     if (!focusFrame_) focusFrame_ = new DragFocusFrame(owner_);
     focusFrame_->setGeometry(item->geometry().adjusted(-3, -3, 3, 3));
-    focusFrame_->show();
-    focusFrame_->raise();
+    if (!focusFrame_->isVisible()) {
+        focusFrame_->show();
+        focusFrame_->raise();
+        page_.raiseWindowed();
+    }
 }
 
 int kxDrag::pageNumber() const {
