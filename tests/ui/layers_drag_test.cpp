@@ -406,10 +406,10 @@ TEST_F(DragTest, PageClearedOrItemGrabbedWhileGliding) {
     build(dragBlock(10, 300, "item.bmp"));
     kx::kxDrag* drag = item(0);
     drag->moveTo(500, 20);
-    QTest::qWait(30);
+    QWidget* control = drag->control();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->pos() != QPoint(10, 300); }));
     ASSERT_TRUE(drag->gliding());
     // Grabbed on the way: the glide stops where the item is and the drop decides.
-    QWidget* control = drag->control();
     QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(drag->gliding());
     const QPoint grabbedAt = control->pos();
