@@ -39,9 +39,6 @@ protected:
         ASSERT_TRUE(writePicture(f.mediaPath("over.bmp"), 40, 30, Qt::yellow, "BMP"));
         ASSERT_TRUE(writePicture(f.mediaPath("tick.bmp"), 16, 16, Qt::green, "BMP"));
         ASSERT_TRUE(writePicture(f.mediaPath("cross.bmp"), 16, 16, Qt::red, "BMP"));
-        f.host.texts[83] = "Your answers cannot be changed now that the test is finished.";
-        f.host.namedTexts["DragAccessibleName"] = "Drag item %1";
-        f.host.namedTexts["DragAccessibleAtStart"] = "At its start";
         kx::Dialogs::setTestMode(true);
         kx::Dialogs::clearRecord();
     }
@@ -276,7 +273,7 @@ TEST_F(DragTest, FinishedTestRefusesWithMessageAndNothingMoves) {
     QApplication::processEvents();
     EXPECT_EQ(f.host.said, std::vector<std::string>{"x83"});
     ASSERT_EQ(kx::Dialogs::shown().size(), 1);
-    EXPECT_EQ(kx::Dialogs::shown()[0].text, QString::fromStdString(f.host.texts[83]));
+    EXPECT_EQ(kx::Dialogs::shown()[0].text, "text 83");
     EXPECT_EQ(control->pos(), QPoint(320, 50));
     EXPECT_EQ(item(0)->answer(), 1);
 
@@ -303,8 +300,8 @@ TEST_F(DragTest, KeyboardAnswersAsTheMouseDoes) {
     focus(first);
     EXPECT_TRUE(first->focusFrame() && first->focusFrame()->isVisible());
     EXPECT_EQ(first->focusFrame()->geometry(), first->control()->geometry().adjusted(-3, -3, 3, 3));
-    EXPECT_EQ(first->control()->accessibleName(), "Drag item 1");
-    EXPECT_EQ(first->control()->accessibleDescription(), "At its start");
+    EXPECT_EQ(first->control()->accessibleName(), "[DragItem] 1");
+    EXPECT_EQ(first->control()->accessibleDescription(), "[DragNotPlaced]");
 
     key(first, Qt::Key_Space);
     EXPECT_TRUE(first->carrying());

@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +34,6 @@ public:
     std::vector<std::string> sounds, said;
     int startRequests = 0, marks = 0, paints = 0, reportsShown = 0, reportsHidden = 0;
     QWidget* startButton = nullptr;
-    std::map<int, std::string> texts;
-    std::map<std::string, std::string> namedTexts;
 
     int runState() const override { return state; }
     bool subtitlesOn() const override { return subtitles; }
@@ -45,13 +42,11 @@ public:
     std::span<const std::string> mediaFiles() const override { return files; }
     void playSoundFile(const std::string& path) override { sounds.push_back(path); }
     void sayMessage(const std::string& key) override { said.push_back(key); }
-    std::string languageText(int n) const override {
-        const auto it = texts.find(n);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    std::string namedText(const std::string& name) const override {
-        const auto it = namedTexts.find(name);
-        return it == namedTexts.end() ? std::string() : it->second;
+    QString languageText(int n) const override { return QStringLiteral("text %1").arg(n); }
+    // "[Name]", with " %1" for the item kinds ("...Item").
+    QString namedText(const std::string& name) const override {
+        const QString text = QString::fromStdString("[" + name + "]");
+        return name.ends_with("Item") ? text + QStringLiteral(" %1") : text;
     }
     void requestStartTest() override { ++startRequests; }
     void pagePainted() override { ++paints; }

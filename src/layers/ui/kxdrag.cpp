@@ -262,7 +262,7 @@ void kxDrag::refuseFinished() {
     QPointer<QWidget> parent = owner_ ? owner_->window() : nullptr;
     QTimer::singleShot(0, page_.canvas(), [&host, parent] {
         host.sayMessage("x83");
-        Dialogs::plain(parent, toDisplayText(host.languageText(83)));
+        Dialogs::plain(parent, host.languageText(83));
     });
 }
 
@@ -560,7 +560,7 @@ void kxDrag::updateAccessible() {
         accessibleName = toDisplayText(name);
     } else {
         // "Drag item %1": the kind and the item's number on the page.
-        const QString kind = toDisplayText(host.namedText("DragAccessibleName"));
+        const QString kind = host.namedText("DragItem");
         const QString number = QString::number(pageNumber());
         accessibleName = kind.contains(QLatin1String("%1")) ? kind.arg(number)
                          : kind.isEmpty()                   ? number
@@ -569,7 +569,7 @@ void kxDrag::updateAccessible() {
     const int on = carrying_ ? carrySlot_ : answer_;
     const QString state = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
-                              : toDisplayText(host.namedText("DragAccessibleAtStart"));
+                              : host.namedText("DragNotPlaced");
     if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
     if (item->accessibleDescription() != state) {
         item->setAccessibleDescription(state);
