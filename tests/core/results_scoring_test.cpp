@@ -279,6 +279,7 @@ TEST(Percentages, FromZeroOrFromTheMinimum) {
         {100, 300, 0, false, 3333, "33.33 %"}, // truncated
         {-100, 300, 0, false, -3333, "-33.33 %"},
         {0, 0, 0, false, 0, "0 %"},
+        {0, 100, 0, false, 0, "0.00 %"},
         {100, 100, 100, true, 0, "0 %"}, // maximum equals minimum with the baseline
         {100, 100, 100, false, 10000, "100.00 %"},
         // Beyond 2147.48 marks a 32-bit product would overflow.
@@ -292,6 +293,8 @@ TEST(Percentages, FromZeroOrFromTheMinimum) {
         const auto p = kx::percentageOf(c.score, c.maximum, c.minimum, c.baseline);
         EXPECT_EQ(p.value, c.value) << c.score << "/" << c.maximum << " min " << c.minimum;
         EXPECT_EQ(p.text, c.text) << c.score << "/" << c.maximum << " min " << c.minimum;
+        EXPECT_EQ(p.defined, std::string(c.text) != "0 %")
+            << c.score << "/" << c.maximum << " min " << c.minimum;
     }
 }
 
@@ -501,6 +504,23 @@ TEST(QuestionPages, ReadAsTheTagFunctionsWould) {
         for (size_t i = 1; i < pages.size(); ++i)
             EXPECT_LT(pages[i - 1].first, pages[i].first);
     }
+}
+
+TEST(QuestionPages, CountingTheQuestionsOfAReopenedList) {
+    const std::string longPage = "a page of eleven+";
+    EXPECT_EQ(kx::countedLastQuestion(""), -1);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) + entry("questionFile1", longPage)),
+              1);
+    // Counting stops at a short or missing page, later pages notwithstanding.
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) +
+                                      entry("questionFile1", "0123456789") +
+                                      entry("questionFile2", longPage)),
+              0);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile1", longPage)), -1);
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += entry("questionFile" + std::to_string(i), longPage);
+    EXPECT_EQ(kx::countedLastQuestion(many), 499);
 }
 
 } // namespace
