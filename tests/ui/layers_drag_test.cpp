@@ -7,6 +7,7 @@
 #include "layers/ui/kxdrag.h"
 #include "shell/ui/dialogs.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -315,6 +316,10 @@ TEST_F(DragTest, KeyboardAnswersAsTheMouseDoes) {
     EXPECT_FALSE(first->carrying());
     EXPECT_EQ(first->answer(), 1);
     EXPECT_EQ(first->control()->accessibleDescription(), "Rome");
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(first->control());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Name), "[DragItem] 1");
+    EXPECT_EQ(reader->text(QAccessible::Description), "Rome") << "what a screen reader is told";
     EXPECT_TRUE(first->focusFrame()->isVisible());
     EXPECT_EQ(first->focusFrame()->geometry(), QRect(320, 50, 40, 30).adjusted(-3, -3, 3, 3));
 
