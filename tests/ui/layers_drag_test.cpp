@@ -444,3 +444,24 @@ TEST_F(DragTest, LookOfAPageWithItems) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DragTest, FarOffStartPositionsStayInRange) {
+    build(dragBlock(2147483647, -2147483647, "item.bmp") + dragBlock(10, 200, "item.bmp"));
+    kx::kxDrag* far = item(0);
+    EXPECT_EQ(far->control()->pos(), QPoint(1000000, -1000000));
+    EXPECT_EQ(far->controlRect()->right(), 1000000 + 39);
+    // Another item's overlap test and a keyboard drop next to it stay sane.
+    mouseDrag(item(1), {120, 50});
+    EXPECT_EQ(item(1)->answer(), 0);
+    focus(far);
+    key(far, Qt::Key_Space);
+    key(far, Qt::Key_Right);
+    key(far, Qt::Key_Right);
+    key(far, Qt::Key_Space);
+    EXPECT_EQ(far->answer(), 1);
+    EXPECT_EQ(far->control()->pos(), QPoint(320, 50));
+}
+
+} // namespace

@@ -29,6 +29,15 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
+// Positions far beyond any screen are kept in a range where the item's
+// edges (position + size) still fit an int.
+constexpr int kPositionLimit = 1000000;
+
+QPoint bounded(QPoint at) {
+    return {std::clamp(at.x(), -kPositionLimit, kPositionLimit),
+            std::clamp(at.y(), -kPositionLimit, kPositionLimit)};
+}
+
 bool isActionKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -132,7 +141,7 @@ bool kxDrag::finished() const {
 }
 
 QPoint kxDrag::startPosition() const {
-    return {readInt("DragLeft", 0), readInt("DragTop", 0)};
+    return bounded({readInt("DragLeft", 0), readInt("DragTop", 0)});
 }
 
 bool kxDrag::canIntersect() const {
@@ -143,7 +152,7 @@ QPoint kxDrag::snapped(int slot) const {
     const QWidget* item = control();
     const SnapPoint at =
         snapPosition(targets_[size_t(slot)], item ? item->width() : 0, item ? item->height() : 0);
-    return {at.x, at.y};
+    return bounded({at.x, at.y});
 }
 
 bool kxDrag::overlapsOthers(QPoint at) const {
@@ -409,11 +418,11 @@ QPoint kxDrag::shownPosition() const {
 }
 
 void kxDrag::placeControls(QPoint at) {
-    pos_ = at;
+    pos_ = bounded(at);
     for (QWidget* control :
          {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
           static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
-        if (control) control->move(at);
+        if (control) control->move(pos_);
     updateFocusFrame();
 }
 
@@ -422,8 +431,8 @@ void kxDrag::moveTo(int x, int y) {
     if (downPicture_) downPicture_->hide();
     const QPoint from = shownPosition();
     stopGlide();
-    const QPoint goal(x, y);
-    glide_ = control() ? glidePath({from.x(), from.y()}, {x, y}) : std::vector<GlidePoint>{};
+    const QPoint goal = bounded({x, y});
+    glide_ = control() ? glidePath({from.x(), from.y()}, {goal.x(), goal.y()}) : std::vector<GlidePoint>{};
     if (glide_.empty()) {
         placeControls(goal);
         return;
