@@ -1,5 +1,9 @@
 #include "layers/ui/answerlayers.h"
 
+#include "layers/ui/kxdrag.h"
+#include "layers/ui/kxfeedback.h"
+#include "layers/ui/questionpage.h"
+
 namespace kx {
 
 // Kinds without an implementation yet are dropped.
@@ -9,14 +13,14 @@ std::unique_ptr<ButtonLayer> LayerFactory::makeButton(std::string, QuestionPage&
 std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string, QuestionPage&) {
     return nullptr;
 }
-std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string, QuestionPage&) {
-    return nullptr;
+std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string definition, QuestionPage& page) {
+    return std::make_unique<kxDrag>(std::move(definition), page.canvas(), page);
 }
 std::unique_ptr<VideoLayer> LayerFactory::makeVideo(std::string, QuestionPage&) {
     return nullptr;
 }
-std::unique_ptr<FeedbackLayer> LayerFactory::makeFeedback(std::string, QuestionPage&) {
-    return nullptr;
+std::unique_ptr<FeedbackLayer> LayerFactory::makeFeedback(std::string definition, QuestionPage& page) {
+    return std::make_unique<kxFeedback>(std::move(definition), page.canvas(), page);
 }
 
 } // namespace kx
