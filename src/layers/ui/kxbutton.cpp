@@ -136,7 +136,13 @@ void kxButton::show(int d) {
             auto* control = new PictureBox(owner_);
             control->setPixmap(loadPicture(resolve((plain ? "s" : "tf") + std::to_string(n))));
             control->setCursor(Qt::PointingHandCursor);
-            connectEvents(control);
+            // All pictures lie on one spot and answer alike: picture 1, shown
+            // whenever the button is, takes the mouse for all of them, so a
+            // press keeps its release even when the picture on top changes.
+            if (n == 1)
+                connectEvents(control);
+            else
+                control->setAttribute(Qt::WA_TransparentForMouseEvents);
             pictures_[n - 1] = control;
         }
         // Every picture takes picture 1's size: without it the button can be
