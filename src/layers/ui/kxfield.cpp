@@ -18,13 +18,20 @@
 namespace kx {
 namespace {
 
-// Keys that would change the text.
-bool isEditingKey(QKeyEvent* event) {
+// The character a key types, or nothing (shortcuts and keys without text).
+// Control with Alt is AltGr on some systems, which does type.
+QString typedCharacter(QKeyEvent* event) {
     const auto mods = event->modifiers();
     const bool shortcut =
         ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || (mods & Qt::MetaModifier);
     const QString text = event->text();
-    if (!shortcut && text.size() == 1 && text.at(0).isPrint()) return true;
+    if (shortcut || text.size() != 1 || !text.at(0).isPrint()) return {};
+    return text;
+}
+
+// Keys that would change the text.
+bool isEditingKey(QKeyEvent* event) {
+    if (!typedCharacter(event).isEmpty()) return true;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
     for (const auto key : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
                            QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
@@ -161,8 +168,8 @@ bool kxField::keyPressed(QKeyEvent* event) {
         edit_->backspace();
         return true;
     }
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isPrint()) return true; // Delete, cut, paste, undo: nothing
+    const QString text = typedCharacter(event);
+    if (text.isEmpty()) return true; // Delete, cut, paste, undo: nothing
     const std::string typed = toCp1252(text);
     // A character that Windows-1252 cannot hold is no allowed character.
     const char c = typed.size() == 1 && toQString(typed) == text ? typed[0] : '\0';
