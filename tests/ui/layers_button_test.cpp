@@ -7,6 +7,7 @@
 #include "layers/ui/pageflow.h"
 
 #include <QAccessible>
+#include <QShortcut>
 #include <gtest/gtest.h>
 
 using namespace kxtest;
@@ -368,6 +369,29 @@ TEST_F(ButtonTest, ItemsTakeFocusWithAFrameAndTellScreenReadersWhatTheyAre) {
     QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QApplication::sendEvent(tf->focusTarget(), &pageDown);
     EXPECT_FALSE(pageDown.isAccepted());
+}
+
+// A window shortcut on an answer key does not take it from a focused item;
+// the window keeps its other keys.
+TEST_F(ButtonTest, AnswerKeysAreNotTakenByWindowShortcuts) {
+    page().buildPage(plainButton("p", 0, 0) + trueFalseButton("t", 0, 100));
+    int spaces = 0, tees = 0, pageDowns = 0;
+    QShortcut space(QKeySequence(Qt::Key_Space), &f.window, [&] { ++spaces; });
+    QShortcut tee(QKeySequence(Qt::Key_T), &f.window, [&] { ++tees; });
+    QShortcut pageDown(QKeySequence(Qt::Key_PageDown), &f.window, [&] { ++pageDowns; });
+    QWidget* plain = f.button(0)->focusTarget();
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_Space);
+    QTest::keyClick(plain, Qt::Key_T); // no answer key of a plain button
+    QTest::keyClick(plain, Qt::Key_PageDown);
+    EXPECT_EQ(f.button(0)->answer(), 1);
+    EXPECT_EQ(spaces, 0);
+    EXPECT_EQ(tees, 1);
+    EXPECT_EQ(pageDowns, 1);
+    f.button(1)->focusTarget()->setFocus();
+    QTest::keyClick(f.button(1)->focusTarget(), Qt::Key_T);
+    EXPECT_EQ(f.button(1)->answer(), 1);
+    EXPECT_EQ(tees, 1);
 }
 
 TEST_F(ButtonTest, AnswersSurviveLeavingAndReturningToThePage) {

@@ -78,6 +78,14 @@ ButtonFocus::ButtonFocus(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
 }
 
+bool ButtonFocus::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && wantsKey && wantsKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ButtonFocus::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter painter(this);
@@ -159,6 +167,9 @@ void kxButton::show(int d) {
             focus_->trueFalse = !plain;
             const std::weak_ptr<int> alive = alive_;
             focus_->onKey = [this, alive](QKeyEvent* event) { return !alive.expired() && keyPressed(event); };
+            focus_->wantsKey = [this, alive](QKeyEvent* event) {
+                return !alive.expired() && isAnswerKey(event);
+            };
             focus_->nameText = [this, alive] { return alive.expired() ? QString() : accessibleName(); };
             focus_->valueText = [this, alive] { return alive.expired() ? QString() : accessibleValue(); };
             focus_->checked = [this, alive] { return !alive.expired() && answer_ != 0; };
@@ -266,32 +277,37 @@ void kxButton::showFor(int answer, bool report) {
         page_.buttonSelected(this);
 }
 
-bool kxButton::keyPressed(QKeyEvent* event) {
+bool kxButton::isAnswerKey(QKeyEvent* event) const {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const int key = event->key();
-    int x = -1; // where the mouse would give the answer asked for; -1 when nothing changes
-    const int left = 0, right = halfWidth_ + 1;
-    if (buttonType_ == kPlainButton) {
-        if (key != Qt::Key_Space) return false;
-        x = left;
-    } else if (buttonType_ == kTrueFalseButton) {
-        if (key == Qt::Key_Left || key == Qt::Key_T) {
-            if (answer_ != 1) x = left;
-        } else if (key == Qt::Key_Right || key == Qt::Key_F) {
-            if (answer_ != 2) x = right;
-        } else if (key == Qt::Key_Space) {
-            if (answer_ != 0) x = answer_ == 1 ? left : right;
-        } else {
-            return false;
-        }
-    } else {
-        return false;
-    }
+    if (buttonType_ == kPlainButton) return key == Qt::Key_Space;
+    if (buttonType_ == kTrueFalseButton)
+        return key == Qt::Key_Space || key == Qt::Key_Left || key == Qt::Key_T || key == Qt::Key_Right ||
+               key == Qt::Key_F;
+    return false;
+}
+
+bool kxButton::keyPressed(QKeyEvent* event) {
+    if (!isAnswerKey(event)) return false;
     if (event->isAutoRepeat()) return true; // a held key answers once
     if (page_.host().runState() > 3) {
+        // Modal: nothing of this layer may be touched after it.
         refuseAnswerChange(page_.host(), owner_);
         return true;
     }
+    // Where the mouse would give the answer asked for; nothing when it is
+    // given already.
+    const int key = event->key();
+    const int left = 0, right = halfWidth_ + 1;
+    int x = -1;
+    if (buttonType_ == kPlainButton)
+        x = left;
+    else if (key == Qt::Key_Left || key == Qt::Key_T)
+        x = answer_ != 1 ? left : -1;
+    else if (key == Qt::Key_Right || key == Qt::Key_F)
+        x = answer_ != 2 ? right : -1;
+    else if (answer_ != 0) // Space clears
+        x = answer_ == 1 ? left : right;
     if (x >= 0) clickAt(x);
     return true;
 }

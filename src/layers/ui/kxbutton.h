@@ -26,6 +26,8 @@ public:
 
     // Handles a key; false lets it travel on to the page.
     std::function<bool(QKeyEvent*)> onKey;
+    // The answer keys, kept from the window's shortcuts while focused.
+    std::function<bool(QKeyEvent*)> wantsKey;
     // For screen readers.
     std::function<QString()> nameText;
     std::function<QString()> valueText;
@@ -33,6 +35,7 @@ public:
     bool trueFalse = false;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -74,6 +77,7 @@ private:
     void moved(int x);
     void releasedAt(int x);
     bool keyPressed(QKeyEvent* event);
+    bool isAnswerKey(QKeyEvent* event) const;
     // A keyboard answer: press and release where the mouse would give it.
     void clickAt(int x);
     void showFor(int answer, bool report);
