@@ -62,8 +62,9 @@ struct ScoredQuestion {
 };
 
 struct Percentage {
-    int32_t value = 0; // hundredths of a percent
-    std::string text;  // value as a mark followed by " %"; "0 %" for a zero base
+    int32_t value = 0;    // hundredths of a percent
+    std::string text;     // value as a mark followed by " %"; "0 %" for a zero base
+    bool defined = false; // false when the base (maximum, less the minimum with the baseline) was 0
 };
 
 struct CategoryTotals {
@@ -97,7 +98,7 @@ struct FinishResult {
 
 FinishResult scoreTest(const TestState& state);
 
-// ---- the pieces, for the page's Mark and for tests ----
+// ---- the steps of scoreTest, each usable alone ----
 
 // Scores one question page (nullopt for a page of 10 characters or fewer).
 // The category table gives the named slots to look for; it is not changed.
@@ -123,11 +124,5 @@ bool comparisonFires(std::string_view oComp, int64_t value, int64_t threshold);
 std::vector<std::string> firedDisplayRules(std::string_view displayRules,
                                            const std::array<CategoryTotals, kCategorySlots>& categories,
                                            const TestTotals& totals);
-
-// The page markup of each question 0..lastQuestion present in the list, in
-// index order, read as the tag functions would read "questionFile" + index
-// but in one pass over the list.
-std::vector<std::pair<int, std::string_view>> questionPages(std::string_view questionFileList,
-                                                            int lastQuestion);
 
 } // namespace kx

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -21,5 +23,16 @@ struct TestState {
     std::filesystem::path bankPath;
     std::vector<std::string> mediaNames; // names of the bank's embedded media files
 };
+
+// The page markup of each question 0..lastQuestion present in the list, in
+// index order, read as the tag functions would read "questionFile" + index
+// but in one pass over the list (a finish reads every page; a search per page
+// would grow with the square of the test).
+std::vector<std::pair<int, std::string_view>> questionPages(std::string_view questionFileList,
+                                                            int lastQuestion);
+
+// The last question of a reopened list: pages 0, 1, ... (at most 500) are
+// counted until one is shorter than 11 characters; the count minus one.
+int countedLastQuestion(std::string_view questionFileList);
 
 } // namespace kx

@@ -1,5 +1,6 @@
 // Scoring a finished test from its stored answer blocks: items, questions,
 // totals, categories, percentages and display rules.
+#include "bank/banksource.h"
 #include "kxutils/markup.h"
 #include "results/scoring.h"
 
@@ -279,6 +280,7 @@ TEST(Percentages, FromZeroOrFromTheMinimum) {
         {100, 300, 0, false, 3333, "33.33 %"}, // truncated
         {-100, 300, 0, false, -3333, "-33.33 %"},
         {0, 0, 0, false, 0, "0 %"},
+        {0, 100, 0, false, 0, "0.00 %"},
         {100, 100, 100, true, 0, "0 %"}, // maximum equals minimum with the baseline
         {100, 100, 100, false, 10000, "100.00 %"},
         // Beyond 2147.48 marks a 32-bit product would overflow.
@@ -292,6 +294,8 @@ TEST(Percentages, FromZeroOrFromTheMinimum) {
         const auto p = kx::percentageOf(c.score, c.maximum, c.minimum, c.baseline);
         EXPECT_EQ(p.value, c.value) << c.score << "/" << c.maximum << " min " << c.minimum;
         EXPECT_EQ(p.text, c.text) << c.score << "/" << c.maximum << " min " << c.minimum;
+        EXPECT_EQ(p.defined, std::string(c.text) != "0 %")
+            << c.score << "/" << c.maximum << " min " << c.minimum;
     }
 }
 
@@ -501,6 +505,52 @@ TEST(QuestionPages, ReadAsTheTagFunctionsWould) {
         for (size_t i = 1; i < pages.size(); ++i)
             EXPECT_LT(pages[i - 1].first, pages[i].first);
     }
+}
+
+TEST(QuestionPages, CountingTheQuestionsOfAReopenedList) {
+    const std::string longPage = "a page of eleven+";
+    EXPECT_EQ(kx::countedLastQuestion(""), -1);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) + entry("questionFile1", longPage)),
+              1);
+    // Counting stops at a short or missing page, later pages notwithstanding.
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile0", longPage) +
+                                      entry("questionFile1", "0123456789") +
+                                      entry("questionFile2", longPage)),
+              0);
+    EXPECT_EQ(kx::countedLastQuestion(entry("questionFile1", longPage)), -1);
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += entry("questionFile" + std::to_string(i), longPage);
+    EXPECT_EQ(kx::countedLastQuestion(many), 499);
+}
+
+// A bank read from its source folder is scored as stored, and again after the
+// candidate's answer is written into the page the way the page stores it.
+TEST(Scoring, SampleBankFromItsSource) {
+    const auto source = kx::readBankSource(std::string(KX_FIXTURES_DIR) + "/banks/sample");
+    ASSERT_TRUE(source.content) << source.error;
+    kx::TestState state;
+    state.testList = source.content->testList;
+    state.questionFileList = kx::makePageList(source.content->questionPages);
+    state.lastQuestion = static_cast<int>(source.content->questionPages.size()) - 1;
+    auto r = kx::scoreTest(state);
+    ASSERT_EQ(r.questions.size(), source.content->questionPages.size());
+    EXPECT_EQ(r.totals.items, 1);
+    EXPECT_EQ(r.totals.score, 0);
+    EXPECT_EQ(r.totals.maximum, 100);
+    EXPECT_EQ(r.totals.percentage.text, "0.00 %");
+    ASSERT_EQ(r.questions[0].items.size(), 1u);
+    EXPECT_EQ(r.questions[0].items[0].name, "Paris");
+
+    std::string page = kx::getTagValue(state.questionFileList, "questionFile0");
+    std::string block = kx::getTagValue(page, "kxButton");
+    page = kx::removeTagEntry(page, "kxButton") + "<kxButton>" + kx::setTagValue(block, "userAnswer", "1") +
+           "</kxButton>\r\n";
+    state.questionFileList = kx::setTagValue(state.questionFileList, "questionFile0", page);
+    r = kx::scoreTest(state);
+    EXPECT_EQ(r.totals.score, 100);
+    EXPECT_EQ(r.totals.percentage.text, "100.00 %");
+    EXPECT_EQ(r.questions[0].items[0].choice, 1);
 }
 
 } // namespace
