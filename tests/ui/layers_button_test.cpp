@@ -106,6 +106,20 @@ TEST_F(ButtonTest, PlainButtonPressShowsTheSelectedPictureAndPlaysOnlyWhenNotSel
     EXPECT_FALSE(visible(b, 3));
 }
 
+// Two clicks back to back, read by the platform as a double click: each press
+// and release counts, so the button ends as it began and sounds once.
+TEST_F(ButtonTest, ADoubleClickTogglesTwice) {
+    page().buildPage(plainButton("p", 50, 50) + trueFalseButton("t", 50, 150));
+    kx::kxButton *plain = f.button(0), *tf = f.button(1);
+    QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {}, f.onPage(plain, 5));
+    EXPECT_EQ(plain->answer(), 0);
+    EXPECT_FALSE(visible(plain, 3));
+    EXPECT_EQ(f.host.sounds.size(), 1u);
+    QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {}, f.onPage(tf, 150));
+    EXPECT_EQ(tf->answer(), 0);
+    EXPECT_EQ(shownPictures(tf), (Pictures{1, 2, 3}));
+}
+
 TEST_F(ButtonTest, ReleasedOffTheButtonStillAnswersAsThePointerStaysCaptured) {
     page().buildPage(plainButton("p", 50, 50));
     kx::kxButton* b = f.button(0);
