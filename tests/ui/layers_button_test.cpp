@@ -120,6 +120,20 @@ TEST_F(ButtonTest, ADoubleClickTogglesTwice) {
     EXPECT_EQ(shownPictures(tf), (Pictures{1, 2, 3}));
 }
 
+TEST_F(ButtonTest, DrawnInThePassOfItsDepthBetweenPicturesAndTexts) {
+    ASSERT_TRUE(writePicture(f.mediaPath("p.bmp"), 40, 30, Qt::green, "BMP"));
+    const std::string depth3 = "<ButtonLayer>3</ButtonLayer>";
+    page().buildPage(textBlock("text 3", 3, 0, 0, 100, 20) + pictureBlock("p.bmp", 2, 0, 0, 40, 30) +
+                     plainButton("b", 0, 0, "1", "0", depth3) + pictureBlock("p.bmp", 3, 0, 0, 40, 30));
+    const auto order = stackingOrder(page().canvas());
+    auto at = [&](QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    kx::kxButton* b = f.button(0);
+    EXPECT_EQ(b->depth(), 3);
+    EXPECT_LT(at(page().pictureLayers()[1]->picture()), at(b->picture(1)));
+    EXPECT_LT(at(b->focusTarget()), at(page().textLayers()[0]->label()));
+    EXPECT_LT(at(page().textLayers()[0]->label()), at(page().pictureLayers()[0]->picture()));
+}
+
 TEST_F(ButtonTest, ReleasedOffTheButtonStillAnswersAsThePointerStaysCaptured) {
     page().buildPage(plainButton("p", 50, 50));
     kx::kxButton* b = f.button(0);
