@@ -121,15 +121,14 @@ void insertDetailedTotals(ReportWriter& out, size_t totalsIndex, const ReportTot
     out.insert(totalsIndex + 4, joined(texts(45), std::to_string(totals.items)));
 }
 
-void writeQuestionHeading(ReportWriter& out, int question, std::string_view page, const ReportTexts& texts) {
+void writeQuestionHeading(ReportWriter& out, int question, const std::optional<std::string>& resultsText,
+                          std::string_view error, const ReportTexts& texts) {
     out.bold(true);
     std::string heading = joined(texts(97), std::to_string(question + 1)) + ": ";
-    const std::string resultsText = getTagValue(page, "ResultsText");
-    if (present(resultsText)) heading += resultsText;
+    if (resultsText) heading += *resultsText;
     out.add(std::move(heading));
     out.bold(false);
-    const std::string error = getTagValue(page, "error");
-    if (error.size() > 2) out.add(error);
+    if (error.size() > 2) out.add(std::string(error));
     out.add();
 }
 

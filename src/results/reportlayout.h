@@ -3,6 +3,7 @@
 // missing text is empty and the line then shows only its values.
 #pragma once
 
+#include "layers/answerrules.h"
 #include "results/reportlines.h"
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace kx {
-
-inline constexpr std::string_view kEmptySentinel = "-empty45646-";
 
 class ReportTexts {
 public:
@@ -64,7 +63,9 @@ struct ReportCategory {
 size_t writeDetailedHead(ReportWriter& out, std::string_view settings, const ReportTexts& texts);
 void insertDetailedTotals(ReportWriter& out, size_t totalsIndex, const ReportTotals& totals,
                           bool minimumBaseline, const ReportTexts& texts);
-void writeQuestionHeading(ReportWriter& out, int question, std::string_view page, const ReportTexts& texts);
+// resultsText nullopt: it held the blank marker and is left out.
+void writeQuestionHeading(ReportWriter& out, int question, const std::optional<std::string>& resultsText,
+                          std::string_view error, const ReportTexts& texts);
 void writeItemLines(ReportWriter& out, const ReportItem& item, bool verbose, const ReportTexts& texts);
 void writeQuestionScore(ReportWriter& out, int32_t score, int32_t maximum, const ReportTexts& texts);
 // Nothing when there are no named categories.

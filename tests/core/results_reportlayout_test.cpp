@@ -83,9 +83,9 @@ TEST_F(ReportLayoutTest, FullHeadPlacesTheTotalsAmongTheEmptyLines) {
 
 TEST_F(ReportLayoutTest, QuestionAndItemLines) {
     ReportWriter out;
-    writeQuestionHeading(out, 2, "<error>x</error>", texts);
-    writeQuestionHeading(out, 3, "<ResultsText>Capitals</ResultsText><error>Missing picture</error>", texts);
-    writeQuestionHeading(out, 4, "<ResultsText>-empty45646-</ResultsText>", texts);
+    writeQuestionHeading(out, 2, std::string(), "x", texts);
+    writeQuestionHeading(out, 3, std::string("Capitals"), "Missing picture", texts);
+    writeQuestionHeading(out, 4, std::nullopt, "", texts);
     EXPECT_EQ(textsOf(out.lines()), (std::vector<std::string>{"T97 3: ", "", "T97 4: Capitals",
                                                               "Missing picture", "", "T97 5: ", ""}));
     EXPECT_TRUE(out.lines()[0].bold);
