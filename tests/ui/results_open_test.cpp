@@ -236,8 +236,8 @@ TEST_F(ResultsOpenTest, SaveBeforeFinishingAndAFailedSaveAreReported) {
     Dialogs::setNextFileName(kx::fromPath(unwritable));
     main->SaveResults1Click();
     EXPECT_EQ(main->runState, kx::stateFinished) << "closing must still warn";
-    const auto [caption, text] = messageWindow();
-    EXPECT_NE(text.find(unwritable.string()), std::string::npos) << text;
+    ASSERT_EQ(boxTexts().size(), 2u); // the file dialog, then the failure
+    EXPECT_NE(boxTexts()[1].find(unwritable.string()), std::string::npos) << boxTexts()[1];
     EXPECT_NE(main->recentResults[0], kx::fromPath(unwritable));
 }
 

@@ -108,11 +108,11 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
         // Not saved: the run state stays as it was, so closing still warns about unsaved results.
         sayMessage("xResultsSaveFailed");
         QString text = namedText("ResultsSaveFailed");
+        const QString reasonText = QString::fromLocal8Bit(reason.c_str());
+        if (text.isEmpty()) text = QStringLiteral("%1: %2");
         text.replace(QLatin1String("%1"), fromPath(path));
-        text.replace(QLatin1String("%2"), QString::fromLocal8Bit(reason.c_str()));
-        if (text.isEmpty())
-            text = fromPath(path) + QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str());
-        if (messageForm) messageForm->ShowMessageForm(namedText("ResultsSaveFailedCaption"), text);
+        text.replace(QLatin1String("%2"), reasonText);
+        Dialogs::warningOk(this, text);
         return false;
     }
     runState = stateResults;

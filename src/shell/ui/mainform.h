@@ -290,6 +290,9 @@ public:
     void hideResultsReports();
     void reopenBankClick(int slot);
     void reopenResultsClick(int slot);
+    // The name an automatic save in the results folder takes: never an existing file.
+    std::filesystem::path automaticResultsPath() const;
+    bool finishAsking = false; // the finish's confirmation is waiting for an answer
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.

@@ -4,6 +4,5 @@
 // command line and the hand-off.
 #include "shell/ui/mainform.h"
 
-void TMainForm::FinishButtonClick() {}
 void TMainForm::CheatButtonMouseDown() {}
 void TMainForm::CheatButtonMouseUp() {}
