@@ -8,7 +8,10 @@
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QAction>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -227,6 +230,33 @@ TEST_F(FinishTest, ARequestWhileTheConfirmationWaitsWinsOverALateYes) {
     ASSERT_TRUE(main->summaryReport);
     EXPECT_EQ(reportTexts(main->summaryReport), std::vector<std::string>{"Other summary"});
     EXPECT_FALSE(main->detailedReport);
+}
+
+TEST_F(FinishTest, KxpackMarkAgreesWithTheFinishThatSavedTheFile) {
+    startTestWith(modeSettings(4) + "<kxCategories><kxCategory>All</kxCategory></kxCategories>");
+    fs::create_directories(root / "KXResults");
+    main->resultsFolder = root / "KXResults";
+    finish();
+    ASSERT_EQ(main->runState, kx::stateResults);
+    const fs::path saved = fs::directory_iterator(root / "KXResults")->path();
+
+    QProcess kxpack;
+    kxpack.start(QStringLiteral(KX_BIN_DIR "/kxpack"),
+                 {QStringLiteral("mark"), kx::fromPath(saved), QStringLiteral("--json")});
+    ASSERT_TRUE(kxpack.waitForFinished(30000)) << "build the kxpack target first";
+    ASSERT_EQ(kxpack.exitCode(), 0) << kxpack.readAllStandardError().toStdString();
+    const auto json = nlohmann::json::parse(kxpack.readAllStandardOutput().toStdString());
+    EXPECT_EQ(json["score"], 750);
+    EXPECT_EQ(json["maximum"], 1000);
+    EXPECT_EQ(json["percentage"], 7500);
+    EXPECT_EQ(json["items"], 3);
+    EXPECT_EQ(json["questions"].size(), 2u);
+    EXPECT_EQ(json["categories"].size(), 1u);
+    // The same figures as the report on screen.
+    const auto lines = reportTexts(main->detailedReport);
+    EXPECT_EQ(lines[2], "T31 7.50 T41 10.00");
+    EXPECT_EQ(lines[4], "T44 75.00 %");
+    EXPECT_EQ(lines[6], "T45 " + json["items"].dump());
 }
 
 } // namespace
