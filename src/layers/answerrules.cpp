@@ -23,26 +23,57 @@ constexpr size_t kFinishMinButton = 30;
 
 constexpr int kAcceptedAnswers = 20;
 
-std::string fieldAnswerTag(int k) {
-    return "FieldAnswer" + std::to_string(k);
-}
-
 bool isSentinel(std::string_view value) {
     return value == kEmptySentinel;
 }
 
+using AnswerViews = std::array<std::string_view, kAcceptedAnswers>;
+
+// "FieldAnswer1" .. "FieldAnswer20", each exactly as getTagValue reads it (the
+// first open tag, the first close tag of the whole block), in one pass: twenty
+// separate searches through every field block dominate a finish otherwise.
+AnswerViews acceptedAnswerViews(std::string_view block) {
+    constexpr std::string_view name = "FieldAnswer";
+    constexpr size_t npos = std::string_view::npos;
+    std::array<size_t, kAcceptedAnswers> valueStart, closeAt;
+    valueStart.fill(npos);
+    closeAt.fill(npos);
+    for (size_t at = block.find('<'); at != npos; at = block.find('<', at + 1)) {
+        const bool closing = at + 1 < block.size() && block[at + 1] == '/';
+        const size_t nameAt = at + (closing ? 2 : 1);
+        if (block.substr(nameAt, name.size()) != name) continue;
+        const size_t digitsAt = nameAt + name.size();
+        size_t digitsEnd = digitsAt;
+        while (digitsEnd < block.size() && digitsEnd - digitsAt < 3 && block[digitsEnd] >= '0' &&
+               block[digitsEnd] <= '9')
+            ++digitsEnd;
+        if (digitsEnd == digitsAt || digitsEnd >= block.size() || block[digitsEnd] != '>') continue;
+        if (block[digitsAt] == '0') continue; // "FieldAnswer01" is no answer's tag
+        int k = 0;
+        for (size_t i = digitsAt; i < digitsEnd; ++i)
+            k = k * 10 + (block[i] - '0');
+        if (k < 1 || k > kAcceptedAnswers) continue;
+        size_t& slot = closing ? closeAt[size_t(k - 1)] : valueStart[size_t(k - 1)];
+        if (slot == npos) slot = closing ? at : digitsEnd + 1;
+    }
+    AnswerViews values;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (valueStart[i] != npos && closeAt[i] != npos && closeAt[i] >= valueStart[i])
+            values[i] = block.substr(valueStart[i], closeAt[i] - valueStart[i]);
+    return values;
+}
+
 // An accepted answer or range end as a decimal. The blank sentinel is not a
 // number, although its digits would parse as one (-45646).
-std::optional<int64_t> acceptedDecimal(std::string_view block, std::string_view tag) {
-    const std::string value = getTagValue(block, tag);
+std::optional<int64_t> acceptedDecimal(std::string_view value) {
     if (isSentinel(value)) return std::nullopt;
     const int64_t v = parseDecimal(value);
     if (v == kInvalidDecimal) return std::nullopt;
     return v;
 }
 
-std::optional<int32_t> acceptedWhole(std::string_view block, std::string_view tag) {
-    return strToInt32(getTagValue(block, tag));
+std::optional<int32_t> acceptedWhole(std::string_view value) {
+    return strToInt32(value);
 }
 
 template <typename T> bool between(T v, T a, T b) {
@@ -58,20 +89,27 @@ bool isControl(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// Where the next searches of a walk may start: no open tag (close tag)
+// begins earlier in the text.
+struct SearchFrom {
+    size_t open = 0;
+    size_t close = 0;
+};
+
 // getTagValue followed by removeTagEntry (the text around the entry trimmed
 // and joined), done in place: a finish walks thousands of blocks, and copying
 // the page for each would dominate. Returns false when the text is unchanged.
-bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view close, std::string& value) {
+bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view close, std::string& value,
+                      SearchFrom& from) {
     value.clear();
-    const size_t at = text.find(open);
+    const size_t at = text.find(open, from.open);
     if (at == std::string::npos) return false;
     const size_t start = at + open.size();
     // The value ends at the first close tag of the whole text, even one before the open tag.
-    const size_t firstClose = text.find(close);
-    if (firstClose != std::string::npos && firstClose >= start)
-        value = text.substr(start, firstClose - start);
-    const size_t end =
-        firstClose != std::string::npos && firstClose >= start ? firstClose : text.find(close, start);
+    const size_t firstClose = text.find(close, from.close);
+    const bool closesAfter = firstClose != std::string::npos && firstClose >= start;
+    if (closesAfter) value = text.substr(start, firstClose - start);
+    const size_t end = closesAfter ? firstClose : text.find(close, start);
     if (end == std::string::npos) return false;
 
     size_t keepFrom = 0; // trimmed text before the entry: [keepFrom, keepTo)
@@ -90,6 +128,16 @@ bool takeEntryInPlace(std::string& text, std::string_view open, std::string_view
     text.resize(last);
     text.erase(keepTo, resumeAt - keepTo);
     text.erase(0, keepFrom);
+
+    // The kept text before the entry held no open tag (the entry's was the
+    // first) and, unless a close tag came before the entry, no close tag
+    // either; only a tag across the join can be new.
+    const size_t joint = keepTo - keepFrom;
+    from.open = joint >= open.size() - 1 ? joint - (open.size() - 1) : 0;
+    if (closesAfter)
+        from.close = joint >= close.size() - 1 ? joint - (close.size() - 1) : 0;
+    else
+        from.close = firstClose - keepFrom; // that earlier close tag is still the first
     return true;
 }
 
@@ -123,10 +171,11 @@ std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Re
     const std::string open = "<" + std::string(tag) + ">";
     const std::string close = "</" + std::string(tag) + ">";
     std::vector<std::string> blocks;
+    SearchFrom from;
     for (int i = 0; i < kAnswerBlockLimit; ++i) {
         std::string block;
         // Once nothing is removed every further read is the same empty one.
-        if (!takeEntryInPlace(text, open, close, block)) break;
+        if (!takeEntryInPlace(text, open, close, block, from)) break;
         if (kind == AnswerKind::Button) {
             if (reading == Reading::Page) {
                 // Page: a short button block ends the buttons; one without a
@@ -249,38 +298,39 @@ bool fieldAnswerCorrect(std::string_view block, std::string_view typed) {
     const std::string answer = normalisedFieldAnswer(typed);
     if (answer.empty()) return false;
 
+    const AnswerViews accepted = acceptedAnswerViews(block);
     switch (fieldRestriction(block)) {
     case kFieldDecimal: {
         const int64_t v = parseDecimal(answer);
         if (v == kInvalidDecimal) return false;
         if (useRange(block)) {
-            const auto a = acceptedDecimal(block, "FieldAnswer1");
-            const auto b = acceptedDecimal(block, "FieldAnswer2");
+            const auto a = acceptedDecimal(accepted[0]);
+            const auto b = acceptedDecimal(accepted[1]);
             return a && b && between(v, *a, *b);
         }
-        for (int k = 1; k <= kAcceptedAnswers; ++k)
-            if (acceptedDecimal(block, fieldAnswerTag(k)) == v) return true;
+        for (const auto value : accepted)
+            if (acceptedDecimal(value) == v) return true;
         return false;
     }
     case kFieldWhole: {
         const auto v = strToInt32(answer);
         if (!v) return false;
         if (useRange(block)) {
-            const auto a = acceptedWhole(block, "FieldAnswer1");
-            const auto b = acceptedWhole(block, "FieldAnswer2");
+            const auto a = acceptedWhole(accepted[0]);
+            const auto b = acceptedWhole(accepted[1]);
             return a && b && between(*v, *a, *b);
         }
-        for (int k = 1; k <= kAcceptedAnswers; ++k)
-            if (acceptedWhole(block, fieldAnswerTag(k)) == v) return true;
+        for (const auto value : accepted)
+            if (acceptedWhole(value) == v) return true;
         return false;
     }
     default: {
         const std::string lower = lowerCp1252(answer);
-        for (int k = 1; k <= kAcceptedAnswers; ++k) {
+        for (const auto value : accepted) {
             // Blank runs inside accepted answers are kept: "new  york" needs two blanks.
-            const std::string accepted = trimControl(getTagValue(block, fieldAnswerTag(k)));
-            if (accepted.empty() || isSentinel(accepted)) continue;
-            if (lowerCp1252(accepted) == lower) return true;
+            const std::string trimmed = trimControl(value);
+            if (trimmed.empty() || isSentinel(trimmed)) continue;
+            if (lowerCp1252(trimmed) == lower) return true;
         }
         return false;
     }
@@ -310,18 +360,24 @@ std::string fieldShownAnswer(std::string_view block, std::string_view typed) {
 }
 
 std::string fieldCheatText(std::string_view block) {
+    const AnswerViews accepted = acceptedAnswerViews(block);
     if (fieldRestriction(block) != kFieldText && useRange(block)) {
-        auto end = [&](std::string_view tag) {
-            std::string value = getTagValue(block, tag);
-            return isSentinel(value) ? std::string("(nothing)") : value;
+        auto end = [](std::string_view value) {
+            return isSentinel(value) ? std::string("(nothing)") : std::string(value);
         };
-        return end("FieldAnswer1") + " to " + end("FieldAnswer2");
+        return end(accepted[0]) + " to " + end(accepted[1]);
     }
-    for (int k = 1; k <= kAcceptedAnswers; ++k) {
-        std::string value = getTagValue(block, fieldAnswerTag(k));
-        if (!isSentinel(value)) return value;
-    }
+    for (const auto value : accepted)
+        if (!isSentinel(value)) return std::string(value);
     return {};
+}
+
+std::array<std::string, 20> fieldAnswers(std::string_view block) {
+    const AnswerViews views = acceptedAnswerViews(block);
+    std::array<std::string, 20> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = std::string(views[i]);
+    return values;
 }
 
 // ---- drag items ----

@@ -100,6 +100,8 @@ ItemMarks fieldMarks(std::string_view block, std::string_view typed);
 std::string fieldShownAnswer(std::string_view block, std::string_view typed);
 // What the field shows while the cheat button is held.
 std::string fieldCheatText(std::string_view block);
+// "FieldAnswer1" .. "FieldAnswer20" as stored (missing ones empty).
+std::array<std::string, 20> fieldAnswers(std::string_view block);
 
 // ---- drag items ----
 

@@ -98,7 +98,7 @@ struct FinishResult {
 
 FinishResult scoreTest(const TestState& state);
 
-// ---- the pieces, for the page's Mark and for tests ----
+// ---- the steps of scoreTest, each usable alone ----
 
 // Scores one question page (nullopt for a page of 10 characters or fewer).
 // The category table gives the named slots to look for; it is not changed.

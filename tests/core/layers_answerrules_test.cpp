@@ -1,11 +1,13 @@
 // Marking rules of answer buttons, fields and drag items, in both readings
 // where the page and the finish differ.
+#include "kxutils/markup.h"
 #include "layers/answerrules.h"
 #include "layers/pageblocks.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -372,6 +374,149 @@ TEST(AnswerBlocks, WalkMatchesTheTagFunctions) {
             if (reading == Reading::Finish) {
                 EXPECT_EQ(walked, expected) << page;
             }
+        }
+    }
+}
+
+// For the answers the layers themselves store, the page and the finish agree.
+TEST(Readings, AgreeOnAnswersTheLayersWrite) {
+    std::mt19937 gen(20021);
+    auto mark = [&] { return std::to_string(int(gen() % 9) - 4) + "." + std::to_string(gen() % 100); };
+    for (int round = 0; round < 300; ++round) {
+        const std::string plain = plainButton(mark(), mark());
+        const std::string tf = trueFalseButton(mark(), mark(), mark());
+        for (int32_t answer : {0, 1, 2}) {
+            const auto a = kx::buttonMarks(tf, answer, Reading::Page);
+            const auto b = kx::buttonMarks(tf, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << tf;
+        }
+        for (int32_t answer : {0, 1}) {
+            const auto a = kx::buttonMarks(plain, answer, Reading::Page);
+            const auto b = kx::buttonMarks(plain, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << plain;
+        }
+        std::string targets;
+        for (int t = 0; t < 5; ++t)
+            targets += std::to_string(gen() % 100) + ",t," + mark() + "," + std::to_string(gen() % 3) + "," +
+                       std::to_string(gen() % 3) + "," + std::to_string(gen() % 3) + "," +
+                       std::to_string(gen() % 3) + ";";
+        const auto table = kx::parseTargets(targets);
+        const int32_t notSelected = int32_t(gen() % 200) - 100;
+        for (int32_t answer = -1; answer < kx::kTargetSlots; ++answer) {
+            if (answer >= 0 && !table[size_t(answer)].takesPart()) continue; // a drop only lands on these
+            const auto a = kx::dragMarks(table, notSelected, answer, Reading::Page);
+            const auto b = kx::dragMarks(table, notSelected, answer, Reading::Finish);
+            EXPECT_TRUE(a.score == b.score && a.minimum == b.minimum && a.maximum == b.maximum) << targets;
+        }
+    }
+}
+
+// Blocks are outside input: random bytes made of the markup's own characters
+// must never crash or read out of range (run under the sanitizers too).
+TEST(Readings, RandomBlocksNeverBreak) {
+    std::mt19937 gen(7);
+    const std::string alphabet = "<>/,;.-0123456789 $abkxButonFildDrgtsuerAnw\xA3\xFF";
+    const std::string pieces[] = {"<targets>",
+                                  "</targets>",
+                                  "<userAnswer>",
+                                  "</userAnswer>",
+                                  "<FieldAnswer1>",
+                                  "</FieldAnswer1>",
+                                  "<kxButton>",
+                                  "</kxButton>",
+                                  "<useRange>1</useRange>",
+                                  "<editRestriction>1</editRestriction>",
+                                  "<buttonType>1</buttonType>"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string block;
+        const int length = int(gen() % 200);
+        for (int i = 0; i < length; ++i)
+            block += gen() % 5 == 0 ? pieces[gen() % std::size(pieces)]
+                                    : std::string(1, alphabet[gen() % alphabet.size()]);
+        const auto targets = kx::parseTargets(block);
+        for (const auto reading : {Reading::Page, Reading::Finish}) {
+            (void)kx::buttonMarks(block, int32_t(gen()), reading);
+            (void)kx::dragMarks(block, int32_t(gen()), reading);
+            (void)kx::answerBlocks(block, kx::AnswerKind::Button, reading);
+        }
+        (void)kx::fieldMarks(block, block);
+        (void)kx::fieldCheatText(block);
+        (void)kx::fieldShownAnswer(block, block);
+        (void)kx::dragCheatTargets(targets, int32_t(gen()));
+        (void)kx::dropTarget(targets, {int(gen()), int(gen()), int(gen()), int(gen())});
+    }
+}
+
+// The accepted answers are found in one pass; each must read exactly as the
+// tag functions read it, whatever the order and repetition of the tags.
+TEST(FieldRules, AcceptedAnswersReadAsTagReads) {
+    std::mt19937 gen(99);
+    const std::string pieces[] = {"<FieldAnswer1>",
+                                  "</FieldAnswer1>",
+                                  "<FieldAnswer2>",
+                                  "</FieldAnswer2>",
+                                  "<FieldAnswer10>",
+                                  "</FieldAnswer10>",
+                                  "<FieldAnswer20>",
+                                  "</FieldAnswer20>",
+                                  "<FieldAnswer01>",
+                                  "</FieldAnswer21>",
+                                  "<FieldAnswer",
+                                  "</",
+                                  "<",
+                                  "x",
+                                  "7",
+                                  ">"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string block;
+        const int length = int(gen() % 12);
+        for (int i = 0; i < length; ++i)
+            block += pieces[gen() % std::size(pieces)];
+        const auto answers = kx::fieldAnswers(block);
+        for (int k = 1; k <= 20; ++k)
+            ASSERT_EQ(answers[size_t(k - 1)], kx::getTagValue(block, "FieldAnswer" + std::to_string(k)))
+                << block << " answer " << k;
+    }
+}
+
+// The same on random pages made of tag pieces, blanks and text, for all
+// three kinds walked in turn over one copy.
+TEST(AnswerBlocks, RandomWalksMatchTheTagFunctions) {
+    std::mt19937 gen(4242);
+    const std::string pieces[] = {"<kxButton>",
+                                  "</kxButton>",
+                                  "<kxField>",
+                                  "</kxField>",
+                                  "<kxDrag>",
+                                  "</kxDrag>",
+                                  "<kx",
+                                  "Button>",
+                                  "</",
+                                  " ",
+                                  "\r\n",
+                                  "\t",
+                                  "abcdefghijklmnopqrstuvwxyz0123456789",
+                                  "x"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string page;
+        const int length = int(gen() % 40);
+        for (int i = 0; i < length; ++i)
+            page += pieces[gen() % std::size(pieces)];
+        std::string walked = page;
+        std::string expected = page;
+        for (const auto kind : {kx::AnswerKind::Button, kx::AnswerKind::Field, kx::AnswerKind::Drag}) {
+            const auto blocks = kx::takeAnswerBlocks(walked, kind, Reading::Finish);
+            std::vector<std::string> expectedBlocks;
+            const size_t shortest = kind == kx::AnswerKind::Button ? 30 : 5;
+            for (int i = 0; i < 60; ++i) {
+                std::string block = kx::takeFirstBlock(expected, kx::answerBlockTag(kind));
+                if (block.size() >= shortest)
+                    expectedBlocks.push_back(block);
+                else if (kind != kx::AnswerKind::Button)
+                    break;
+            }
+            ASSERT_EQ(blocks, expectedBlocks) << page;
+            ASSERT_EQ(walked, expected) << page;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Scoring a finished test from its stored answer blocks: items, questions,
 // totals, categories, percentages and display rules.
+#include "bank/banksource.h"
 #include "kxutils/markup.h"
 #include "results/scoring.h"
 
@@ -521,6 +522,35 @@ TEST(QuestionPages, CountingTheQuestionsOfAReopenedList) {
     for (int i = 0; i < 600; ++i)
         many += entry("questionFile" + std::to_string(i), longPage);
     EXPECT_EQ(kx::countedLastQuestion(many), 499);
+}
+
+// A bank read from its source folder is scored as stored, and again after the
+// candidate's answer is written into the page the way the page stores it.
+TEST(Scoring, SampleBankFromItsSource) {
+    const auto source = kx::readBankSource(std::string(KX_FIXTURES_DIR) + "/banks/sample");
+    ASSERT_TRUE(source.content) << source.error;
+    kx::TestState state;
+    state.testList = source.content->testList;
+    state.questionFileList = kx::makePageList(source.content->questionPages);
+    state.lastQuestion = static_cast<int>(source.content->questionPages.size()) - 1;
+    auto r = kx::scoreTest(state);
+    ASSERT_EQ(r.questions.size(), source.content->questionPages.size());
+    EXPECT_EQ(r.totals.items, 1);
+    EXPECT_EQ(r.totals.score, 0);
+    EXPECT_EQ(r.totals.maximum, 100);
+    EXPECT_EQ(r.totals.percentage.text, "0.00 %");
+    ASSERT_EQ(r.questions[0].items.size(), 1u);
+    EXPECT_EQ(r.questions[0].items[0].name, "Paris");
+
+    std::string page = kx::getTagValue(state.questionFileList, "questionFile0");
+    std::string block = kx::getTagValue(page, "kxButton");
+    page = kx::removeTagEntry(page, "kxButton") + "<kxButton>" + kx::setTagValue(block, "userAnswer", "1") +
+           "</kxButton>\r\n";
+    state.questionFileList = kx::setTagValue(state.questionFileList, "questionFile0", page);
+    r = kx::scoreTest(state);
+    EXPECT_EQ(r.totals.score, 100);
+    EXPECT_EQ(r.totals.percentage.text, "100.00 %");
+    EXPECT_EQ(r.questions[0].items[0].choice, 1);
 }
 
 } // namespace
