@@ -199,6 +199,11 @@ private:
             state.skipped = true;
             return;
         }
+        if (word == "bin") {
+            // Raw bytes follow (pictures, objects); they may hold braces and backslashes.
+            if (hasParam && param > 0) pos += std::min(static_cast<size_t>(param), in.size() - pos);
+            return;
+        }
         if (word == "u") {
             if (!hasParam) return;
             textChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));

@@ -99,6 +99,12 @@ TEST(ResultsRtf, ReadsAWordProcessorDocument) {
     EXPECT_EQ(text[2].text(), u"\u20ac euro\u2014dash\u2014\u00a0x");
 }
 
+TEST(ResultsRtf, BinaryDataIsSkippedWhole) {
+    const RichText text = readRtf("{\\rtf1 {\\pict\\bin4 {}\\}}after a\\bin3 \\x{b\\par\\bin99 ");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].text(), u"after ab");
+}
+
 TEST(ResultsRtf, HostileInputNeitherCrashesNorBalloons) {
     const std::string sample = writeRtf(
         ReportLines{line("Score: 7.50 out of 10.00", 10, true, false), line("Caf\xe9", 8, false, true)});
