@@ -329,4 +329,37 @@ TEST_F(ResultsOpenTest, ReopenAndOpenGoThroughTheRightLoader) {
     EXPECT_EQ(main->runState, kx::stateResults);
 }
 
+TEST_F(ResultsOpenTest, LeavingEachStateAsksOrRefusesFirst) {
+    const struct {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> preTest;
+        kx::RunState state;
+        const char* asked; // question text, "" for the exam's refusal
+    } cases[] = {{"pre-test", "", pages("p", 1), kx::statePreTest, "T60"},
+                 {"test", "", {}, kx::stateTest, "T61"},
+                 {"exam", "<isExam>1</isExam>", {}, kx::stateExam, ""}};
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->loadBank(writeGoodBank(std::string(c.name) + ".kxb", c.settings, pages("b", 2), c.preTest));
+        ASSERT_EQ(main->runState, c.state);
+        const fs::path results = writeResults(root / "r.kxr", root / "x.kxb", settingsFor(1));
+        clearShown();
+        main->openResultsFile(results); // No by default
+        EXPECT_EQ(main->runState, c.state);
+        if (std::string(c.asked).empty()) {
+            EXPECT_EQ(messageWindow(), std::make_pair(std::string("T58"), std::string("T59")));
+            EXPECT_TRUE(boxTexts().empty());
+            main->runState = kx::stateTest; // let the next case leave it
+        } else {
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{c.asked});
+            Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+            main->openResultsFile(results);
+            EXPECT_EQ(main->runState, kx::stateResults);
+            EXPECT_TRUE(main->summaryReport && main->summaryReport->isVisible());
+        }
+    }
+}
+
 } // namespace
