@@ -92,6 +92,19 @@ std::optional<std::filesystem::path> locateResultsBank(const ResultsFile& file,
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> freshResultsPath(const std::filesystem::path& folder,
+                                                      const std::function<std::string()>& drawName,
+                                                      int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::filesystem::path path = folder / drawName();
+        std::error_code error;
+        const auto type = std::filesystem::symlink_status(path, error).type();
+        if (type == std::filesystem::file_type::not_found) return path;
+        if (error) return std::nullopt; // the folder cannot be looked at: no name is known to be free
+    }
+    return std::nullopt;
+}
+
 int resultsViewFor(std::string_view testSettings) {
     const int detailed = getTagInt(testSettings, "showResults", 0);
     const int summary = getTagInt(testSettings, "showResultsSummary", 0);

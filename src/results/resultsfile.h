@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,13 @@ std::optional<ResultsFile> readResultsFile(const std::filesystem::path& path);
 // the results file's folder joined with bankPathRel when that exists.
 std::optional<std::filesystem::path> locateResultsBank(const ResultsFile& file,
                                                        const std::filesystem::path& resultsPath);
+
+// A path in folder for a new results file: names from drawName (without the
+// folder) are drawn until one names no existing file, so nothing is ever
+// replaced; nullopt when every attempt was taken.
+std::optional<std::filesystem::path> freshResultsPath(const std::filesystem::path& folder,
+                                                      const std::function<std::string()>& drawName,
+                                                      int attempts = 10000);
 
 // Which reports a finished test shows, from its settings: 0 none, 1 summary,
 // 2 detailed, 3 both starting on the summary, 4 both starting on the detailed.

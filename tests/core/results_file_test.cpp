@@ -113,6 +113,18 @@ TEST_F(ResultsFileTest, HostileFilesReadAsMissingEntries) {
     EXPECT_FALSE(readResultsFile(root / "none.kxr"));
 }
 
+TEST_F(ResultsFileTest, FreshPathsNeverNameAnExistingFile) {
+    std::ofstream(root / "r1.kxr") << "someone else's results";
+    fs::create_symlink(root / "nowhere", root / "r2.kxr"); // a dangling link is taken too
+    const std::vector<std::string> names = {"r1.kxr", "r2.kxr", "r1.kxr", "r3.kxr"};
+    size_t next = 0;
+    const auto draw = [&] { return names[next++ % names.size()]; };
+    EXPECT_EQ(freshResultsPath(root, draw), root / "r3.kxr");
+    EXPECT_EQ(next, 4u);
+    next = 0;
+    EXPECT_FALSE(freshResultsPath(root, draw, 3)) << "every attempt taken";
+}
+
 TEST(ResultsView, FollowsTheThreeSettings) {
     const struct {
         const char* settings;

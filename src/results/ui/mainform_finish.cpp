@@ -120,7 +120,9 @@ void TMainForm::FinishButtonClick() {
     if (resultsView == 0 && !paging) showLanguageMessage(53, 54);
 
     if (!resultsFolder.empty()) {
-        saveResultsFile(automaticResultsPath());
+        const std::filesystem::path path = automaticResultsPath();
+        // With no free name, writing onto the folder itself fails and says so, naming it.
+        saveResultsFile(path.empty() ? resultsFolder : path);
         resultsFolder.clear();
     }
 
@@ -140,15 +142,11 @@ std::filesystem::path TMainForm::automaticResultsPath() const {
     static std::mt19937 random(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()) ^
                                std::random_device{}());
     std::uniform_int_distribution<int> draw(0, 9998);
-    std::filesystem::path path;
-    std::error_code error;
     // An existing file is never replaced: another candidate's results may be in it.
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const std::string name =
-            "r" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() +
-            std::to_string(draw(random)) + ".kxr";
-        path = resultsFolder / name;
-        if (!std::filesystem::exists(path, error) && !error) break;
-    }
-    return path;
+    const auto name = [&draw] {
+        return "r" +
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() +
+               std::to_string(draw(random)) + ".kxr";
+    };
+    return freshResultsPath(resultsFolder, name).value_or(std::filesystem::path());
 }

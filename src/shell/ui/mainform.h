@@ -290,7 +290,8 @@ public:
     void hideResultsReports();
     void reopenBankClick(int slot);
     void reopenResultsClick(int slot);
-    // The name an automatic save in the results folder takes: never an existing file.
+    // The name an automatic save in the results folder takes: never an existing file
+    // (empty when none could be found).
     std::filesystem::path automaticResultsPath() const;
     bool finishAsking = false; // the finish's confirmation is waiting for an answer
 
