@@ -216,7 +216,7 @@ TEST_F(FinishTest, ARequestWhileTheConfirmationWaitsWinsOverALateYes) {
                                          modeSettings(1) + "<version>1</version><testName>Other</testName>",
                                          ""},
                          results);
-    Dialogs::setWhileWaiting([this, results] {
+    Dialogs::setWhileOpen([this, results] {
         main->FinishButtonClick();
         main->openResultsFile(results);
     });

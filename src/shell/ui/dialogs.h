@@ -29,14 +29,16 @@ public:
     static QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
                                 const QString& filter, const QString& defaultSuffix);
     // The print dialog for printer; true when the candidate chose to print.
+    // In test mode it takes Ok or Cancel from the answers (Cancel when none).
     static bool print(QWidget* parent, QPrinter* printer);
     // Opens an address with the desktop's handler.
     static void openUrl(const QUrl& url);
+    // How many boxes and file dialogs are waiting for an answer right now.
+    static int openCount();
 
     // Test hooks. While test mode is on no window is ever shown: boxes take the
     // next queued answer (OK / No when none is queued) and file dialogs the next
-    // queued name (cancel when none); the print dialog takes Ok or Cancel
-    // (cancel when none). Every box shown is recorded.
+    // queued name (cancel when none). Every box shown is recorded.
     struct Shown {
         Kind kind;
         QString text;
@@ -44,12 +46,12 @@ public:
     static void setTestMode(bool on);
     static void setNextAnswer(Answer answer);
     static void setNextFileName(const QString& name);
-    // Runs once when the next box or dialog comes up, before it is answered:
-    // what arrives while a modal box waits.
-    static void setWhileWaiting(std::function<void()> action);
     static const QList<Shown>& shown();
     static QList<QUrl> openedUrls();
     static void clearRecord();
+    // Runs action (once) while the next box or file dialog waits, as events
+    // that arrive during a real modal loop would.
+    static void setWhileOpen(std::function<void()> action);
 };
 
 } // namespace kx
