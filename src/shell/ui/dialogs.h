@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace kx {
@@ -14,7 +15,7 @@ namespace kx {
 class Dialogs {
 public:
     enum class Answer { None, Ok, Yes, No, Cancel };
-    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile };
+    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile, Print };
 
     // Modal warning box with an OK button.
     static void warningOk(QWidget* parent, const QString& text);
@@ -27,8 +28,13 @@ public:
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
                                 const QString& filter, const QString& defaultSuffix);
+    // The print dialog for printer; true when the candidate chose to print.
+    // In test mode it takes Ok or Cancel from the answers (Cancel when none).
+    static bool print(QWidget* parent, QPrinter* printer);
     // Opens an address with the desktop's handler.
     static void openUrl(const QUrl& url);
+    // How many boxes and file dialogs are waiting for an answer right now.
+    static int openCount();
 
     // Test hooks. While test mode is on no window is ever shown: boxes take the
     // next queued answer (OK / No when none is queued) and file dialogs the next
@@ -43,6 +49,9 @@ public:
     static const QList<Shown>& shown();
     static QList<QUrl> openedUrls();
     static void clearRecord();
+    // Runs action (once) while the next box or file dialog waits, as events
+    // that arrive during a real modal loop would.
+    static void setWhileOpen(std::function<void()> action);
 };
 
 } // namespace kx

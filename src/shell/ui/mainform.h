@@ -9,6 +9,8 @@
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
 //   mainform_page.cpp      the question page on the page area, slider, mark
 //   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
+//   results/ui/            finishing, the reports, results files, printing
+//   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
 
 #include "media/ui/soundplayer.h"
@@ -34,6 +36,7 @@ class QFrame;
 class QMenu;
 class QPrinter;
 class QScrollBar;
+class QTextEdit;
 class TzColorBtn;
 class TAboutBox;
 class TBackCoverWindow;
@@ -272,6 +275,25 @@ public:
     void fMouseMove();
     // Text layers marked as subtitles drawn again after the Subtitles option changed.
     void redrawSubtitleLayers();
+
+    // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
+    // The two reports; null while they do not exist. Children of pageArea.
+    QTextEdit* detailedReport = nullptr;
+    QTextEdit* summaryReport = nullptr;
+    // Writes the results file; false (reported to the candidate) when it could not be written.
+    bool saveResultsFile(const std::filesystem::path& path);
+    void loadRichText(const std::string& detailedRtf, const std::string& summaryRtf);
+    // Shows, hides or drops the report controls and sets the View items for resultsView.
+    void applyResultsView();
+    // Slider position 0 of a finished test: the report the View menu chose.
+    void showResultsReport();
+    void hideResultsReports();
+    void reopenBankClick(int slot);
+    void reopenResultsClick(int slot);
+    // The name an automatic save in the results folder takes: never an existing file
+    // (empty when none could be found).
+    std::filesystem::path automaticResultsPath() const;
+    bool finishAsking = false; // the finish's confirmation is waiting for an answer
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.
