@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QQueue>
+#include <utility>
 
 namespace kx {
 
@@ -15,6 +16,7 @@ struct TestState {
     QQueue<QString> fileNames;
     QList<Dialogs::Shown> shown;
     QList<QUrl> urls;
+    std::function<void()> whileOpen;
 };
 
 TestState& test() {
@@ -22,13 +24,28 @@ TestState& test() {
     return state;
 }
 
+int openBoxes = 0;
+
+// Counts a box as open for its lifetime, and runs the test's waiting action.
+struct OpenBox {
+    OpenBox() {
+        ++openBoxes;
+        if (auto action = std::exchange(test().whileOpen, nullptr)) action();
+    }
+    ~OpenBox() { --openBoxes; }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
 Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
     test().shown.append({kind, text});
+    const OpenBox open;
     return test().answers.isEmpty() ? fallback : test().answers.dequeue();
 }
 
 QString takeFileName(Dialogs::Kind kind, const QString& title) {
     test().shown.append({kind, title});
+    const OpenBox open;
     return test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
 }
 
@@ -37,6 +54,7 @@ QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, cons
     // Boxes carry the application's title, as every message of the player always has.
     QMessageBox box(icon, QStringLiteral("Exam"), text, buttons, parent);
     box.setDefaultButton(def);
+    const OpenBox open;
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -67,6 +85,7 @@ void Dialogs::plain(QWidget* parent, const QString& text) {
 QString Dialogs::openFileName(QWidget* parent, const QString& title, const QString& folder,
                               const QString& filter) {
     if (test().on) return takeFileName(Kind::OpenFile, title);
+    const OpenBox open;
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
@@ -79,6 +98,7 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QStri
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
+    const OpenBox open;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -107,7 +127,16 @@ QList<QUrl> Dialogs::openedUrls() {
     return test().urls;
 }
 
+int Dialogs::openCount() {
+    return openBoxes;
+}
+
+void Dialogs::setWhileOpen(std::function<void()> action) {
+    test().whileOpen = std::move(action);
+}
+
 void Dialogs::clearRecord() {
+    test().whileOpen = nullptr;
     test().answers.clear();
     test().fileNames.clear();
     test().shown.clear();

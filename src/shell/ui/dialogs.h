@@ -29,6 +29,8 @@ public:
                                 const QString& filter, const QString& defaultSuffix);
     // Opens an address with the desktop's handler.
     static void openUrl(const QUrl& url);
+    // How many boxes and file dialogs are waiting for an answer right now.
+    static int openCount();
 
     // Test hooks. While test mode is on no window is ever shown: boxes take the
     // next queued answer (OK / No when none is queued) and file dialogs the next
@@ -43,6 +45,9 @@ public:
     static const QList<Shown>& shown();
     static QList<QUrl> openedUrls();
     static void clearRecord();
+    // Runs action (once) while the next box or file dialog waits, as events
+    // that arrive during a real modal loop would.
+    static void setWhileOpen(std::function<void()> action);
 };
 
 } // namespace kx

@@ -10,8 +10,6 @@ void TMainForm::rebuildReopenMenu() {}
 void TMainForm::saveRecentFiles() {}
 void TMainForm::FileOpenItemClick() {}
 void TMainForm::FinishButtonClick() {}
-void TMainForm::CheatButtonMouseDown() {}
-void TMainForm::CheatButtonMouseUp() {}
 void TMainForm::SaveResults1Click() {}
 void TMainForm::Print1Click() {}
 void TMainForm::ResultsToggle(QAction*) {}
