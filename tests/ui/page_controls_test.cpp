@@ -86,6 +86,8 @@ class BoxButton : public CheatButton {
 public:
     BoxButton(std::string definition, kx::QuestionPage& page, std::vector<BoxButton*>& alive)
         : CheatButton(std::move(definition), page), alive(alive) {
+        static int made = 0;
+        serial = ++made;
         alive.push_back(this);
     }
     ~BoxButton() override { std::erase(alive, this); }
@@ -103,6 +105,7 @@ public:
     std::vector<BoxButton*>& alive;
     bool connected = false;
     bool aliveAfterBox = false;
+    int serial = 0;
 };
 
 class CheatFactory : public StubFactory {
@@ -506,6 +509,7 @@ TEST_F(PanelTest, ThePageChangingWhileABoxWaitsLeavesTheAskingLayerAlive) {
     main->questionSlider->setEnabled(true);
     ASSERT_EQ(factory->alive.size(), 1u);
     auto* asking = static_cast<BoxButton*>(button(0));
+    const int askingSerial = asking->serial;
 
     kx::Dialogs::setWhileOpen([this] { main->questionSlider->setValue(1); });
     QTest::mousePress(asking->control, Qt::LeftButton);
@@ -514,7 +518,7 @@ TEST_F(PanelTest, ThePageChangingWhileABoxWaitsLeavesTheAskingLayerAlive) {
     // With the box closed, the next page change lets the old layer go.
     main->questionSlider->setValue(0);
     EXPECT_EQ(factory->alive.size(), 1u);
-    EXPECT_NE(factory->alive.front(), asking);
+    EXPECT_NE(factory->alive.front()->serial, askingSerial) << "only the new page's button is left";
 }
 
 TEST_F(PanelTest, AnswersOfAPageLeftWhileABoxWaitsAreStored) {
