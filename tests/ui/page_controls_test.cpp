@@ -434,7 +434,10 @@ TEST_F(PanelTest, TabVisitsTheAnswerItemsInFileOrderThenThePanel) {
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focused(), main->FinishButton);
 
-    // Space presses the focused panel buttons.
+    // Space ticks Auto Play off and presses the focused panel buttons.
+    main->AutoPlay->setFocus(Qt::TabFocusReason);
+    key(main->AutoPlay, Qt::Key_Space);
+    EXPECT_EQ(main->autoPlay, 0);
     main->MarkButton->setFocus(Qt::TabFocusReason);
     QSignalSpy marked(main->MarkButton, &QPushButton::clicked);
     key(main->MarkButton, Qt::Key_Space);
