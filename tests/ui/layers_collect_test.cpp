@@ -36,6 +36,14 @@ std::string dragBlock(const std::string& name, int answer) {
            name + "</DragName><userAnswer>" + std::to_string(answer) + "</userAnswer></kxDrag>";
 }
 
+// A page that can make none of the answer kinds (as before their classes existed).
+class NoAnswerFactory : public kx::LayerFactory {
+public:
+    std::unique_ptr<kx::ButtonLayer> makeButton(std::string, kx::QuestionPage&) override { return nullptr; }
+    std::unique_ptr<kx::FieldLayer> makeField(std::string, kx::QuestionPage&) override { return nullptr; }
+    std::unique_ptr<kx::DragLayer> makeDrag(std::string, kx::QuestionPage&) override { return nullptr; }
+};
+
 class CollectTest : public testing::Test {
 protected:
     PageFixture fixture;
@@ -52,7 +60,7 @@ protected:
 };
 
 TEST_F(CollectTest, KindsWithoutALayerClassKeepTheirStoredAnswers) {
-    page().setLayerFactory(std::make_unique<kx::LayerFactory>()); // makes none of the answer kinds
+    page().setLayerFactory(std::make_unique<NoAnswerFactory>());
     const std::string file = "<bgColour>clWhite</bgColour>" + buttonBlock("b", 6, 10, 10, 1) +
                              fieldBlock("f", "Paris") + dragBlock("d", 2) + "<pageId>p</pageId>";
     const std::string collected = buildAndCollect(file);
