@@ -5,8 +5,10 @@
 #include "bank_testkit.h"
 #include "layers_testkit.h"
 
+#include "bank/banksource.h"
 #include "bank/ui/controlpanel.h"
 #include "layers/pageblocks.h"
+#include "layers/ui/kxfeedback.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/dialogs.h"
 
@@ -532,6 +534,71 @@ TEST_F(PanelTest, AnswersOfAPageLeftWhileABoxWaitsAreStored) {
     kx::Dialogs::plain(main, QStringLiteral("T83"));
     EXPECT_EQ(main->shownPage, 1);
     EXPECT_EQ(stored(0, "kxField"), "late");
+}
+
+// ---- the demo bank with the real layers, keyboard only ----
+
+TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
+    startPlayer();
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    main->loadLanguageFile();
+    const fs::path bank = root / "Demo.kxb";
+    const kx::BankSource source = kxtest::packDemoBank(bank);
+    ASSERT_TRUE(source.content) << source.error;
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->loadBank(bank);
+    settle();
+    activate();
+    ASSERT_EQ(main->runState, kx::statePreTest);
+
+    // The welcome page's start picture, reached backwards from Help and pressed with Enter.
+    main->HelpButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    ASSERT_TRUE(focused());
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_COMPARE(int(main->runState), int(kx::stateTest));
+
+    // The last page: primes by Tab and Space, then Mark with Space.
+    key(main, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(main->shownPage, main->lastQuestion);
+    const auto& buttons = main->page().buttonLayers();
+    ASSERT_TRUE(buttons[0] && buttons[2]);
+    buttons[0]->focusTarget()->setFocus(Qt::TabFocusReason);
+    key(focused(), Qt::Key_Space); // 2
+    key(focused(), Qt::Key_Tab);
+    key(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), buttons[2]->focusTarget());
+    key(focused(), Qt::Key_Space); // 5
+    main->MarkButton->setFocus(Qt::TabFocusReason);
+    key(main->MarkButton, Qt::Key_Space);
+    const kx::MarkSums sums = main->page().lastMarkSums();
+    EXPECT_EQ(sums.score, 200);
+    EXPECT_EQ(sums.maximum, 300);
+    std::vector<std::string> shown;
+    for (const auto& layer : main->page().feedbackLayers()) {
+        auto* panel = dynamic_cast<kx::kxFeedback*>(layer.get());
+        if (panel && panel->panel() && panel->panel()->isVisible()) shown.push_back(panel->id());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"some", "always"})) << "range and always, all matches shown";
+    saveScreenshot(main, QStringLiteral("panel_demo_primes_marked"));
+
+    // Cheat held with Space shows the third prime; letting go restores the two chosen.
+    main->CheatButton->setFocus(Qt::TabFocusReason);
+    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton, Qt::Key_Space, ' ', {});
+    settle();
+    saveScreenshot(main, QStringLiteral("panel_demo_primes_cheat"));
+    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
+    settle();
+    key(main, Qt::Key_PageUp);
+    const std::string stored =
+        kx::getTagValue(main->questionFileList, kx::questionFileTag(main->lastQuestion));
+    int selected = 0;
+    std::string rest = stored;
+    for (std::string block; !(block = kx::getTagValue(rest, "kxButton")).empty();
+         rest = kx::removeTagEntry(rest, "kxButton"))
+        selected += kx::getTagValue(block, "userAnswer") == "1";
+    EXPECT_EQ(selected, 2) << "cheating chose nothing";
 }
 
 } // namespace
