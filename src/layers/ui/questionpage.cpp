@@ -90,6 +90,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     currentPage_ = questionFile;
     std::string text = questionFile;
     const int runState = host_.runState();
+    raiseDeferred_ = true;
 
     if (!backgroundLayer_) backgroundLayer_ = std::make_unique<kxBackground>(canvas_, *this);
     if (std::string value = getTagValue(text, "kxBackground"); !value.empty()) {
@@ -162,6 +163,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
         if (block.size() < kMinLoopLength) break;
         addFeedbackLayer(block);
     }
+    raiseDeferred_ = false;
     raiseWindowed();
     if (runState == 1) makeStartPicturesPressable();
 
@@ -469,6 +471,9 @@ void QuestionPage::restack() {
 }
 
 void QuestionPage::raiseWindowed() {
+    // Every item asks after placing itself; raising all windowed controls
+    // each time costs the square of the page's controls.
+    if (raiseDeferred_) return;
     canvas_->raiseWindowed();
 }
 
@@ -478,6 +483,7 @@ MarkSums QuestionPage::markPage(bool feedbackOn) {
     // Marking judges the candidate's answers, never the ones Cheat shows.
     cheatHide();
     MarkSums sums;
+    raiseDeferred_ = true;
     for (auto& layer : fieldLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
     for (auto& layer : buttonLayers_)
@@ -485,7 +491,11 @@ MarkSums QuestionPage::markPage(bool feedbackOn) {
     for (auto& layer : dragLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
     lastMarkSums_ = sums;
-    if (!feedbackOn) return sums;
+    raiseDeferred_ = false;
+    if (!feedbackOn) {
+        raiseWindowed();
+        return sums;
+    }
 
     for (auto& panel : feedbackLayers_)
         if (panel) panel->release();

@@ -165,7 +165,8 @@ private:
 
     std::array<std::vector<TakenBlock>, kAnswerKinds> taken_;
     bool cheating_ = false;
-    bool cheatShowing_ = false; // inside cheatShow: selections are not the candidate's
+    bool cheatShowing_ = false;  // inside cheatShow: selections are not the candidate's
+    bool raiseDeferred_ = false; // building or marking: windowed controls are raised once at the end
     MarkSums lastMarkSums_;
     // Layers of pages cleared while a message box waited: one of their
     // handlers may still be on the stack below the box.
