@@ -405,6 +405,7 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     // The slider itself is a tab stop and takes its own keys.
     main->questionSlider->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(focused(), main->questionSlider);
+    saveScreenshot(main, QStringLiteral("panel_slider_focused"));
     key(main->questionSlider, Qt::Key_Right);
     EXPECT_EQ(main->shownPage, 1);
     key(main->questionSlider, Qt::Key_End, Qt::ControlModifier);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 
@@ -21,10 +22,17 @@ namespace {
 // and Home and End go to the first and the last, all through its own actions.
 class SliderKeys : public QObject {
 public:
-    using QObject::QObject;
+    explicit SliderKeys(QScrollBar* slider) : QObject(slider), frame(new SliderFocusFrame(slider)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The style draws no focus on a scroll bar: a frame of our own shows it.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            frame->setGeometry(static_cast<QWidget*>(watched)->rect());
+            frame->setVisible(event->type() == QEvent::FocusIn);
+            frame->raise();
+            return false;
+        }
         if (event->type() != QEvent::KeyPress) return false;
         auto* slider = static_cast<QScrollBar*>(watched);
         QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
@@ -49,6 +57,24 @@ protected:
         slider->triggerAction(action);
         return true;
     }
+
+private:
+    class SliderFocusFrame : public QWidget {
+    public:
+        explicit SliderFocusFrame(QWidget* slider) : QWidget(slider) {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setAttribute(Qt::WA_NoSystemBackground);
+            hide();
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setPen(QPen(QColor(31, 58, 95), 1, Qt::DashLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    };
+    QWidget* frame;
 };
 
 } // namespace
