@@ -78,3 +78,23 @@ $IM -size 48x48 xc:none -fill "$GOLD" -stroke "$INK" -strokewidth 2 \
   -draw 'polygon 24,3 30,18 46,18 33,28 38,44 24,35 10,44 15,28 2,18 18,18' star.gif
 $IM -size 64x64 xc:white -fill "$TEAL" -draw 'circle 32,32 32,2' -font "$FB" -pointsize 30 -fill white \
   -gravity center -annotate +0+0 'K' -quality 92 logo-small.jpg
+
+# Feedback chime (WAV, 8 kHz, 8-bit mono): two rising tones with a short fade, written
+# sample by sample with awk, so no sound tool is needed.
+wav() { # file seconds tone1-Hz tone2-Hz
+  local rate=8000 n; n=$(awk -v s="$2" -v r=$rate 'BEGIN { printf "%d", s * r }')
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+  {
+    printf 'RIFF'; le32 $((36 + n)); printf 'WAVEfmt '
+    le32 16; printf '\x01\x00\x01\x00'; le32 $rate; le32 $rate; printf '\x01\x00\x08\x00'
+    printf 'data'; le32 "$n"
+    LC_ALL=C awk -v n="$n" -v r=$rate -v f1="$3" -v f2="$4" 'BEGIN {
+      for (i = 0; i < n; i++) {
+        f = (i < n / 2) ? f1 : f2; t = i / r
+        env = (i < 80) ? i / 80 : (n - i) / n
+        printf "%c", int(128 + 90 * env * sin(2 * 3.14159265 * f * t))
+      }
+    }'
+  } > "$1"
+}
+wav chime.wav 0.35 660 880

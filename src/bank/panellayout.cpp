@@ -35,3 +35,35 @@ ControlPanelLayout layoutControlPanel(const PanelMetrics& metrics, const PanelOp
 }
 
 } // namespace kx
+
+namespace kx {
+
+PanelPhase panelPhase(int runState, const PhaseOptions& options) {
+    PanelPhase phase;
+    switch (runState) {
+    case 1: // pre-test pages: only the slider
+        phase.slider = true;
+        break;
+    case 2: // test
+    case 3: // exam: the layout has hidden Mark and Cheat already
+        phase.finish = !options.questionPreview;
+        phase.mark = options.markShown;
+        phase.cheat = options.cheatShown;
+        phase.slider = true;
+        break;
+    case 4: // finished, results on screen
+        phase.slider = options.finishedViewing;
+        phase.clearAutoPlay = true;
+        break;
+    case 5: // results saved or a results file opened
+        phase.slider = options.finishedViewing && options.bankFound;
+        phase.clearAutoPlay = true;
+        phase.enableAutoPlay = true;
+        break;
+    default: // no bank
+        break;
+    }
+    return phase;
+}
+
+} // namespace kx

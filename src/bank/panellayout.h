@@ -38,3 +38,30 @@ inline constexpr int kShowAnswerCaptionText = 88;
 ControlPanelLayout layoutControlPanel(const PanelMetrics& metrics, const PanelOptions& options);
 
 } // namespace kx
+
+namespace kx {
+
+// What the bank allows beyond the layout, for the phase rule below.
+struct PhaseOptions {
+    bool questionPreview = false; // "questionPreview" not 0: no Finish during the test
+    bool finishedViewing = false; // "allowFinishedQuestionViewing" not 0
+    bool bankFound = true;        // an opened results file found its bank
+    bool markShown = false;       // as the layout placed them
+    bool cheatShown = false;
+};
+
+// Which controls of the panel work in a run state. AutoPlay: clearChecked
+// unticks it (and autoPlay), enableAutoPlay makes it usable; otherwise it
+// stays as it is.
+struct PanelPhase {
+    bool finish = false;
+    bool mark = false;
+    bool cheat = false;
+    bool slider = false;
+    bool clearAutoPlay = false;
+    bool enableAutoPlay = false;
+};
+
+PanelPhase panelPhase(int runState, const PhaseOptions& options);
+
+} // namespace kx

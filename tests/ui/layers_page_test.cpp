@@ -136,8 +136,9 @@ TEST_F(PageTest, AnswersSurviveLeavingAndReturning) {
     kx::showQuestion(page(), state, 1);
     EXPECT_EQ(shownPage, 1);
     const std::string stored = kx::getTagValue(list, "questionFile0");
-    EXPECT_EQ(stored.find("never"), std::string::npos) << "blocks that were not layers are dropped";
-    EXPECT_EQ(stored.find(std::string(29, 'x')), std::string::npos);
+    // Blocks that were not layers stay as stored, and still make no layer when shown again.
+    EXPECT_NE(stored.find(buttonBlock("never", 6, 90, 10)), std::string::npos);
+    EXPECT_NE(stored.find("<kxButton>" + std::string(29, 'x') + "</kxButton>"), std::string::npos);
 
     kx::showQuestion(page(), state, 0);
     auto* alpha = static_cast<StubButton*>(page().buttonLayers()[0].get());

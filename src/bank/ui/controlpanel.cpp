@@ -7,6 +7,7 @@
 #include "kxutils/markup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -48,6 +49,25 @@ void applyFileMenuPermissions(TMainForm& form) {
     const bool printing = getTagInt(form.testList, "allowPrinting", 0) == 1;
     form.PrintSetup1->setEnabled(printing);
     form.Print1->setEnabled(printing);
+}
+
+void applyPanelPhase(TMainForm& form, bool bankFound) {
+    PhaseOptions options;
+    options.questionPreview = getTagInt(form.testList, "questionPreview", 0) != 0;
+    options.finishedViewing = getTagInt(form.testList, "allowFinishedQuestionViewing", 0) != 0;
+    options.bankFound = bankFound;
+    options.markShown = !form.MarkButton->isHidden();
+    options.cheatShown = !form.CheatButton->isHidden();
+    const PanelPhase phase = panelPhase(form.runState, options);
+    form.FinishButton->setEnabled(phase.finish);
+    form.MarkButton->setEnabled(phase.mark);
+    form.CheatButton->setEnabled(phase.cheat);
+    form.questionSlider->setEnabled(phase.slider);
+    if (phase.clearAutoPlay) {
+        form.AutoPlay->setChecked(false);
+        form.autoPlay = 0;
+    }
+    if (phase.enableAutoPlay) form.AutoPlay->setEnabled(true);
 }
 
 void resetQuestionSlider(TMainForm& form, int maximum) {

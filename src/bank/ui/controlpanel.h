@@ -13,6 +13,10 @@ void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButton
 // Save Results, Print Setup and Print as the test settings allow.
 void applyFileMenuPermissions(TMainForm& form);
 
+// Enables the panel's controls for the run state (Mark and Cheat only where
+// the layout shows them); see panelPhase.
+void applyPanelPhase(TMainForm& form, bool bankFound);
+
 // Slider from 0 to maximum at position 0, enabled, with no page counted as shown;
 // moving it there shows nothing, the caller shows the page it wants.
 void resetQuestionSlider(TMainForm& form, int maximum);

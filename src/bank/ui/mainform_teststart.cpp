@@ -94,8 +94,8 @@ void TMainForm::prepareTest() {
     runState = statePreTest;
     StartTestButton->move((clientSize().width() - StartTestButton->width()) / 2, StartTestButton->y());
     applyControlPanelLayout(*this, true, false);
-    FinishButton->setEnabled(false);
     resetQuestionSlider(*this, lastQuestion);
+    applyPanelPhase(true);
     applyFileMenuPermissions(*this);
     showQuestion(0);
 }
@@ -129,7 +129,6 @@ void TMainForm::startTest() {
     repaint();
     const bool exam = getTagInt(testList, "isExam", 0) == 1;
     applyControlPanelLayout(*this, true, true);
-    FinishButton->setEnabled(getTagInt(testList, "questionPreview", 0) == 0);
     if (exam) {
         runState = stateExam;
         FileOpenItem->setEnabled(false);
@@ -144,6 +143,7 @@ void TMainForm::startTest() {
             backCoverWindow->showCover();
     }
     resetQuestionSlider(*this, lastQuestion);
+    applyPanelPhase(true);
     applyFileMenuPermissions(*this);
     showQuestion(0);
 }

@@ -22,6 +22,8 @@ public:
 
     int depth() const { return depth_; }
     bool isStartTest() const;
+    // What a click on the picture does (the start picture's keys call it).
+    void activate() { clicked(); }
     PictureBox* picture() const { return picture_; }
     PictureBox* overPicture() const { return overPicture_; }
     PictureBox* downPicture() const { return downPicture_; }

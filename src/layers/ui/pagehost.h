@@ -52,6 +52,10 @@ public:
     virtual void hideResultsReports() {}
 
     virtual bool flashAvailable() const { return false; }
+
+    // True while a message box of the player waits for an answer; layers of
+    // a page cleared meanwhile are kept until it has closed.
+    virtual bool messageBoxOpen() const { return false; }
 };
 
 } // namespace kx

@@ -9,6 +9,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kx {
@@ -17,6 +18,29 @@ namespace {
 constexpr size_t kMinLayerLength = 20;  // fields, texts, pictures, shapes, videos, panels
 constexpr size_t kMinAnswerLength = 30; // buttons and drag items
 constexpr size_t kMinLoopLength = 5;    // a shorter block ends its kind's loop
+
+constexpr std::string_view kAnswerTags[] = {"kxButton", "kxField", "kxDrag"};
+
+// The layer just put into the last filled slot (slots fill from the front).
+template <class T, size_t N> AnswerLayer* lastFilled(const std::array<std::unique_ptr<T>, N>& slotList) {
+    AnswerLayer* last = nullptr;
+    for (const auto& slot : slotList)
+        if (slot) last = slot.get();
+    return last;
+}
+
+// Every entry called tag, in file order, removed from page (empty ones too).
+std::vector<std::string> takeAllBlocks(std::string& page, std::string_view tag) {
+    std::vector<std::string> blocks;
+    for (;;) {
+        const size_t before = page.size();
+        std::string value = getTagValue(page, tag);
+        page = removeTagEntry(page, tag);
+        if (page.size() == before) break;
+        blocks.push_back(std::move(value));
+    }
+    return blocks;
+}
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
@@ -37,6 +61,7 @@ QuestionPage::QuestionPage(PageHost& host, QWidget* parent)
 QuestionPage::~QuestionPage() {
     // The host may be half destroyed by now: release without calling it.
     releaseLayers();
+    destroyRetired();
     delete canvas_.data();
 }
 
@@ -65,6 +90,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     currentPage_ = questionFile;
     std::string text = questionFile;
     const int runState = host_.runState();
+    raiseDeferred_ = true;
 
     if (!backgroundLayer_) backgroundLayer_ = std::make_unique<kxBackground>(canvas_, *this);
     if (std::string value = getTagValue(text, "kxBackground"); !value.empty()) {
@@ -72,11 +98,15 @@ void QuestionPage::buildPage(const std::string& questionFile) {
         backgroundLayer_->prepare(canvas_->width(), canvas_->height());
     }
 
+    for (auto& list : taken_)
+        list.clear();
+    size_t buttonCursor = 0, fieldCursor = 0, dragCursor = 0;
     if (runState != 1) {
         for (int i = 0; i < kLayerSlots; ++i) {
             const std::string block = takeFirstBlock(text, "kxButton");
+            const bool made = block.size() >= kMinAnswerLength && addButtonLayer(block);
+            noteTaken(kButtonKind, buttonCursor, made, made ? lastFilled(buttonLayers_) : nullptr);
             if (block.size() < kMinAnswerLength) break;
-            addButtonLayer(block);
         }
     }
     for (int i = 0; i < kLayerSlots; ++i) {
@@ -110,13 +140,15 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     if (runState != 1) {
         for (int i = 0; i < kLayerSlots; ++i) {
             const std::string block = takeFirstBlock(text, "kxField");
+            const bool made = block.size() >= kMinLoopLength && addFieldLayer(block);
+            noteTaken(kFieldKind, fieldCursor, made, made ? lastFilled(fieldLayers_) : nullptr);
             if (block.size() < kMinLoopLength) break;
-            addFieldLayer(block);
         }
         for (int i = 0; i < kLayerSlots; ++i) {
             const std::string block = takeFirstBlock(text, "kxDrag");
+            const bool made = block.size() >= kMinLoopLength && addDragLayer(block);
+            noteTaken(kDragKind, dragCursor, made, made ? lastFilled(dragLayers_) : nullptr);
             if (block.size() < kMinLoopLength) break;
-            addDragLayer(block);
         }
     }
     for (int i = 0; i < kVideoSlots; ++i) {
@@ -131,7 +163,9 @@ void QuestionPage::buildPage(const std::string& questionFile) {
         if (block.size() < kMinLoopLength) break;
         addFeedbackLayer(block);
     }
+    raiseDeferred_ = false;
     raiseWindowed();
+    if (runState == 1) makeStartPicturesPressable();
 
     if (runState > 3) host_.markPage();
 }
@@ -140,18 +174,22 @@ void QuestionPage::clearPage() {
     host_.hideResultsReports();
     host_.playSoundFile("0");
     releaseLayers();
+    if (!host_.messageBoxOpen()) destroyRetired();
     if (canvas_) canvas_->update();
 }
 
 void QuestionPage::releaseLayers() {
     clearSelections();
+    for (auto& list : taken_)
+        list.clear();
+    cheating_ = false;
     if (backgroundLayer_) backgroundLayer_->release();
-    backgroundLayer_.reset();
-    auto releaseAll = [](auto& slotList) {
+    if (backgroundLayer_) retired_.push_back(std::move(backgroundLayer_));
+    auto releaseAll = [this](auto& slotList) {
         for (auto& layer : slotList) {
             if (!layer) continue;
             layer->release();
-            layer.reset();
+            retired_.push_back(std::move(layer));
         }
     };
     releaseAll(fieldLayers_);
@@ -164,6 +202,12 @@ void QuestionPage::releaseLayers() {
     releaseAll(dragLayers_);
     tickImage_ = QPixmap();
     crossImage_ = QPixmap();
+}
+
+void QuestionPage::destroyRetired() {
+    // Moved out first: a layer's destructor must not find a half-emptied list.
+    std::vector<std::unique_ptr<kxObject>> dead = std::move(retired_);
+    retired_.clear();
 }
 
 // ---- creators ----
@@ -236,18 +280,69 @@ bool QuestionPage::addFeedbackLayer(const std::string& block) {
 
 // ---- answers ----
 
+void QuestionPage::noteTaken(AnswerKind kind, size_t& cursor, bool made, AnswerLayer* layer) {
+    // The n-th block taken from the front is the n-th entry of its kind in
+    // the file: entries are found from the end of the previous one.
+    const std::string open = "<" + std::string(kAnswerTags[kind]) + ">";
+    const std::string close = "</" + std::string(kAnswerTags[kind]) + ">";
+    TakenBlock entry;
+    entry.offset = currentPage_.find(open, cursor);
+    if (entry.offset != std::string::npos) {
+        const size_t end = currentPage_.find(close, entry.offset + open.size());
+        cursor = end == std::string::npos ? currentPage_.size() : end + close.size();
+    }
+    entry.layer = made ? layer : nullptr;
+    taken_[kind].push_back(entry);
+}
+
+bool QuestionPage::recordsItself(AnswerKind kind, const AnswerLayer* layer) const {
+    if (!layer) return false;
+    // A button of a type the player does not know has no controls and no
+    // answer of its own: its stored block stays as it was.
+    if (kind == kButtonKind) {
+        const int type = getTagInt(layer->definition(), "buttonType", 0);
+        return type == 0 || type == 1;
+    }
+    return true;
+}
+
 void QuestionPage::collectAnswers(std::string& questionFileList, int shownPage) {
     // No page of the list on screen (e.g. the last pre-test page before the
     // test's first page): nothing of this list to write back.
     if (currentPage_.size() < 11 || shownPage < 0) return;
-    std::string page = withoutAnswerBlocks(currentPage_);
-    for (auto& layer : fieldLayers_)
-        if (layer) page += layer->answerRecord();
-    for (auto& layer : buttonLayers_)
-        if (layer) page += layer->answerRecord();
-    for (auto& layer : dragLayers_)
-        if (layer) page += layer->answerRecord();
-    currentPage_ = std::move(page);
+    // A field shows the best answer while Cheat is held: put the typed one back first.
+    cheatHide();
+    std::string page = currentPage_;
+    std::string records;
+    // Fields, then buttons, then drag items. Each block goes back in its own
+    // place among its kind: as the layer's answer record when it became a
+    // live layer, else unchanged (a kind the page could not make, a block
+    // beyond the slots or after a short one), so nothing stored is lost.
+    for (const AnswerKind kind : {kFieldKind, kButtonKind, kDragKind}) {
+        const std::string tag(kAnswerTags[kind]);
+        const std::vector<std::string> blocks = takeAllBlocks(page, tag);
+        std::vector<const AnswerLayer*> written;
+        for (size_t n = 0; n < blocks.size(); ++n) {
+            AnswerLayer* layer = n < taken_[kind].size() ? taken_[kind][n].layer : nullptr;
+            if (recordsItself(kind, layer)) {
+                records += layer->answerRecord();
+                written.push_back(layer);
+            } else {
+                records += "<" + tag + ">" + blocks[n] + "</" + tag + ">\r\n";
+            }
+        }
+        // Layers made other than from this page's blocks still give their answers.
+        auto writeRest = [&](auto& slotList) {
+            for (auto& layer : slotList)
+                if (layer && recordsItself(kind, layer.get()) &&
+                    std::find(written.begin(), written.end(), layer.get()) == written.end())
+                    records += layer->answerRecord();
+        };
+        if (kind == kFieldKind) writeRest(fieldLayers_);
+        if (kind == kButtonKind) writeRest(buttonLayers_);
+        if (kind == kDragKind) writeRest(dragLayers_);
+    }
+    currentPage_ = std::move(page) + records;
     questionFileList = setTagValue(questionFileList, questionFileTag(shownPage), currentPage_);
 }
 
@@ -276,6 +371,7 @@ int QuestionPage::numSelections() const {
 }
 
 void QuestionPage::buttonSelected(ButtonLayer* layer) {
+    if (cheatShowing_) return;
     if (ButtonLayer* oldest = selectedButtons_.select(layer, numSelections())) oldest->forceDeselect();
 }
 
@@ -284,6 +380,9 @@ void QuestionPage::buttonDeselected(ButtonLayer* layer) {
 }
 
 void QuestionPage::dragSelected(DragLayer* layer) {
+    // Items placed on their best targets by Cheat are not the candidate's
+    // choice: the limit must not send the candidate's own items home.
+    if (cheatShowing_) return;
     if (DragLayer* oldest = selectedDrags_.select(layer, numSelections())) oldest->forceDeselect();
 }
 
@@ -372,20 +471,31 @@ void QuestionPage::restack() {
 }
 
 void QuestionPage::raiseWindowed() {
+    // Every item asks after placing itself; raising all windowed controls
+    // each time costs the square of the page's controls.
+    if (raiseDeferred_) return;
     canvas_->raiseWindowed();
 }
 
 // ---- marking ----
 
 MarkSums QuestionPage::markPage(bool feedbackOn) {
+    // Marking judges the candidate's answers, never the ones Cheat shows.
+    cheatHide();
     MarkSums sums;
+    raiseDeferred_ = true;
     for (auto& layer : fieldLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
     for (auto& layer : buttonLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
     for (auto& layer : dragLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
-    if (!feedbackOn) return sums;
+    lastMarkSums_ = sums;
+    raiseDeferred_ = false;
+    if (!feedbackOn) {
+        raiseWindowed();
+        return sums;
+    }
 
     for (auto& panel : feedbackLayers_)
         if (panel) panel->release();
@@ -401,6 +511,41 @@ MarkSums QuestionPage::markPage(bool feedbackOn) {
     }
     raiseWindowed();
     return sums;
+}
+
+// ---- cheat ----
+
+void QuestionPage::cheatShow() {
+    // A second press (a key while the mouse holds the button) must not save
+    // the shown answers as the candidate's.
+    if (cheating_) return;
+    cheating_ = true;
+    cheatShowing_ = true;
+    for (auto& layer : buttonLayers_)
+        if (layer) layer->cheatShow();
+    for (auto& layer : fieldLayers_)
+        if (layer) layer->cheatShow();
+    selectedDrags_.clear();
+    for (auto& layer : dragLayers_)
+        if (layer)
+            layer->moveTo(getTagInt(layer->definition(), "DragLeft", 0),
+                          getTagInt(layer->definition(), "DragTop", 0));
+    for (auto& layer : dragLayers_)
+        if (layer) layer->cheatShow();
+    cheatShowing_ = false;
+}
+
+bool QuestionPage::cheatHide() {
+    if (!cheating_) return false;
+    cheating_ = false;
+    for (auto& layer : buttonLayers_)
+        if (layer) layer->applyAnswer();
+    for (auto& layer : fieldLayers_)
+        if (layer) layer->cheatHide();
+    selectedDrags_.clear();
+    for (auto& layer : dragLayers_)
+        if (layer) layer->placeFromAnswer();
+    return true;
 }
 
 bool QuestionPage::hasStartTestPicture() const {

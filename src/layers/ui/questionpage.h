@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -53,6 +54,7 @@ public:
     void buildPage(const std::string& questionFile);
     void clearPage();
     // Writes the answers of the page shown (index shownPage) into the list.
+    // Answer blocks without a live layer go back unchanged.
     void collectAnswers(std::string& questionFileList, int shownPage);
     std::string resolveMediaPath(std::string_view reference) const;
     void loadMarkImages();
@@ -97,6 +99,18 @@ public:
 
     bool hasStartTestPicture() const;
 
+    // The Cheat button held: every answer item shows its best answer, and
+    // cheatHide puts the candidate's answers back. Nothing of the answers
+    // changes; a hide without a show, or after the page changed, does nothing.
+    void cheatShow();
+    bool cheatHide();
+    bool cheating() const { return cheating_; }
+    const MarkSums& lastMarkSums() const { return lastMarkSums_; }
+
+    // Controls that take keyboard focus, in the order of their blocks in the
+    // question file, then the pictures that start the test.
+    std::vector<QWidget*> focusOrder() const;
+
     template <class T> using Slots = std::array<std::unique_ptr<T>, kLayerSlots>;
     const Slots<kxText>& textLayers() const { return textLayers_; }
     const Slots<kxPicture>& pictureLayers() const { return pictureLayers_; }
@@ -115,10 +129,21 @@ public:
     const QPixmap& crossImage() const { return crossImage_; }
 
 private:
+    // An answer block read by buildPage and the layer it became, if any.
+    struct TakenBlock {
+        size_t offset = 0; // where it stands in the question file
+        AnswerLayer* layer = nullptr;
+    };
+    enum AnswerKind { kButtonKind, kFieldKind, kDragKind, kAnswerKinds };
+    void noteTaken(AnswerKind kind, size_t& cursor, bool made, AnswerLayer* layer);
+    bool recordsItself(AnswerKind kind, const AnswerLayer* layer) const;
+    void makeStartPicturesPressable();
+
     template <class T, size_t N>
     static std::unique_ptr<T>* freeSlot(std::array<std::unique_ptr<T>, N>& slots);
     int numSelections() const;
     void releaseLayers();
+    void destroyRetired();
 
     PageHost& host_;
     QPointer<PageCanvas> canvas_;
@@ -137,6 +162,15 @@ private:
     SelectionOrder<ButtonLayer> selectedButtons_;
     SelectionOrder<DragLayer> selectedDrags_;
     QPixmap tickImage_, crossImage_;
+
+    std::array<std::vector<TakenBlock>, kAnswerKinds> taken_;
+    bool cheating_ = false;
+    bool cheatShowing_ = false;  // inside cheatShow: selections are not the candidate's
+    bool raiseDeferred_ = false; // building or marking: windowed controls are raised once at the end
+    MarkSums lastMarkSums_;
+    // Layers of pages cleared while a message box waited: one of their
+    // handlers may still be on the stack below the box.
+    std::vector<std::unique_ptr<kxObject>> retired_;
 };
 
 } // namespace kx

@@ -23,6 +23,11 @@ void TzColorBtn::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), fill);
     painter.setPen(isEnabled() ? face.darker(150) : face.darker(125));
     painter.drawRect(box);
+    if (hasFocus()) {
+        // Keyboard focus only (clicks never take it): a dashed inner frame.
+        painter.setPen(QPen(face.darker(220), 1, Qt::DashLine));
+        painter.drawRect(box.adjusted(2, 2, -2, -2));
+    }
     painter.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
                                : palette().color(QPalette::Disabled, QPalette::ButtonText));
     painter.setFont(font());

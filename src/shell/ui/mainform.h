@@ -7,7 +7,8 @@
 //   mainform_languages.cpp language files and form texts
 //   mainform_options.cpp   option toggles, web pages, help, about, print set-up
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
-//   mainform_page.cpp      the question page on the page area, slider, mark
+//   mainform_page.cpp      the question page on the page area
+//   mainform_controls.cpp  control panel: cheat, mark, slider, keys, phases
 //   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
 //   results/ui/            finishing, the reports, results files, printing
 //   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
@@ -263,11 +264,7 @@ public:
     void clearPage();
     void collectAnswers();
     void FileOpenItemClick();
-    void questionSliderScroll();
     void FinishButtonClick();
-    void MarkButClick();
-    void CheatButtonMouseDown();
-    void CheatButtonMouseUp();
     void SaveResults1Click();
     void Print1Click();
     void ResultsToggle(QAction* sender);
@@ -301,6 +298,17 @@ public:
     // A "starttest" picture was clicked: the test starts after the next paint.
     void requestStartTest();
 
+    // ---- Control panel (mainform_controls.cpp) ---------------------------------
+    void questionSliderScroll();
+    void MarkButClick();
+    void CheatButtonMouseDown();
+    void CheatButtonMouseUp();
+    // Which panel controls work in the current run state; bankFound matters
+    // only to an opened results file (its pages can be shown again).
+    void applyPanelPhase(bool bankFound = true);
+    // Tab order: the page's answer items in file order, then the panel.
+    void setTabChain();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -313,6 +321,7 @@ private:
     void layoutClientArea();
     void installApplicationHandlers();
     void createPage();
+    void setUpPanelKeys();
 
     bool startupPending = true;
     bool closeHandled = false;

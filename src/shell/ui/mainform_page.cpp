@@ -1,6 +1,6 @@
 // The question page on the main window: the window's side of the page (run
-// state, media, sounds, the Start Test button), showing pages from the slider,
-// collecting answers, marking, subtitles and the hover reset.
+// state, media, sounds, the Start Test button), showing pages, collecting
+// answers, subtitles and the hover reset.
 #include "shell/ui/mainform.h"
 
 #include "kxutils/markup.h"
@@ -8,6 +8,7 @@
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"
+#include "shell/ui/dialogs.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -39,6 +40,7 @@ public:
     void showResultsReport() override { form.showResultsReport(); }
     void hideResultsReports() override { form.hideResultsReports(); }
     bool flashAvailable() const override { return form.flashAvailable; }
+    bool messageBoxOpen() const override { return Dialogs::openCount() > 0; }
 
 private:
     TMainForm& form;
@@ -67,6 +69,7 @@ void TMainForm::showQuestion(int position) {
                              playing,   questionFileList, preTestFileList};
     kx::showQuestion(*questionPage, flow, position);
     currentPage = questionPage->currentPage();
+    setTabChain();
 }
 
 void TMainForm::clearPage() {
@@ -77,14 +80,6 @@ void TMainForm::collectAnswers() {
     questionPage->setCurrentPage(currentPage);
     questionPage->collectAnswers(questionFileList, shownPage);
     currentPage = questionPage->currentPage();
-}
-
-void TMainForm::questionSliderScroll() {
-    showQuestion(questionSlider->value());
-}
-
-void TMainForm::MarkButClick() {
-    questionPage->markPage(getTagValue(testList, "ShowFeedback") != "0");
 }
 
 void TMainForm::fMouseMove() {

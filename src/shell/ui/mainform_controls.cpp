@@ -1,0 +1,146 @@
+// The control panel along the bottom of the main window: Cheat held and let
+// go, Mark, the page slider, which controls each phase of a test enables,
+// and the keys that reach all of it without a mouse.
+#include "shell/ui/mainform.h"
+
+#include "bank/ui/controlpanel.h"
+#include "kxutils/markup.h"
+#include "layers/ui/questionpage.h"
+#include "shell/ui/colorbutton.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+
+using namespace kx;
+
+namespace {
+
+// The scroll bar takes no keys of its own: with focus, the arrows step a page
+// and Home and End go to the first and the last, all through its own actions.
+class SliderKeys : public QObject {
+public:
+    explicit SliderKeys(QScrollBar* slider) : QObject(slider), frame(new SliderFocusFrame(slider)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The style draws no focus on a scroll bar: a frame of our own shows it.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            frame->setGeometry(static_cast<QWidget*>(watched)->rect());
+            frame->setVisible(event->type() == QEvent::FocusIn);
+            frame->raise();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* slider = static_cast<QScrollBar*>(watched);
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return false;
+        }
+        slider->triggerAction(action);
+        return true;
+    }
+
+private:
+    class SliderFocusFrame : public QWidget {
+    public:
+        explicit SliderFocusFrame(QWidget* slider) : QWidget(slider) {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setAttribute(Qt::WA_NoSystemBackground);
+            hide();
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setPen(QPen(QColor(31, 58, 95), 1, Qt::DashLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    };
+    QWidget* frame;
+};
+
+} // namespace
+
+void TMainForm::questionSliderScroll() {
+    showQuestion(questionSlider->value());
+}
+
+void TMainForm::CheatButtonMouseDown() {
+    // Only a usable Cheat button shows answers; the phase decides that.
+    if (CheatButton->isHidden() || !CheatButton->isEnabled()) return;
+    questionPage->cheatShow();
+}
+
+void TMainForm::CheatButtonMouseUp() {
+    // Also the Help button's mouse-up and every focus loss of Cheat: the page
+    // restores answers only after a cheat press of its own.
+    questionPage->cheatHide();
+}
+
+void TMainForm::MarkButClick() {
+    // A Cheat key still held shows nothing once the page is marked.
+    if (questionPage->cheating()) CheatButton->setDown(false);
+    questionPage->markPage(getTagValue(testList, "ShowFeedback") != "0");
+}
+
+void TMainForm::applyPanelPhase(bool bankFound) {
+    kx::applyPanelPhase(*this, bankFound);
+}
+
+void TMainForm::setTabChain() {
+    std::vector<QWidget*> chain = questionPage->focusOrder();
+    chain.push_back(StartTestButton);
+    chain.insert(chain.end(), {HelpButton, AutoPlay, questionSlider, CheatButton, MarkButton, FinishButton});
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The slider has no caption of its own to be read out.
+    QString name = namedText("PanelQuestionSlider");
+    if (name.isEmpty()) name = questionSlider->toolTip();
+    questionSlider->setAccessibleName(name);
+}
+
+void TMainForm::setUpPanelKeys() {
+    // Every panel control is reached with Tab and pressed with Space; Cheat
+    // shows the answers while Space is held (a held key's repeats do not
+    // count as presses). Clicking keeps the focus where it was.
+    for (QWidget* control : {static_cast<QWidget*>(HelpButton), static_cast<QWidget*>(AutoPlay),
+                             static_cast<QWidget*>(questionSlider), static_cast<QWidget*>(CheatButton),
+                             static_cast<QWidget*>(MarkButton), static_cast<QWidget*>(FinishButton),
+                             static_cast<QWidget*>(StartTestButton)})
+        control->setFocusPolicy(Qt::TabFocus);
+    StartTestButton->setAutoDefault(true); // Enter presses it too
+    questionSlider->installEventFilter(new SliderKeys(questionSlider));
+
+    // Pages change through the slider's own handler from anywhere in the window.
+    const std::pair<QKeySequence, QAbstractSlider::SliderAction> pageKeys[] = {
+        {QKeySequence(Qt::Key_PageUp), QAbstractSlider::SliderSingleStepSub},
+        {QKeySequence(Qt::Key_PageDown), QAbstractSlider::SliderSingleStepAdd},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), QAbstractSlider::SliderToMinimum},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& [keys, action] : pageKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, [this, action = action] {
+            if (questionSlider->isEnabled()) questionSlider->triggerAction(action);
+        });
+    }
+}
