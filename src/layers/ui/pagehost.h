@@ -47,6 +47,12 @@ public:
     virtual void hideResultsReports() {}
 
     virtual bool flashAvailable() const { return false; }
+
+    // Media: the Auto Play option, language text n (Windows-1252) for the
+    // notes a failed movie leaves, and the page record after such a note.
+    virtual bool autoPlayOn() const { return true; }
+    virtual std::string languageText(int n) const { return {}; }
+    virtual void currentPageChanged(const std::string& page) {}
 };
 
 } // namespace kx

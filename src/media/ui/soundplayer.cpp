@@ -1,8 +1,11 @@
 #include "media/ui/soundplayer.h"
 
+#include "media/ui/mediabackend.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 namespace kx {
@@ -17,15 +20,32 @@ SoundPlayer::~SoundPlayer() {
 void SoundPlayer::ensureDevice() {
     // Created on first use: the media back end is slow to start and many runs play nothing.
     if (player) return;
+    useGStreamerBackend();
     output = std::make_unique<QAudioOutput>();
     player = std::make_unique<QMediaPlayer>();
     player->setAudioOutput(output.get());
+    // A file that cannot be decoded (damaged, cut short, not what its name
+    // says) closes its device like a failed open. The error may come from
+    // inside the back end's own call, so the close waits for the event loop,
+    // and an error of a file opened before is no reason to close this one.
+    auto failed = [this] {
+        const quint64 failedOpen = openCount;
+        QTimer::singleShot(0, player.get(), [this, failedOpen] {
+            if (failedOpen == openCount) close();
+        });
+    };
+    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(), failed);
+    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
+                     [failed](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::InvalidMedia) failed();
+                     });
 }
 
 bool SoundPlayer::open(const QString& path) {
     close();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     ensureDevice();
+    ++openCount;
     player->setSource(QUrl::fromLocalFile(path));
     if (player->error() != QMediaPlayer::NoError) {
         player->setSource(QUrl());

@@ -36,6 +36,7 @@ private:
     std::unique_ptr<QAudioOutput> output;
     std::unique_ptr<QMediaPlayer> player;
     QString openedFile;
+    quint64 openCount = 0;
 };
 
 } // namespace kx

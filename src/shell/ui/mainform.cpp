@@ -87,6 +87,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     buildControlPanel();
     buildMenus();
     connectHandlers();
+    buildSpeechItems();
 
     OpenDialog = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
     OpenDialog->title = QStringLiteral("Open Question Bank...");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "media/ui/soundplayer.h"
+#include "media/ui/speechvoice.h"
 #include "shell/runstate.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
@@ -243,6 +244,13 @@ public:
     void hintChanged(const QString& hint);
     // Message window with language texts caption and body, after saying "x" + body.
     void showLanguageMessage(int captionText, int bodyText);
+    // Speech where no recording exists, and Read Page Aloud (Options menu).
+    kx::SpeechVoice speech;
+    QAction* ReadPageAloud1 = nullptr;
+    void ReadPageAloudClick();
+    // The text a spoken key stands for, in the chosen language; empty for none.
+    QString spokenText(const std::string& key) const;
+    bool spokenMessagesAvailable() const;
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
@@ -290,6 +298,8 @@ private:
     void connectHandlers();
     void layoutClientArea();
     void installApplicationHandlers();
+    void buildSpeechItems();
+    bool readingAloud = false;
     void createPage();
 
     bool startupPending = true;

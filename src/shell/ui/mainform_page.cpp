@@ -35,6 +35,12 @@ public:
     QWidget* startTestButton() override { return form.StartTestButton; }
     void markPage() override { form.MarkButClick(); }
     bool flashAvailable() const override { return form.flashAvailable; }
+    bool autoPlayOn() const override { return form.autoPlay != 0; }
+    std::string languageText(int n) const override {
+        return n >= 0 && n < static_cast<int>(form.languageTexts.size()) ? form.languageTexts[n]
+                                                                         : std::string();
+    }
+    void currentPageChanged(const std::string& page) override { form.currentPage = page; }
 
 private:
     TMainForm& form;
