@@ -25,13 +25,14 @@ void SoundPlayer::ensureDevice() {
     player = std::make_unique<QMediaPlayer>();
     player->setAudioOutput(output.get());
     // A file that cannot be decoded (damaged, cut short, not what its name
-    // says) closes its device like a failed open. The error may come from
-    // inside the back end's own call, so the close waits for the event loop,
-    // and an error of a file opened before is no reason to close this one.
+    // says) ends like a failed open: the device is given up, since the back
+    // end keeps a failed player in a state where it refuses to play again.
+    // The error may come from inside the back end's own call, so this waits
+    // for the event loop, and an error of a file opened before is ignored.
     auto failed = [this] {
         const quint64 failedOpen = openCount;
         QTimer::singleShot(0, player.get(), [this, failedOpen] {
-            if (failedOpen == openCount) close();
+            if (failedOpen == openCount && player) discardDevice();
         });
     };
     QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(), failed);
@@ -39,6 +40,15 @@ void SoundPlayer::ensureDevice() {
                      [failed](QMediaPlayer::MediaStatus status) {
                          if (status == QMediaPlayer::InvalidMedia) failed();
                      });
+}
+
+void SoundPlayer::discardDevice() {
+    ++openCount;
+    openedFile.clear();
+    player->disconnect();
+    player->setSource(QUrl());
+    player.release()->deleteLater();
+    output.release()->deleteLater();
 }
 
 bool SoundPlayer::open(const QString& path) {

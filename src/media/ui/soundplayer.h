@@ -32,6 +32,7 @@ public:
 
 private:
     void ensureDevice();
+    void discardDevice();
 
     std::unique_ptr<QAudioOutput> output;
     std::unique_ptr<QMediaPlayer> player;

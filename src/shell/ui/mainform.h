@@ -248,6 +248,7 @@ public:
     kx::SpeechVoice speech;
     QAction* ReadPageAloud1 = nullptr;
     void ReadPageAloudClick();
+    bool readingPageAloud() const { return readingAloud; }
     // The text a spoken key stands for, in the chosen language; empty for none.
     QString spokenText(const std::string& key) const;
     bool spokenMessagesAvailable() const;
