@@ -2,6 +2,7 @@
 
 #include "media/ui/mediabackend.h"
 
+#include <QApplication>
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,8 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     bar->setObjectName(QStringLiteral("MovieBar"));
     bar->setFixedHeight(kBarHeight);
     bar->setAutoFillBackground(true);
+    // The panel is dark; the bar keeps the ordinary colours so its icon and time read.
+    bar->setPalette(QApplication::palette());
     playPause = new QToolButton(bar);
     playPause->setObjectName(QStringLiteral("MoviePlay"));
     playPause->setAutoRaise(true);
