@@ -72,6 +72,10 @@ void SoundPlayer::close() {
     openedFile.clear();
 }
 
+qint64 SoundPlayer::position() const {
+    return isOpen() ? player->position() : 0;
+}
+
 bool SoundPlayer::isPlaying() const {
     return isOpen() && player->playbackState() == QMediaPlayer::PlayingState;
 }

@@ -29,6 +29,8 @@ public:
     bool isPlaying() const;
     // The file the device holds, empty when none.
     QString currentFile() const { return openedFile; }
+    // Playing position in milliseconds; 0 without a device.
+    qint64 position() const;
 
 private:
     void ensureDevice();
