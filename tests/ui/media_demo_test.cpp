@@ -49,6 +49,7 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
 
     // The last page is the sound and video page.
     main->questionSlider->setValue(main->lastQuestion);
+    kxtest::settle(); // movies open from the event loop
     ASSERT_EQ(kx::getTagValue(main->currentPage, "questionAudioAbs"), "page-chime.wav");
     const auto chime = std::find(main->mediaNames.begin(), main->mediaNames.end(), "page-chime.wav");
     ASSERT_NE(chime, main->mediaNames.end());
@@ -70,6 +71,7 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     kxtest::clickAt(main->page().canvas(), QPoint(70, 120)); // "A ball"
     main->MarkButton->setEnabled(true);
     kxtest::mouseClick(main->MarkButton);
+    kxtest::settle();
     ASSERT_TRUE(feedbackMovie->movie());
     EXPECT_TRUE(feedbackMovie->movie()->isPlaying());
     EXPECT_TRUE(kxtest::waitFor([&] { return feedbackMovie->movie()->mediaPlayer()->position() > 1000; }));

@@ -44,24 +44,13 @@ struct VideoPage {
     VideoHost host;
     QWidget window;
     std::unique_ptr<kx::QuestionPage> page;
-    std::function<void()> duringBuild; // run between the movies and the panels of a build
-
-    class Factory : public kxtest::StubFactory {
-    public:
-        explicit Factory(VideoPage& owner) : owner(owner) {}
-        std::unique_ptr<kx::FeedbackLayer> makeFeedback(std::string d, kx::QuestionPage& p) override {
-            if (owner.duringBuild) std::exchange(owner.duringBuild, nullptr)();
-            return StubFactory::makeFeedback(std::move(d), p);
-        }
-        VideoPage& owner;
-    };
 
     explicit VideoPage(const std::string& folder) {
         host.folder = folder;
         window.resize(632, 434);
         page = std::make_unique<kx::QuestionPage>(host, &window);
         page->canvas()->setGeometry(0, 0, 632, 407);
-        page->setLayerFactory(std::make_unique<Factory>(*this));
+        page->setLayerFactory(std::make_unique<kxtest::StubFactory>());
         window.show();
     }
     void build(const std::string& questionFile) {
@@ -134,9 +123,11 @@ TEST_F(MovieLayer, StartRulesOnThePageAndOnAFeedbackPanel) {
         kx::kxVideo* video = f->video();
         ASSERT_TRUE(video);
         if (c.onPanel) {
+            kxtest::settle();
             EXPECT_FALSE(video->panel()) << "a panel's movie waits for its panel";
             f->page->markPage(true);
         }
+        kxtest::settle();
         ASSERT_TRUE(video->panel() && video->movie());
         const auto* panel = dynamic_cast<kxtest::StubFeedback*>(f->page->feedbackLayers()[0].get());
         EXPECT_EQ(video->panel()->parentWidget(),
@@ -150,6 +141,7 @@ TEST_F(MovieLayer, StartRulesOnThePageAndOnAFeedbackPanel) {
 TEST_F(MovieLayer, PlayBarStartsAWaitingMovieAndShowingAgainRewinds) {
     f->host.autoPlay = false;
     f->build(videoBlock("clip.webm"));
+    kxtest::settle();
     kx::MoviePlayer* movie = f->video()->movie();
     ASSERT_TRUE(movie);
     EXPECT_FALSE(movie->isPlaying());
@@ -168,6 +160,7 @@ TEST_F(MovieLayer, PlayBarStartsAWaitingMovieAndShowingAgainRewinds) {
 
 TEST_F(MovieLayer, ReleaseLetsGoOfTheFileAtOnce) {
     f->build(videoBlock("clip.ogv"));
+    kxtest::settle();
     QPointer<kx::MoviePlayer> movie = f->video()->movie();
     ASSERT_TRUE(movie);
     f->video()->release();
@@ -217,11 +210,28 @@ TEST_F(MovieLayer, MovieThatCannotBeDecodedRemovesItsPanelAndNotesIt) {
     }
 }
 
-TEST_F(MovieLayer, FailureReportedWhileThePageIsBuiltStillReachesTheRecord) {
-    f->duringBuild = [this] {
-        emit f->video()->movie()->mediaPlayer()->errorOccurred(QMediaPlayer::FormatError, "test");
-    };
+TEST_F(MovieLayer, BuildingThePageNeverWaitsForTheMovie) {
+    f->build(videoBlock("clip.ogv"));
+    ASSERT_TRUE(f->video()->panel());
+    EXPECT_FALSE(f->video()->movie()) << "opened from the event loop";
+    kxtest::settle();
+    ASSERT_TRUE(f->video()->movie());
+    EXPECT_TRUE(f->video()->movie()->isPlaying());
+}
+
+TEST_F(MovieLayer, PageLeftBeforeItsMovieOpenedOpensNothing) {
+    f->build(videoBlock("clip.ogv"));
+    f->build("<kxText><TextLayer>5</TextLayer><feedback>0</feedback><kxString>next</kxString></kxText>");
+    kxtest::settle();
+    EXPECT_TRUE(f->window.findChildren<kx::MoviePlayer*>().isEmpty());
+}
+
+TEST_F(MovieLayer, FailureReportedAfterThePageWasBuiltReachesTheRecord) {
     f->build(videoBlock("clip.ogv") + kPanel);
+    kxtest::settle();
+    ASSERT_TRUE(f->video()->movie());
+    emit f->video()->movie()->mediaPlayer()->errorOccurred(QMediaPlayer::FormatError, "test");
+    EXPECT_TRUE(f->video()->panel()) << "handled from the event loop";
     kxtest::settle();
     EXPECT_FALSE(f->video()->panel());
     EXPECT_TRUE(hasNote(f->page->currentPage(), "movie cannot be played"));
@@ -229,6 +239,7 @@ TEST_F(MovieLayer, FailureReportedWhileThePageIsBuiltStillReachesTheRecord) {
 
 TEST_F(MovieLayer, FailureArrivingAfterThePageWasLeftIsDropped) {
     f->build(videoBlock("clip.ogv"));
+    kxtest::settle();
     kx::MoviePlayer* movie = f->video()->movie();
     ASSERT_TRUE(movie);
     emit movie->mediaPlayer()->errorOccurred(QMediaPlayer::ResourceError, "late");

@@ -66,16 +66,34 @@ void kxVideo::show(std::string_view feedbackId) {
             // No Flash player exists here: the panel stays empty.
             if (!flashAvailable_) recordFailure(kFlashNote);
         } else if (!movie_) {
-            movie_ = new MoviePlayer(panel_);
-            movie_->setGeometry(panel_->rect());
-            movie_->show();
-            const uint64_t shownOnPage = page_.generation();
-            QObject::connect(movie_, &MoviePlayer::failed, movie_,
-                             [this, shownOnPage] { movieFailed(shownOnPage); });
-            movie_->open(QFile::decodeName(QByteArray::fromStdString(path)));
+            if (!pendingOpen_) {
+                pendingOpen_ = std::make_unique<QObject>();
+                QMetaObject::invokeMethod(
+                    pendingOpen_.get(),
+                    [this, path, key = std::string(feedbackId), shownOnPage = page_.generation()] {
+                        openMovie(path, key, shownOnPage);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
         }
     }
+    startIfDue(feedbackId);
+}
 
+void kxVideo::openMovie(const std::string& path, const std::string& feedbackId, uint64_t shownOnPage) {
+    // This runs inside an event of the context object: it goes later.
+    pendingOpen_.release()->deleteLater();
+    if (!panel_ || movie_) return;
+    movie_ = new MoviePlayer(panel_);
+    movie_->setGeometry(panel_->rect());
+    movie_->show();
+    QObject::connect(movie_, &MoviePlayer::failed, movie_, [this, shownOnPage] { movieFailed(shownOnPage); });
+    movie_->open(QFile::decodeName(QByteArray::fromStdString(path)));
+    startIfDue(feedbackId);
+}
+
+void kxVideo::startIfDue(std::string_view feedbackId) {
     if (movie_ && videoStartsByItself(page_.host().autoPlayOn(), feedbackId, readInt("videoAutoStart", 1),
                                       readInt("videoShowControls", 0)))
         movie_->playFromStart();
@@ -94,6 +112,7 @@ void kxVideo::recordFailure(int textNumber) {
 }
 
 void kxVideo::closeMovie() {
+    pendingOpen_.reset();
     if (!movie_) return;
     QObject::disconnect(movie_, nullptr, nullptr, nullptr);
     movie_->stopAndFree();

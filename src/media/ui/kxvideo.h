@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 namespace kx {
 
@@ -26,6 +27,10 @@ public:
 
 private:
     void show(std::string_view feedbackId);
+    // Makes and opens the movie and starts it by the start rules; runs from
+    // the event loop, so that building a page never waits for a movie.
+    void openMovie(const std::string& path, const std::string& feedbackId, uint64_t shownOnPage);
+    void startIfDue(std::string_view feedbackId);
     void closeMovie();
     void movieFailed(uint64_t shownOnPage);
     // Language text 86 or 87 under the entry named by text 85.
@@ -33,6 +38,9 @@ private:
 
     QPointer<QFrame> panel_;
     QPointer<MoviePlayer> movie_;
+    // Context of the queued opening: gone with the layer or its release, so
+    // an opening still queued then never runs.
+    std::unique_ptr<QObject> pendingOpen_;
     bool flashAvailable_;
 };
 
