@@ -77,9 +77,15 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     EXPECT_TRUE(kxtest::waitFor([&] { return feedbackMovie->movie()->mediaPlayer()->position() > 1000; }));
     kxtest::saveScreenshot(main, QStringLiteral("media_demo_feedback_video"));
 
-    // Read Page Aloud is covered by the speech tests: in this fixture the
-    // Debian Flite plug-in crashes on its first say(), even for a bare
-    // QTextToSpeech, so it is not asked here.
+    // Read Page Aloud is tested with the speech tests. Here, with the bank's
+    // movies and sounds playing, the Debian Flite plug-in crashes in its own
+    // thread (libflite feat_set) after say(): KX_DEMO_READ=1 reproduces it.
+    if (qEnvironmentVariableIsSet("KX_DEMO_READ") && kx::SpeechVoice::available()) {
+        main->ReadPageAloud1->trigger();
+        EXPECT_TRUE(main->speech.lastText().startsWith(
+            "Sound and video. Watch the movie. What moves across the screen? A ball. A train. Well done!"))
+            << main->speech.lastText().toStdString();
+    }
 
     // Leaving the page lets go of both movies.
     QPointer<kx::MoviePlayer> movie = pageMovie->movie();
