@@ -1,6 +1,7 @@
 // The demo bank's sound and video page in the real window, with its sounds
 // and movies made as the build makes them: the page sound, the page movie
-// with its play bar and the feedback movie once the page is marked. The grabs land in <build>/screenshots for
+// with its play bar, the feedback movie once the page is marked, and Read
+// Page Aloud over all of it. The grabs land in <build>/screenshots for
 // a look.
 #include "bank_testkit.h"
 #include "layers_testkit.h"
@@ -77,10 +78,7 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     EXPECT_TRUE(kxtest::waitFor([&] { return feedbackMovie->movie()->mediaPlayer()->position() > 1000; }));
     kxtest::saveScreenshot(main, QStringLiteral("media_demo_feedback_video"));
 
-    // Read Page Aloud is tested with the speech tests. Here, with the bank's
-    // movies and sounds playing, the Debian Flite plug-in crashes in its own
-    // thread (libflite feat_set) after say(): KX_DEMO_READ=1 reproduces it.
-    if (qEnvironmentVariableIsSet("KX_DEMO_READ") && kx::SpeechVoice::available()) {
+    if (kx::SpeechVoice::available()) {
         main->ReadPageAloud1->trigger();
         EXPECT_TRUE(main->speech.lastText().startsWith(
             "Sound and video. Watch the movie. What moves across the screen? A ball. A train. Well done!"))

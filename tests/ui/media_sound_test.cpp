@@ -13,6 +13,7 @@
 #include "support/uitest.h"
 
 #include <QAction>
+#include <QTest>
 #include <fstream>
 
 namespace {
@@ -191,6 +192,17 @@ TEST_F(Speech, MenuItemsStayAvailableWithoutRecordings) {
     EXPECT_TRUE(main->AudioMessages->isEnabled());
     EXPECT_TRUE(main->TellMeAudio1->isEnabled());
     EXPECT_TRUE(main->ReadPageAloud1->isEnabled());
+}
+
+// Without an audio device the engine fails each sentence; the next one must
+// still be asked of the same engine (a new engine beside the old one brought
+// down the Flite plug-in's thread).
+TEST_F(Speech, SpeakingAgainAfterAFailedSentence) {
+    for (const char* key : {"x23", "x31", "x23"}) {
+        main->playAudioMessage(key);
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(spoken(), "Please choose an answer.");
 }
 
 TEST(SpeechLanguage, LanguageFileNamesFindTheirLocale) {

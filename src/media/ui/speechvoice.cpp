@@ -17,8 +17,6 @@ bool SpeechVoice::say(const QString& text, const QLocale& language) {
         if (!available()) return false;
         engine = std::make_unique<QTextToSpeech>();
     }
-    // An engine that lost its audio device stays in its error state: start afresh.
-    if (engine->state() == QTextToSpeech::Error) engine = std::make_unique<QTextToSpeech>();
     engine->stop();
     if (language != QLocale::c()) {
         const QList<QLocale> voices = engine->availableLocales();
