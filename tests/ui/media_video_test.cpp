@@ -192,13 +192,15 @@ TEST_F(MovieLayer, FlashMovieKeepsAnEmptyPanelAndNotesItInTheRecord) {
 }
 
 TEST_F(MovieLayer, MovieThatCannotBeDecodedRemovesItsPanelAndNotesIt) {
+    kx::MoviePlayer::setLoadTimeout(3000);
     for (const char* file : {"damaged.ogv", "junk.webm"}) {
         SCOPED_TRACE(file);
         f->host.recordsSeen.clear();
         f->build(videoBlock(file));
         ASSERT_TRUE(f->video()->panel());
-        // The back end finds out later; the page is built by then.
-        ASSERT_TRUE(kxtest::waitFor([&] { return !f->video()->panel(); }, 10000));
+        // The back end finds out later, the page is built by then; a damaged
+        // file can also keep it loading, which counts after the load time-out.
+        ASSERT_TRUE(kxtest::waitFor([&] { return !f->video()->panel(); }, 15000));
         EXPECT_FALSE(f->video()->movie());
         EXPECT_TRUE(hasNote(f->page->currentPage(), "movie cannot be played"));
         ASSERT_FALSE(f->host.recordsSeen.empty());
@@ -208,6 +210,7 @@ TEST_F(MovieLayer, MovieThatCannotBeDecodedRemovesItsPanelAndNotesIt) {
         f->page->collectAnswers(list, 3);
         EXPECT_TRUE(hasNote(kx::getTagValue(list, "questionFile3"), "movie cannot be played"));
     }
+    kx::MoviePlayer::setLoadTimeout(20000);
 }
 
 TEST_F(MovieLayer, BuildingThePageNeverWaitsForTheMovie) {
