@@ -8,7 +8,10 @@ PACKAGES=(
   nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6
   qt6-qpa-plugins qt6-image-formats-plugins
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools
+  # Speech for messages without a recording (the speech headers need the QML
+  # integration headers of qt6-declarative-dev); gst-launch-1.0 makes the demo media.
+  qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2

@@ -110,9 +110,9 @@ TEST_F(StartUpSettings, OptionsAndRecentFilesAreReadAndGoneFilesDropped) {
     EXPECT_EQ(main->recentBanks[0], kx::fromPath(existing));
     EXPECT_TRUE(main->recentBanks[1].isEmpty());
     EXPECT_TRUE(Dialogs::shown().isEmpty()) << "the file-type check was done before";
-    // Without ExSounds beside the program there is nothing to say.
-    EXPECT_FALSE(main->AudioMessages->isEnabled());
-    EXPECT_FALSE(main->TellMeAudio1->isEnabled());
+    // Without ExSounds beside the program only speech can say anything.
+    EXPECT_EQ(main->AudioMessages->isEnabled(), kx::SpeechVoice::available());
+    EXPECT_EQ(main->TellMeAudio1->isEnabled(), kx::SpeechVoice::available());
 }
 
 TEST_F(StartUpSettings, FileTypeWarningComesOnceEvenWhenStoredAsAString) {

@@ -4,7 +4,9 @@
 #include "layers/ui/kxdrag.h"
 #include "layers/ui/kxfeedback.h"
 #include "layers/ui/kxfield.h"
+#include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "media/ui/kxvideo.h"
 
 namespace kx {
 
@@ -17,9 +19,8 @@ std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string definition, Ques
 std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string definition, QuestionPage& page) {
     return std::make_unique<kxDrag>(std::move(definition), page.canvas(), page);
 }
-// Kinds without an implementation yet are dropped.
-std::unique_ptr<VideoLayer> LayerFactory::makeVideo(std::string, QuestionPage&) {
-    return nullptr;
+std::unique_ptr<VideoLayer> LayerFactory::makeVideo(std::string definition, QuestionPage& page) {
+    return std::make_unique<kxVideo>(std::move(definition), page, page.host().flashAvailable());
 }
 std::unique_ptr<FeedbackLayer> LayerFactory::makeFeedback(std::string definition, QuestionPage& page) {
     return std::make_unique<kxFeedback>(std::move(definition), page.canvas(), page);

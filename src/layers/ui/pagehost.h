@@ -56,6 +56,11 @@ public:
     // True while a message box of the player waits for an answer; layers of
     // a page cleared meanwhile are kept until it has closed.
     virtual bool messageBoxOpen() const { return false; }
+    // Media: the Auto Play option, language text n (Windows-1252) for the
+    // notes a failed movie leaves, and the page record after such a note.
+    virtual bool autoPlayOn() const { return true; }
+    virtual std::string rawLanguageText(int n) const { return {}; }
+    virtual void currentPageChanged(const std::string& page) {}
 };
 
 } // namespace kx

@@ -87,6 +87,7 @@ void QuestionPage::setPageColour(std::string_view colourText) {
 // ---- building and clearing ----
 
 void QuestionPage::buildPage(const std::string& questionFile) {
+    ++generation_;
     currentPage_ = questionFile;
     std::string text = questionFile;
     const int runState = host_.runState();
@@ -171,6 +172,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
 }
 
 void QuestionPage::clearPage() {
+    ++generation_;
     host_.hideResultsReports();
     host_.playSoundFile("0");
     releaseLayers();
@@ -344,6 +346,11 @@ void QuestionPage::collectAnswers(std::string& questionFileList, int shownPage) 
     }
     currentPage_ = std::move(page) + records;
     questionFileList = setTagValue(questionFileList, questionFileTag(shownPage), currentPage_);
+}
+
+void QuestionPage::recordPageNote(const std::string& name, const std::string& value) {
+    currentPage_ = setTagValue(currentPage_, name, value);
+    host_.currentPageChanged(currentPage_);
 }
 
 void QuestionPage::loadMarkImages() {

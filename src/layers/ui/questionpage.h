@@ -50,6 +50,11 @@ public:
     // The question file of the page shown, updated as answers are collected.
     const std::string& currentPage() const { return currentPage_; }
     void setCurrentPage(std::string page) { currentPage_ = std::move(page); }
+    // Writes an entry into the page record (a movie that cannot be shown).
+    void recordPageNote(const std::string& name, const std::string& value);
+    // Changes whenever a page is built or cleared: a late report of a layer
+    // compares it to know whether its page is still the one on screen.
+    uint64_t generation() const { return generation_; }
 
     void buildPage(const std::string& questionFile);
     void clearPage();
@@ -149,6 +154,7 @@ private:
     QPointer<PageCanvas> canvas_;
     std::unique_ptr<LayerFactory> factory_;
     std::string currentPage_;
+    uint64_t generation_ = 0;
 
     std::unique_ptr<kxBackground> backgroundLayer_;
     Slots<kxText> textLayers_;

@@ -1,8 +1,11 @@
 #include "media/ui/soundplayer.h"
 
+#include "media/ui/mediabackend.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 namespace kx {
@@ -17,15 +20,42 @@ SoundPlayer::~SoundPlayer() {
 void SoundPlayer::ensureDevice() {
     // Created on first use: the media back end is slow to start and many runs play nothing.
     if (player) return;
+    useGStreamerBackend();
     output = std::make_unique<QAudioOutput>();
     player = std::make_unique<QMediaPlayer>();
     player->setAudioOutput(output.get());
+    // A file that cannot be decoded (damaged, cut short, not what its name
+    // says) ends like a failed open: the device is given up, since the back
+    // end keeps a failed player in a state where it refuses to play again.
+    // The error may come from inside the back end's own call, so this waits
+    // for the event loop, and an error of a file opened before is ignored.
+    auto failed = [this] {
+        const quint64 failedOpen = openCount;
+        QTimer::singleShot(0, player.get(), [this, failedOpen] {
+            if (failedOpen == openCount && player) discardDevice();
+        });
+    };
+    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(), failed);
+    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
+                     [failed](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::InvalidMedia) failed();
+                     });
+}
+
+void SoundPlayer::discardDevice() {
+    ++openCount;
+    openedFile.clear();
+    player->disconnect();
+    player->setSource(QUrl());
+    player.release()->deleteLater();
+    output.release()->deleteLater();
 }
 
 bool SoundPlayer::open(const QString& path) {
     close();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     ensureDevice();
+    ++openCount;
     player->setSource(QUrl::fromLocalFile(path));
     if (player->error() != QMediaPlayer::NoError) {
         player->setSource(QUrl());
@@ -40,6 +70,10 @@ void SoundPlayer::close() {
     player->stop();
     player->setSource(QUrl());
     openedFile.clear();
+}
+
+qint64 SoundPlayer::position() const {
+    return isOpen() ? player->position() : 0;
 }
 
 bool SoundPlayer::isPlaying() const {

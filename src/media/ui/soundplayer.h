@@ -29,13 +29,17 @@ public:
     bool isPlaying() const;
     // The file the device holds, empty when none.
     QString currentFile() const { return openedFile; }
+    // Playing position in milliseconds; 0 without a device.
+    qint64 position() const;
 
 private:
     void ensureDevice();
+    void discardDevice();
 
     std::unique_ptr<QAudioOutput> output;
     std::unique_ptr<QMediaPlayer> player;
     QString openedFile;
+    quint64 openCount = 0;
 };
 
 } // namespace kx

@@ -88,6 +88,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     connectHandlers();
     setUpPanelKeys();
+    buildSpeechItems();
 
     OpenDialog = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
     OpenDialog->title = QStringLiteral("Open Question Bank...");

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "media/ui/soundplayer.h"
+#include "media/ui/speechvoice.h"
 #include "shell/runstate.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
@@ -247,6 +248,14 @@ public:
     void hintChanged(const QString& hint);
     // Message window with language texts caption and body, after saying "x" + body.
     void showLanguageMessage(int captionText, int bodyText);
+    // Speech where no recording exists, and Read Page Aloud (Options menu).
+    kx::SpeechVoice speech;
+    QAction* ReadPageAloud1 = nullptr;
+    void ReadPageAloudClick();
+    bool readingPageAloud() const { return readingAloud; }
+    // The text a spoken key stands for, in the chosen language; empty for none.
+    QString spokenText(const std::string& key) const;
+    bool spokenMessagesAvailable() const;
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
@@ -320,6 +329,8 @@ private:
     void connectHandlers();
     void layoutClientArea();
     void installApplicationHandlers();
+    void buildSpeechItems();
+    bool readingAloud = false;
     void createPage();
     void setUpPanelKeys();
 

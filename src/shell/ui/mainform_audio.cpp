@@ -1,14 +1,24 @@
-// Spoken messages, Tell Me and the hint handler that keeps the Tell Me key.
+// Spoken messages, Tell Me, Read Page Aloud and the hint handler that keeps
+// the Tell Me key. A message plays its recording from "ExSounds" when there is
+// one; otherwise its text is spoken in the chosen language.
+#include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/qtext.h"
 
 #include "kxutils/filters.h"
+#include "kxutils/markup.h"
+#include "layers/ui/questionpage.h"
+#include "media/readingorder.h"
+#include "media/spokenkey.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QProxyStyle>
+#include <QTabWidget>
 #include <system_error>
 
 using namespace kx;
@@ -38,18 +48,120 @@ void TMainForm::playAudioMessage(const std::string& key) {
     std::filesystem::path file = folder / (key + ".mp3");
     if (!std::filesystem::is_regular_file(file, error)) {
         file = folder / (key + ".wav");
-        if (!std::filesystem::is_regular_file(file, error)) return;
+        if (!std::filesystem::is_regular_file(file, error)) file.clear();
     }
-    if (mediaFileLooksValid(file)) playSoundFile(file.string());
+    // Recordings win; a key without a usable one is spoken.
+    if (!file.empty() && mediaFileLooksValid(file)) {
+        playSoundFile(file.string());
+        return;
+    }
+    const QString text = spokenText(key);
+    if (text.isEmpty()) return;
+    playSoundFile("0");
+    speech.say(text, localeOfLanguageName(languageName));
 }
 
 void TMainForm::playSoundFile(const std::string& path) {
+    // One sound at a time, speech included.
+    speech.stop();
+    readingAloud = false;
     if (path == "0") {
         soundPlayer.stop();
         return;
     }
     soundPlayer.open(QFile::decodeName(QByteArray::fromStdString(path)));
     soundPlayer.play();
+}
+
+QString TMainForm::spokenText(const std::string& key) const {
+    const SpokenKey spoken = parseSpokenKey(key);
+    switch (spoken.kind) {
+    case SpokenKey::Kind::Numbered:
+        return languageText(spoken.number);
+    case SpokenKey::Kind::Named:
+        return namedText(spoken.name);
+    case SpokenKey::Kind::Hint:
+        if (spoken.number < 1 || spoken.number >= static_cast<int>(hintTexts.size())) return {};
+        return toDisplayText(hintTexts[spoken.number]);
+    case SpokenKey::Kind::HelpPage: {
+        if (!helpWindow || spoken.number >= helpWindow->HelpPages->count()) return {};
+        QStringList texts;
+        for (const QLabel* label : helpWindow->HelpPages->widget(spoken.number)->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+    case SpokenKey::Kind::None:
+        break;
+    }
+    return {};
+}
+
+bool TMainForm::spokenMessagesAvailable() const {
+    std::error_code error;
+    return std::filesystem::is_directory(programFolder / "ExSounds", error) || SpeechVoice::available();
+}
+
+void TMainForm::buildSpeechItems() {
+    ReadPageAloud1 = new QAction(QStringLiteral("Read Page Aloud"), this);
+    ReadPageAloud1->setObjectName(QStringLiteral("ReadPageAloud1"));
+    ReadPageAloud1->setShortcut(QKeySequence(Qt::Key_F3));
+    ReadPageAloud1->setEnabled(SpeechVoice::available());
+    View1Menu->addAction(ReadPageAloud1);
+    addAction(ReadPageAloud1);
+    connect(ReadPageAloud1, &QAction::triggered, this, [this] { ReadPageAloudClick(); });
+}
+
+void TMainForm::ReadPageAloudClick() {
+    if (readingAloud) {
+        // Pressed again: stop.
+        speech.stop();
+        readingAloud = false;
+        return;
+    }
+    // The texts on screen (a subtitle only while shown, a panel's texts while
+    // the panel is), then the names of the answer items.
+    QWidget* canvas = page().canvas();
+    std::vector<ReadingItem> texts;
+    for (const auto& layer : page().textLayers()) {
+        const QLabel* label = layer ? layer->label() : nullptr;
+        if (!label || !label->isVisibleTo(canvas) || label->text().trimmed().isEmpty()) continue;
+        const QPoint at = label->mapTo(canvas, QPoint(0, 0));
+        texts.push_back({at.y(), at.x(), label->text().toStdString()});
+    }
+    std::vector<ReadingItem> names;
+    auto addName = [&names](const std::string& definition, const char* name, const char* left,
+                            const char* top) {
+        const std::string value = getTagValue(definition, name);
+        if (value.empty() || value == "-empty45646-") return;
+        names.push_back({getTagInt(definition, top, 0), getTagInt(definition, left, 0),
+                         toDisplayText(value).toStdString()});
+    };
+    for (const auto& layer : page().buttonLayers())
+        if (layer) addName(layer->definition(), "ButtonName", "buttonLeft", "buttonTop");
+    for (const auto& layer : page().fieldLayers())
+        if (layer) addName(layer->definition(), "FieldName", "FieldLeft", "FieldTop");
+    for (const auto& layer : page().dragLayers())
+        if (layer) addName(layer->definition(), "DragName", "DragLeft", "DragTop");
+
+    QString reading;
+    auto append = [&reading](const std::vector<std::string>& parts) {
+        for (const std::string& part : parts) {
+            const QString text = QString::fromStdString(part).simplified();
+            if (text.isEmpty()) continue;
+            if (!reading.isEmpty()) {
+                const QChar last = reading.back();
+                // A pause between texts: a full stop unless the text ends in one.
+                reading +=
+                    QStringLiteral(".!?:;").contains(last) ? QStringLiteral(" ") : QStringLiteral(". ");
+            }
+            reading += text;
+        }
+    };
+    append(inReadingOrder(std::move(texts)));
+    append(inReadingOrder(std::move(names)));
+    if (reading.isEmpty()) return;
+    playSoundFile("0");
+    readingAloud = speech.say(reading, localeOfLanguageName(languageName));
 }
 
 void TMainForm::TellMeClick() {

@@ -41,6 +41,12 @@ public:
     void hideResultsReports() override { form.hideResultsReports(); }
     bool flashAvailable() const override { return form.flashAvailable; }
     bool messageBoxOpen() const override { return Dialogs::openCount() > 0; }
+    bool autoPlayOn() const override { return form.autoPlay != 0; }
+    std::string rawLanguageText(int n) const override {
+        return n >= 0 && n < static_cast<int>(form.languageTexts.size()) ? form.languageTexts[n]
+                                                                         : std::string();
+    }
+    void currentPageChanged(const std::string& page) override { form.currentPage = page; }
 
 private:
     TMainForm& form;

@@ -111,7 +111,7 @@ void TMainForm::startCall() {
     installApplicationHandlers();
 
     std::error_code error;
-    if (!std::filesystem::is_directory(programFolder / "ExSounds", error)) {
+    if (!spokenMessagesAvailable()) {
         AudioMessages->setEnabled(false);
         TellMeAudio1->setEnabled(false);
     }

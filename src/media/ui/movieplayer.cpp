@@ -1,0 +1,160 @@
+#include "media/ui/movieplayer.h"
+
+#include "media/ui/mediabackend.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace kx {
+namespace {
+
+int loadTimeoutMs = 20000;
+constexpr int kBarHeight = 22;
+
+QString clockText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void MoviePlayer::setLoadTimeout(int milliseconds) {
+    loadTimeoutMs = milliseconds;
+}
+
+MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MoviePlayer"));
+    useGStreamerBackend();
+    player = new QMediaPlayer(this);
+    audio = new QAudioOutput(this);
+    player->setAudioOutput(audio);
+    video = new QVideoWidget(this);
+    video->setObjectName(QStringLiteral("MovieVideo"));
+    player->setVideoOutput(video);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("MovieBar"));
+    bar->setFixedHeight(kBarHeight);
+    bar->setAutoFillBackground(true);
+    // The panel is dark; the bar keeps the ordinary colours so its icon and time read.
+    bar->setPalette(QApplication::palette());
+    playPause = new QToolButton(bar);
+    playPause->setObjectName(QStringLiteral("MoviePlay"));
+    playPause->setAutoRaise(true);
+    playPause->setFocusPolicy(Qt::NoFocus);
+    position = new QSlider(Qt::Horizontal, bar);
+    position->setObjectName(QStringLiteral("MoviePosition"));
+    position->setFocusPolicy(Qt::NoFocus);
+    position->setRange(0, 0);
+    time = new QLabel(bar);
+    time->setObjectName(QStringLiteral("MovieTime"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 0, 4, 0);
+    barLayout->setSpacing(4);
+    barLayout->addWidget(playPause);
+    barLayout->addWidget(position, 1);
+    barLayout->addWidget(time);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(video, 1);
+    layout->addWidget(bar);
+
+    connect(playPause, &QToolButton::clicked, this, &MoviePlayer::togglePlay);
+    connect(position, &QSlider::sliderMoved, player, &QMediaPlayer::setPosition);
+    connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        position->setRange(0, static_cast<int>(duration));
+        showPosition(player->position());
+    });
+    connect(player, &QMediaPlayer::positionChanged, this, &MoviePlayer::showPosition);
+    connect(player, &QMediaPlayer::playbackStateChanged, this, &MoviePlayer::showState);
+    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError) fail();
+    });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) fail();
+        if (status != QMediaPlayer::LoadingMedia) loadWatch.stop();
+    });
+    // A damaged file can keep the back end loading for ever.
+    loadWatch.setSingleShot(true);
+    connect(&loadWatch, &QTimer::timeout, this, [this] {
+        if (player->mediaStatus() == QMediaPlayer::LoadingMedia) fail();
+    });
+    showState();
+    showPosition(0);
+}
+
+MoviePlayer::~MoviePlayer() {
+    stopAndFree();
+}
+
+void MoviePlayer::open(const QString& path) {
+    if (freed) return;
+    file_ = path;
+    failed_ = false;
+    loadWatch.start(loadTimeoutMs);
+    player->setSource(QUrl::fromLocalFile(path));
+}
+
+void MoviePlayer::playFromStart() {
+    if (freed || failed_ || file_.isEmpty()) return;
+    player->stop();
+    player->setPosition(0);
+    player->play();
+}
+
+void MoviePlayer::togglePlay() {
+    if (freed || failed_ || file_.isEmpty()) return;
+    if (player->playbackState() == QMediaPlayer::PlayingState)
+        player->pause();
+    else
+        player->play();
+}
+
+void MoviePlayer::stopAndFree() {
+    if (freed) return;
+    freed = true;
+    loadWatch.stop();
+    player->disconnect(this);
+    player->stop();
+    player->setSource(QUrl());
+}
+
+bool MoviePlayer::isPlaying() const {
+    return !freed && player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void MoviePlayer::fail() {
+    if (failed_ || freed) return;
+    failed_ = true;
+    loadWatch.stop();
+    // Reported from the event loop: the receiver frees this widget, which
+    // must not happen inside the back end's own call.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!freed) emit failed();
+        },
+        Qt::QueuedConnection);
+}
+
+void MoviePlayer::showPosition(qint64 positionMs) {
+    if (!position->isSliderDown()) position->setValue(static_cast<int>(positionMs));
+    time->setText(clockText(positionMs) + QStringLiteral(" / ") + clockText(player->duration()));
+}
+
+void MoviePlayer::showState() {
+    const bool playing = player->playbackState() == QMediaPlayer::PlayingState;
+    playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+}
+
+} // namespace kx

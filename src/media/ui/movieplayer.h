@@ -1,0 +1,65 @@
+// A movie in a panel: the picture above a small play bar of its own
+// (play/pause, position, time). It plays whatever GStreamer can decode and
+// reports a movie it cannot open or decode once, through failed(), from the
+// event loop, so the receiver may free it.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QMediaPlayer;
+class QAudioOutput;
+class QSlider;
+class QToolButton;
+class QVideoWidget;
+
+namespace kx {
+
+class MoviePlayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit MoviePlayer(QWidget* parent);
+    ~MoviePlayer() override;
+
+    // Starts loading the file; a failure arrives later as failed().
+    void open(const QString& path);
+    void playFromStart();
+    void togglePlay();
+    // Stops and lets go of the file at once; nothing is reported afterwards.
+    void stopAndFree();
+
+    QString file() const { return file_; }
+    bool isPlaying() const;
+    bool hasFailed() const { return failed_; }
+    QMediaPlayer* mediaPlayer() const { return player; }
+    QToolButton* playButton() const { return playPause; }
+    QSlider* positionBar() const { return position; }
+    QLabel* timeLabel() const { return time; }
+
+    // How long a movie may stay loading before it counts as not openable.
+    static void setLoadTimeout(int milliseconds);
+
+signals:
+    void failed();
+
+private:
+    void fail();
+    void showPosition(qint64 positionMs);
+    void showState();
+
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* audio = nullptr;
+    QVideoWidget* video = nullptr;
+    QToolButton* playPause = nullptr;
+    QSlider* position = nullptr;
+    QLabel* time = nullptr;
+    QTimer loadWatch;
+    QString file_;
+    bool failed_ = false;
+    bool freed = false;
+};
+
+} // namespace kx
