@@ -560,9 +560,12 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_COMPARE(int(main->runState), int(kx::stateTest));
 
-    // The last page: primes by Tab and Space, then Mark with Space.
+    // The feedback page, one before the last: primes by Tab and Space, then Mark with Space.
     key(main, Qt::Key_End, Qt::ControlModifier);
     ASSERT_EQ(main->shownPage, main->lastQuestion);
+    key(main, Qt::Key_PageUp);
+    const int primesPage = main->lastQuestion - 1;
+    ASSERT_EQ(main->shownPage, primesPage);
     const auto& buttons = main->page().buttonLayers();
     ASSERT_TRUE(buttons[0] && buttons[2]);
     buttons[0]->focusTarget()->setFocus(Qt::TabFocusReason);
@@ -592,8 +595,7 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
     settle();
     key(main, Qt::Key_PageUp);
-    const std::string stored =
-        kx::getTagValue(main->questionFileList, kx::questionFileTag(main->lastQuestion));
+    const std::string stored = kx::getTagValue(main->questionFileList, kx::questionFileTag(primesPage));
     int selected = 0;
     std::string rest = stored;
     for (std::string block; !(block = kx::getTagValue(rest, "kxButton")).empty();
