@@ -47,6 +47,11 @@ public:
     virtual void hideResultsReports() {}
 
     virtual bool flashAvailable() const { return false; }
+
+    // The candidate changed an answer on the page (a button, a true/false
+    // choice, a drop), or typed into a field; the window journals the test.
+    virtual void answerChanged() {}
+    virtual void answerTyped() {}
 };
 
 } // namespace kx

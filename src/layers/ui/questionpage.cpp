@@ -277,18 +277,22 @@ int QuestionPage::numSelections() const {
 
 void QuestionPage::buttonSelected(ButtonLayer* layer) {
     if (ButtonLayer* oldest = selectedButtons_.select(layer, numSelections())) oldest->forceDeselect();
+    host_.answerChanged();
 }
 
 void QuestionPage::buttonDeselected(ButtonLayer* layer) {
     selectedButtons_.deselect(layer);
+    host_.answerChanged();
 }
 
 void QuestionPage::dragSelected(DragLayer* layer) {
     if (DragLayer* oldest = selectedDrags_.select(layer, numSelections())) oldest->forceDeselect();
+    host_.answerChanged();
 }
 
 void QuestionPage::dragDeselected(DragLayer* layer) {
     selectedDrags_.deselect(layer);
+    host_.answerChanged();
 }
 
 void QuestionPage::clearSelections() {

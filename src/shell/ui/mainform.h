@@ -9,9 +9,11 @@
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
 //   mainform_page.cpp      the question page on the page area, slider, mark
 //   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
+//   results/ui/mainform_journal.cpp  the answer journal and resuming an unfinished test
 #pragma once
 
 #include "media/ui/soundplayer.h"
+#include "results/journal.h"
 #include "shell/runstate.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
@@ -25,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@ class QFrame;
 class QMenu;
 class QPrinter;
 class QScrollBar;
+class QTimer;
 class TzColorBtn;
 class TAboutBox;
 class TBackCoverWindow;
@@ -43,6 +47,7 @@ class TMessageForm;
 
 namespace kx {
 
+class JournalStore;
 class PageHost;
 class QuestionPage;
 
@@ -272,6 +277,24 @@ public:
     void fMouseMove();
     // Text layers marked as subtitles drawn again after the Subtitles option changed.
     void redrawSubtitleLayers();
+
+    // ---- Answer journal (results/ui/mainform_journal.cpp) ---------------------
+    // Hands a snapshot of the running or finished test to the journal writer.
+    void writeJournal();
+    // An answer changed: journalled once the event is handled. A keystroke in a
+    // field: journalled a second after the last one.
+    void answerChanged();
+    void answerTyped();
+    // Nothing of the open test can be lost any more: its journal goes.
+    void removeJournal();
+    // Called by loadBank once the bank's lists are read: an unfinished test of
+    // this very bank is offered; true when it was resumed.
+    bool offerResume();
+    void resumeTest(const kx::JournalRecord& record);
+    std::shared_ptr<kx::JournalStore> journalStore; // made on first use
+    std::optional<kx::BankIdentity> journalBank;    // identity of the open bank
+    std::optional<int> resumeLastQuestion;          // set while startTest takes up a resumed test
+    QTimer* journalTimer = nullptr;
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.

@@ -35,6 +35,8 @@ public:
     QWidget* startTestButton() override { return form.StartTestButton; }
     void markPage() override { form.MarkButClick(); }
     bool flashAvailable() const override { return form.flashAvailable; }
+    void answerChanged() override { form.answerChanged(); }
+    void answerTyped() override { form.answerTyped(); }
 
 private:
     TMainForm& form;
@@ -61,8 +63,10 @@ void TMainForm::showQuestion(int position) {
     const bool playing = autoPlay != 0;
     const PageFlowState flow{shownPage, lastQuestion,     state,          resultsView,
                              playing,   questionFileList, preTestFileList};
+    const int shownBefore = shownPage;
     kx::showQuestion(*questionPage, flow, position);
     currentPage = questionPage->currentPage();
+    if (shownPage != shownBefore) writeJournal();
 }
 
 void TMainForm::clearPage() {
