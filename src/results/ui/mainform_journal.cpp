@@ -10,6 +10,7 @@
 #include "bank/ui/desktopsize.h"
 #include "bank/windowsize.h"
 #include "kxutils/markup.h"
+#include "layers/ui/questionpage.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -42,14 +43,19 @@ JournalStore& storeOf(TMainForm& form) {
 void TMainForm::writeJournal() {
     if (!journalled(runState) || getTagInt(testList, "questionPreview", 0) == 1) return;
     if (journalTimer) journalTimer->stop();
-    // Answers are fixed once the test is finished; before that the page on
-    // screen holds the newest ones.
-    if (runState != stateFinished) collectAnswers();
     JournalRecord record;
+    record.questionFileList = questionFileList;
+    // Answers are fixed once the test is finished; before that the page on
+    // screen holds the newest ones. They go into the snapshot only: the
+    // window's own list changes on page changes, as it always did.
+    if (runState != stateFinished) {
+        page().setCurrentPage(currentPage);
+        page().collectAnswers(record.questionFileList, shownPage);
+        page().setCurrentPage(currentPage);
+    }
     record.bankPath = bankPath.string();
     if (journalBank) record.bank = *journalBank;
     record.testList = testList;
-    record.questionFileList = questionFileList;
     record.shownPage = shownPage;
     record.lastQuestion = lastQuestion;
     record.runState = static_cast<RunState>(static_cast<int>(runState));
