@@ -6,6 +6,8 @@
 #include "results/ui/journalstore.h"
 
 #include <QScrollBar>
+#include <QTextEdit>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -37,6 +39,7 @@ protected:
         main->namedTexts["JournalBankChanged"] = "Bank changed, kept in %1";
         main->namedTexts["JournalDamaged"] = "Damaged, kept in %1";
         main->namedTexts["JournalNotPrivate"] = "Not yours: %1";
+        main->namedTexts["JournalFinished"] = "Unsaved results of %1?";
         return main;
     }
 
@@ -229,6 +232,88 @@ TEST_F(JournalTest, LeavingTheTestOnPurposeRemovesItsJournal) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(journalOf(second));
+}
+
+// A finished test whose results were never saved.
+class FinishedJournalTest : public JournalTest {
+protected:
+    fs::path scoredBank() {
+        const std::string answered = "<kxButton><buttonType>0</buttonType><userAnswer>1</userAnswer>"
+                                     "<buttonMarkIfSelected>2.00</buttonMarkIfSelected>"
+                                     "<buttonMarkIfNotSelected>0</buttonMarkIfNotSelected></kxButton>";
+        return writeGoodBank(
+            "scored.kxb",
+            "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>"
+            "<allowSaving>1</allowSaving><testName>0</testName><ExaminerName>0</ExaminerName>",
+            {page("p0", answered), page("p1")});
+    }
+    JournalRecord finishedBeforeACrash(const fs::path& bank) {
+        JournalRecord record = leftByACrash(bank);
+        record.runState = kx::stateFinished;
+        record.shownPage = -1;
+        record.testList = kx::setTagValue(record.testList, "testEndDate", "20261214094500");
+        record.testList =
+            kx::setTagValue(record.testList, "testEndDisplayDate", "9:45 am, Monday 14 December, 2026");
+        return record;
+    }
+};
+
+TEST_F(FinishedJournalTest, TheFinishIsJournalledUntilTheResultsAreSaved) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    main->loadBank(bank);
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->FinishButtonClick();
+    ASSERT_EQ(main->runState, kx::stateFinished);
+    auto journal = journalOf(bank);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->runState, kx::stateFinished);
+    EXPECT_EQ(journal->testList, main->testList); // with the end stamps
+
+    ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
+    EXPECT_FALSE(journalOf(bank));
+}
+
+TEST_F(FinishedJournalTest, UnsavedResultsAreShownAgainAndCanBeSaved) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    const JournalRecord record = finishedBeforeACrash(bank);
+    leaveJournal(record);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    const auto boxes = boxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Unsaved results of 9:30 am, Monday 14 December, 2026?");
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "T23"), 0); // no second confirmation
+    EXPECT_EQ(main->runState, kx::stateFinished);
+    EXPECT_EQ(main->testList, record.testList); // start and end stamps as they were
+    ASSERT_TRUE(main->detailedReport);
+    EXPECT_TRUE(
+        main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
+    EXPECT_TRUE(journalOf(bank)); // still unsaved
+
+    ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
+    EXPECT_FALSE(journalOf(bank));
+}
+
+TEST_F(FinishedJournalTest, CdModeSavesUnsavedResultsWithoutAsking) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    leaveJournal(finishedBeforeACrash(bank));
+    const fs::path folder = root / "KXResults";
+    fs::create_directories(folder);
+    main->resultsFolder = folder;
+
+    main->loadBank(bank);
+    for (const std::string& box : boxTexts())
+        EXPECT_FALSE(box.starts_with("Unsaved results")) << box;
+    EXPECT_EQ(main->runState, kx::stateResults);
+    int saved = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        saved += entry.path().extension() == ".kxr";
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(journalOf(bank));
 }
 
 } // namespace

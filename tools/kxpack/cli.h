@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kxpack {
 
@@ -19,5 +20,8 @@ int runScramble(const std::filesystem::path& in, const std::filesystem::path& ou
 int runUnscramble(const std::filesystem::path& in, const std::filesystem::path& out);
 int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path& out);
 int runDump(const std::filesystem::path& file);
+int runMark(const std::filesystem::path& file, bool json);
+// json: a JSON array instead of CSV. Inputs are results files or folders of them.
+int runExport(bool json, const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
 
 } // namespace kxpack

@@ -12,7 +12,11 @@ constexpr const char* kUsage = "usage:\n"
                                "  kxpack scramble IN OUT      plain IN -> OUT scrambled by OUT's extension\n"
                                "  kxpack unscramble IN OUT    IN scrambled by its extension -> plain OUT\n"
                                "  kxpack bank SRC_DIR OUT.kxb build a bank from a source folder\n"
-                               "  kxpack dump FILE            print a bank, results or language file\n";
+                               "  kxpack dump FILE            print a bank, results or language file\n"
+                               "  kxpack mark FILE.kxr [--json]\n"
+                               "                              score a results file again from its answers\n"
+                               "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
+                               "                              one row per results file, as CSV or JSON\n";
 
 } // namespace
 
@@ -28,6 +32,14 @@ int main(int argc, char** argv) {
         return kxpack::runBank(argv[2], argv[3]);
     }
     if (command == "dump" && argc == 3) return kxpack::runDump(argv[2]);
+    if (command == "mark" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--json")))
+        return kxpack::runMark(argv[2], argc == 4);
+    if (command == "export" && argc >= 5) {
+        const std::string_view format = argv[2];
+        if (format == "--csv" || format == "--json")
+            return kxpack::runExport(format == "--json", argv[3],
+                                     std::vector<std::filesystem::path>(argv + 4, argv + argc));
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }

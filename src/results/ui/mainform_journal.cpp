@@ -113,14 +113,14 @@ bool TMainForm::offerResume() {
         break;
     }
     const JournalRecord& record = *found.record;
+    const bool finished = record.runState == stateFinished;
     const bool running = record.runState == stateTest || record.runState == stateExam;
-    const bool consistent = running && record.lastQuestion >= 0 && record.lastQuestion < 500 &&
+    // A finished test's review may stand one past the last page (the report first).
+    const bool consistent = (running || finished) && record.lastQuestion >= 0 && record.lastQuestion < 500 &&
                             countPages(record.questionFileList) == record.lastQuestion + 1 &&
-                            record.shownPage <= record.lastQuestion;
+                            record.shownPage <= record.lastQuestion + (finished ? 1 : 0);
     if (!consistent) {
-        // A finished test waits for its results to be shown; until then it is kept aside.
         store.discard(bank);
-        if (!running) return false;
         tell("JournalDamaged", aside);
         return false;
     }
@@ -130,11 +130,15 @@ bool TMainForm::offerResume() {
         tell("JournalBankChanged", aside);
         return false;
     }
-    sayMessage("xJournalResume");
-    const QString started = toDisplayText(getTagValue(record.testList, "testStartDisplayDate"));
-    if (!Dialogs::warningYesNo(this, namedText("JournalResume").arg(started))) {
-        store.discard(bank); // the fresh test's journal takes its place
-        return false;
+    // In CD mode unsaved results go to the results folder without a question, as the finish does.
+    if (!finished || resultsFolder.empty()) {
+        const std::string question = finished ? "JournalFinished" : "JournalResume";
+        sayMessage("x" + question);
+        const QString started = toDisplayText(getTagValue(record.testList, "testStartDisplayDate"));
+        if (!Dialogs::warningYesNo(this, namedText(question).arg(started))) {
+            store.discard(bank); // the fresh test's journal takes its place
+            return false;
+        }
     }
     resumeTest(record);
     return true;
@@ -160,6 +164,13 @@ void TMainForm::resumeTest(const JournalRecord& record) {
     resumeLastQuestion = record.lastQuestion;
     startTest();
     resumeLastQuestion.reset();
-    if (runState == stateTest || runState == stateExam)
-        questionSlider->setValue(std::clamp(record.shownPage, 0, lastQuestion));
+    if (runState != stateTest && runState != stateExam) return;
+    if (record.runState == stateFinished) {
+        // Scored and shown again from the journal's answers and stamps, without asking.
+        finishResumed = true;
+        FinishButtonClick();
+        finishResumed = false;
+        return;
+    }
+    questionSlider->setValue(std::clamp(record.shownPage, 0, lastQuestion));
 }

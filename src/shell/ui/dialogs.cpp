@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QQueue>
+#include <utility>
 
 namespace kx {
 
@@ -15,6 +17,7 @@ struct TestState {
     QQueue<QString> fileNames;
     QList<Dialogs::Shown> shown;
     QList<QUrl> urls;
+    std::function<void()> whileWaiting;
 };
 
 TestState& test() {
@@ -22,13 +25,21 @@ TestState& test() {
     return state;
 }
 
+void runWhileWaiting() {
+    if (!test().whileWaiting) return;
+    const auto action = std::exchange(test().whileWaiting, nullptr);
+    action();
+}
+
 Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
     test().shown.append({kind, text});
+    runWhileWaiting();
     return test().answers.isEmpty() ? fallback : test().answers.dequeue();
 }
 
 QString takeFileName(Dialogs::Kind kind, const QString& title) {
     test().shown.append({kind, title});
+    runWhileWaiting();
     return test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
 }
 
@@ -83,6 +94,12 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
+bool Dialogs::print(QWidget* parent, QPrinter* printer) {
+    if (test().on) return takeAnswer(Kind::Print, {}, Answer::Cancel) == Answer::Ok;
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void Dialogs::openUrl(const QUrl& url) {
     if (test().on) {
         test().urls.append(url);
@@ -100,6 +117,9 @@ void Dialogs::setNextAnswer(Answer answer) {
 void Dialogs::setNextFileName(const QString& name) {
     test().fileNames.enqueue(name);
 }
+void Dialogs::setWhileWaiting(std::function<void()> action) {
+    test().whileWaiting = std::move(action);
+}
 const QList<Dialogs::Shown>& Dialogs::shown() {
     return test().shown;
 }
@@ -112,6 +132,7 @@ void Dialogs::clearRecord() {
     test().fileNames.clear();
     test().shown.clear();
     test().urls.clear();
+    test().whileWaiting = nullptr;
 }
 
 } // namespace kx

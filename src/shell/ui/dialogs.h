@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace kx {
@@ -14,7 +15,7 @@ namespace kx {
 class Dialogs {
 public:
     enum class Answer { None, Ok, Yes, No, Cancel };
-    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile };
+    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile, Print };
 
     // Modal warning box with an OK button.
     static void warningOk(QWidget* parent, const QString& text);
@@ -27,12 +28,15 @@ public:
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
                                 const QString& filter, const QString& defaultSuffix);
+    // The print dialog for printer; true when the candidate chose to print.
+    static bool print(QWidget* parent, QPrinter* printer);
     // Opens an address with the desktop's handler.
     static void openUrl(const QUrl& url);
 
     // Test hooks. While test mode is on no window is ever shown: boxes take the
     // next queued answer (OK / No when none is queued) and file dialogs the next
-    // queued name (cancel when none). Every box shown is recorded.
+    // queued name (cancel when none); the print dialog takes Ok or Cancel
+    // (cancel when none). Every box shown is recorded.
     struct Shown {
         Kind kind;
         QString text;
@@ -40,6 +44,9 @@ public:
     static void setTestMode(bool on);
     static void setNextAnswer(Answer answer);
     static void setNextFileName(const QString& name);
+    // Runs once when the next box or dialog comes up, before it is answered:
+    // what arrives while a modal box waits.
+    static void setWhileWaiting(std::function<void()> action);
     static const QList<Shown>& shown();
     static QList<QUrl> openedUrls();
     static void clearRecord();

@@ -10,6 +10,8 @@
 //   mainform_page.cpp      the question page on the page area, slider, mark
 //   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
 //   results/ui/mainform_journal.cpp  the answer journal and resuming an unfinished test
+//   results/ui/            finishing, the reports, results files, printing
+//   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
 
 #include "media/ui/soundplayer.h"
@@ -38,6 +40,7 @@ class QMenu;
 class QPrinter;
 class QScrollBar;
 class QTimer;
+class QTextEdit;
 class TzColorBtn;
 class TAboutBox;
 class TBackCoverWindow;
@@ -294,7 +297,25 @@ public:
     std::shared_ptr<kx::JournalStore> journalStore; // made on first use
     std::optional<kx::BankIdentity> journalBank;    // identity of the open bank
     std::optional<int> resumeLastQuestion;          // set while startTest takes up a resumed test
+    bool finishResumed = false;                     // the next finish takes up a test finished before
     QTimer* journalTimer = nullptr;
+    // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
+    // The two reports; null while they do not exist. Children of pageArea.
+    QTextEdit* detailedReport = nullptr;
+    QTextEdit* summaryReport = nullptr;
+    // Writes the results file; false (reported to the candidate) when it could not be written.
+    bool saveResultsFile(const std::filesystem::path& path);
+    void loadRichText(const std::string& detailedRtf, const std::string& summaryRtf);
+    // Shows, hides or drops the report controls and sets the View items for resultsView.
+    void applyResultsView();
+    // Slider position 0 of a finished test: the report the View menu chose.
+    void showResultsReport();
+    void hideResultsReports();
+    void reopenBankClick(int slot);
+    void reopenResultsClick(int slot);
+    // The name an automatic save in the results folder takes: never an existing file.
+    std::filesystem::path automaticResultsPath() const;
+    bool finishAsking = false; // the finish's confirmation is waiting for an answer
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.

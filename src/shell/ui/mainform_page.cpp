@@ -34,6 +34,8 @@ public:
     void pagePainted() override { form.FormPaint(); }
     QWidget* startTestButton() override { return form.StartTestButton; }
     void markPage() override { form.MarkButClick(); }
+    void showResultsReport() override { form.showResultsReport(); }
+    void hideResultsReports() override { form.hideResultsReports(); }
     bool flashAvailable() const override { return form.flashAvailable; }
     void answerChanged() override { form.answerChanged(); }
     void answerTyped() override { form.answerTyped(); }

@@ -4,14 +4,5 @@
 // command line and the hand-off.
 #include "shell/ui/mainform.h"
 
-void TMainForm::openResultsFile(const std::filesystem::path&) {}
-void TMainForm::addRecentFile(const std::filesystem::path&) {}
-void TMainForm::rebuildReopenMenu() {}
-void TMainForm::saveRecentFiles() {}
-void TMainForm::FileOpenItemClick() {}
-void TMainForm::FinishButtonClick() {}
 void TMainForm::CheatButtonMouseDown() {}
 void TMainForm::CheatButtonMouseUp() {}
-void TMainForm::SaveResults1Click() {}
-void TMainForm::Print1Click() {}
-void TMainForm::ResultsToggle(QAction*) {}

@@ -1,0 +1,146 @@
+// kxpack's results commands run as programs: mark and export.
+#include "core/bank_test_support.h"
+#include "kxutils/kxfile.h"
+#include "results/resultsfile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+namespace {
+
+using kxtest::readBytes;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (const char ch : arg)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+std::string button(int answer, const std::string& selectedMark) {
+    return "<kxButton><buttonType>0</buttonType><userAnswer>" + std::to_string(answer) +
+           "</userAnswer><ButtonName>b</ButtonName><buttonResultsText>-empty45646-</buttonResultsText>"
+           "<buttonMarkIfSelected>" +
+           selectedMark +
+           "</buttonMarkIfSelected><buttonMarkIfNotSelected>0</buttonMarkIfNotSelected></kxButton>";
+}
+
+class KxpackResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(program)) GTEST_FAIL() << "build the kxpack target first: " << program;
+    }
+    ProgramRun run(const std::vector<std::string>& args) {
+        std::string command = quote(program.string());
+        for (const auto& arg : args)
+            command += " " + quote(arg);
+        command += " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
+        ProgramRun result;
+        const int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readBytes(dir / "stdout");
+        result.err = readBytes(dir / "stderr");
+        return result;
+    }
+    std::string writeResults(const std::string& name, const std::string& details, const std::string& pages) {
+        const std::string settings =
+            "<version>1</version><testName>Geo, part \"1\"</testName><userEntryLabel1>Name</userEntryLabel1>"
+            "<userDetails1>" +
+            details +
+            "</userDetails1><testStartDate>20260101090000</testStartDate><testEndDate>20260101093000"
+            "</testEndDate><kxCategories><kxCategory>Maps</kxCategory><kxCategory>Caf\xe9s</kxCategory>"
+            "</kxCategories><displayRules><dRule><oEnabled>1</oEnabled><oCat>x</oCat><oScore>50</oScore>"
+            "<oType>1</oType><oComp>=></oComp><oText>Passed, well done</oText></dRule></displayRules>";
+        const std::string path = (dir / "in" / name).string();
+        std::filesystem::create_directories(dir / "in");
+        EXPECT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, pages}, path));
+        return path;
+    }
+    std::string twoQuestions() const {
+        return "<questionFile0><Categories><cat>Maps</cat></Categories>" + button(1, "3000.00") +
+               button(0, "1000.00") +
+               "</questionFile0><questionFile1><bgColour>1</bgColour></questionFile1>" + "<questionFile2>" +
+               button(1, "0.50") + "</questionFile2>";
+    }
+
+    const std::filesystem::path program = std::filesystem::path(KX_BIN_DIR) / "kxpack";
+    kxtest::TempDir dir;
+};
+
+TEST_F(KxpackResultsTest, MarkJsonHasTheExactShapeInHundredths) {
+    const auto r = run({"mark", writeResults("a.kxr", "Ann", twoQuestions()), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "exactly one JSON object on one line";
+    const auto json = nlohmann::json::parse(r.out);
+    const auto expected = nlohmann::json::parse(R"({"score":300050,"maximum":400050,"minimum":0,
+        "percentage":7500,"items":3,
+        "questions":[{"index":0,"score":300000,"maximum":400000,"minimum":0,"items":2},
+                     {"index":2,"score":50,"maximum":50,"minimum":0,"items":1}],
+        "categories":[{"name":"Maps","score":300000,"maximum":400000,"minimum":0,"items":2,"percentage":7500},
+                      {"name":"Caf\u00e9s","score":0,"maximum":0,"minimum":0,"items":0,"percentage":0}],
+        "rules":["Passed, well done"]})");
+    EXPECT_EQ(json, expected) << json.dump(2);
+    // Key order as documented.
+    EXPECT_TRUE(
+        r.out.starts_with(R"({"score":300050,"maximum":400050,"minimum":0,"percentage":7500,"items":3,)"));
+
+    const auto plain = run({"mark", writeResults("b.kxr", "Ann", twoQuestions())});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find("score: 3000.50"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("percentage: 75.00 %"), std::string::npos) << plain.out;
+}
+
+TEST_F(KxpackResultsTest, MarkRefusesWhatIsNotAResultsFile) {
+    EXPECT_EQ(run({"mark", (dir / "none.kxr").string()}).exitCode, 1);
+    kxtest::writeBytes(dir / "junk.kxr", kxtest::patternBytes(4000, 3));
+    const auto r = run({"mark", (dir / "junk.kxr").string(), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("junk.kxr"), std::string::npos);
+}
+
+TEST_F(KxpackResultsTest, ExportWritesOneRowPerFileAndNamesTheBadOnes) {
+    writeResults("a.kxr", "Ann \"Nan\" Lee", twoQuestions());
+    writeResults("b.kxr", "=HYPERLINK(\"http://x\")",
+                 "<questionFile0>" + button(0, "1.00") + "</questionFile0>");
+    kxtest::writeBytes(dir / "in" / "broken.kxr", "not a results file");
+    kxtest::writeBytes(dir / "in" / "notes.txt", "ignored");
+    const std::string out = (dir / "grades.csv").string();
+    const auto r = run({"export", "--csv", out, (dir / "in").string(), (dir / "missing.kxr").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("broken.kxr"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.kxr"), std::string::npos) << r.err;
+    const std::string csv = readBytes(out);
+    const std::string header =
+        "file,label1,details1,label2,details2,label3,details3,test,start,end,score,maximum,"
+        "minimum,percentage,items,Maps score,Maps percentage,Caf\xc3\xa9s score,"
+        "Caf\xc3\xa9s percentage,rules\r\n";
+    ASSERT_TRUE(csv.starts_with(header)) << csv;
+    const std::string rowA =
+        (dir / "in" / "a.kxr").string() +
+        ",Name,\"Ann \"\"Nan\"\" Lee\",,,,,\"Geo, part \"\"1\"\"\",20260101090000,20260101093000,"
+        "3000.50,4000.50,0.00,75.00,3,3000.00,75.00,0.00,0.00,\"Passed, well done\"\r\n";
+    EXPECT_NE(csv.find(rowA), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",Name,\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+
+    const std::string jsonOut = (dir / "grades.json").string();
+    const auto j = run({"export", "--json", jsonOut, (dir / "in" / "a.kxr").string()});
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    const auto rows = nlohmann::json::parse(readBytes(jsonOut));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["details"][0]["value"], "Ann \"Nan\" Lee");
+    EXPECT_EQ(rows[0]["score"], 300050);
+    EXPECT_EQ(rows[0]["categories"][0]["percentage"], 7500);
+    EXPECT_EQ(rows[0]["rules"][0], "Passed, well done");
+}
+
+} // namespace

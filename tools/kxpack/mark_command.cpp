@@ -1,0 +1,35 @@
+// mark: a results file scored again from its stored answers and settings.
+#include "cli.h"
+#include "results_json.h"
+
+#include "kxutils/markup.h"
+
+#include <cstdio>
+
+namespace kxpack {
+
+int runMark(const std::filesystem::path& file, bool json) {
+    std::string error;
+    const auto scored = scoreResultsFile(file, error);
+    if (!scored) return fail(error);
+    if (json) {
+        const std::string text = markJson(scored->result).dump();
+        std::printf("%s\n", text.c_str());
+        return 0;
+    }
+    const kx::TestTotals& t = scored->result.totals;
+    std::printf("score: %s\nmaximum: %s\nminimum: %s\npercentage: %s\nitems: %d\n",
+                kx::hundredthsToText(t.score).c_str(), kx::hundredthsToText(t.maximum).c_str(),
+                kx::hundredthsToText(t.minimum).c_str(), t.percentage.text.c_str(), t.items);
+    for (const kx::CategoryTotals& c : scored->result.categories) {
+        if (c.name.empty()) continue;
+        std::printf("category %s: %s of %s, %s, %d items\n", utf8Of(c.name).c_str(),
+                    kx::hundredthsToText(c.score).c_str(), kx::hundredthsToText(c.maximum).c_str(),
+                    c.percentage.text.c_str(), c.items);
+    }
+    for (const std::string& rule : scored->result.firedRules)
+        std::printf("rule: %s\n", utf8Of(rule).c_str());
+    return 0;
+}
+
+} // namespace kxpack

@@ -1,0 +1,28 @@
+// Results files re-scored outside the player: the scoring of a results
+// file's stored answers and settings, and its figures as JSON (every mark an
+// integer in hundredths, every percentage in hundredths of a percent).
+#pragma once
+
+#include "results/scoring.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace kxpack {
+
+struct ScoredResults {
+    std::string testSettings;
+    kx::FinishResult result;
+};
+
+// nullopt when the file cannot be read or holds no test settings; why in error.
+std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path, std::string& error);
+
+// The program's Windows-1252 texts as UTF-8 for JSON and CSV.
+std::string utf8Of(std::string_view cp1252);
+
+nlohmann::ordered_json markJson(const kx::FinishResult& result);
+
+} // namespace kxpack
