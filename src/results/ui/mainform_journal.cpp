@@ -12,11 +12,16 @@
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
 
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
 using namespace kx;
+
+// Which journal was found and what was offered: a crashed player's next start
+// can be followed from outside (QT_LOGGING_RULES="kx.journal.info=true").
+Q_LOGGING_CATEGORY(lcJournal, "kx.journal", QtWarningMsg)
 
 namespace {
 
@@ -99,6 +104,9 @@ bool TMainForm::offerResume() {
         Dialogs::warningOk(this, namedText(name).arg(fromPath(file)));
     };
     const std::filesystem::path aside = found.file.string() + ".discarded";
+    if (found.found != JournalFound::none)
+        qCInfo(lcJournal).noquote() << "journal found:" << fromPath(found.file)
+                                    << static_cast<int>(found.found);
     switch (found.found) {
     case JournalFound::none:
         return false;
@@ -133,6 +141,7 @@ bool TMainForm::offerResume() {
     // In CD mode unsaved results go to the results folder without a question, as the finish does.
     if (!finished || resultsFolder.empty()) {
         const std::string question = finished ? "JournalFinished" : "JournalResume";
+        qCInfo(lcJournal).noquote() << "journal offered:" << QString::fromStdString(question);
         sayMessage("x" + question);
         const QString started = toDisplayText(getTagValue(record.testList, "testStartDisplayDate"));
         if (!Dialogs::warningYesNo(this, namedText(question).arg(started))) {
