@@ -39,13 +39,20 @@ const kx::JournalRecord& session() {
     return record;
 }
 
+// A folder of the run's own, removed when the program ends.
+struct BenchFolder {
+    BenchFolder() { std::filesystem::create_directories(path); }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kxjournalbench" + std::to_string(::getpid()));
+};
+
 std::filesystem::path benchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("kxjournalbench" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const BenchFolder folder;
+    return folder.path;
 }
 
 void BM_JournalWrite(benchmark::State& state) {
