@@ -5,6 +5,7 @@
 #include "results/journal.h"
 #include "results/ui/journalstore.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -148,6 +149,20 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->testList, record.testList);
     EXPECT_EQ(journal->shownPage, 3);
+}
+
+TEST_F(JournalTest, TheSameBankByAnotherPathFindsItsJournal) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("relative.kxb", "", pages("q", 6));
+    leaveJournal(leftByACrash(bank));
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(root.string()));
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank("banks/./relative.kxb");
+    QDir::setCurrent(saved);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Resume the test started at 9:30 am, Monday 14 December, 2026?"});
+    EXPECT_EQ(main->shownPage, 3);
 }
 
 TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {

@@ -62,10 +62,15 @@ JournalStore::~JournalStore() {
     worker_.join();
 }
 
+std::string JournalStore::normalisedBankPath(const std::string& bankPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(bankPath, error);
+    return (error ? std::filesystem::path(bankPath) : absolute).lexically_normal().string();
+}
+
 std::filesystem::path JournalStore::fileFor(const std::string& bankPath) const {
     if (folder_.empty()) return {};
-    const std::filesystem::path absolute = std::filesystem::absolute(bankPath).lexically_normal();
-    return folder_ / (hex16(journalHash(absolute.string())) + ".kxj");
+    return folder_ / (hex16(journalHash(normalisedBankPath(bankPath))) + ".kxj");
 }
 
 void JournalStore::write(JournalRecord snapshot) {

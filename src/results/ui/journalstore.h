@@ -46,6 +46,10 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     bool usable() const { return !folder_.empty(); }
 
+    // The bank's path as journals name it: absolute and normalised, so that
+    // "banks/a.kxb" and "./banks/a.kxb" from the same folder are one bank.
+    static std::string normalisedBankPath(const std::string& bankPath);
+
     // The journal file of the bank at bankPath.
     std::filesystem::path fileFor(const std::string& bankPath) const;
 

@@ -58,7 +58,7 @@ void TMainForm::writeJournal() {
         page().collectAnswers(record.questionFileList, shownPage);
         page().setCurrentPage(currentPage);
     }
-    record.bankPath = bankPath.string();
+    record.bankPath = JournalStore::normalisedBankPath(bankPath.string());
     if (journalBank) record.bank = *journalBank;
     record.testList = testList;
     record.shownPage = shownPage;
@@ -132,7 +132,8 @@ bool TMainForm::offerResume() {
         tell("JournalDamaged", aside);
         return false;
     }
-    if (record.bankPath != bank || !journalBank || record.bank != *journalBank) {
+    if (record.bankPath != JournalStore::normalisedBankPath(bank) || !journalBank ||
+        record.bank != *journalBank) {
         // Answers to another version of the bank could land on the wrong questions.
         store.discard(bank);
         tell("JournalBankChanged", aside);
