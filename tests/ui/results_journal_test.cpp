@@ -165,6 +165,21 @@ TEST_F(JournalTest, TheSameBankByAnotherPathFindsItsJournal) {
     EXPECT_EQ(main->shownPage, 3);
 }
 
+TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
+    startJournalPlayer();
+    const fs::path bank = guardedBank();
+    leaveJournal(leftByACrash(bank));
+    const fs::path other = writeGoodBank("other.kxb", "", pages("o", 2));
+    Dialogs::setWhileWaiting([this, other] { main->loadBank(other); });
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to resuming
+    main->loadBank(bank);
+    EXPECT_EQ(main->bankPath, other);
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(pageIds(main->questionFileList)[0], "o0");
+    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
+    EXPECT_TRUE(journalOf(bank)); // still there to be offered next time
+}
+
 TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {
     startJournalPlayer();
     const fs::path bank = guardedBank();

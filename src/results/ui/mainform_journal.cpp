@@ -145,7 +145,11 @@ bool TMainForm::offerResume() {
         qCInfo(lcJournal).noquote() << "journal offered:" << QString::fromStdString(question);
         sayMessage("x" + question);
         const QString started = toDisplayText(getTagValue(record.testList, "testStartDisplayDate"));
-        if (!Dialogs::warningYesNo(this, namedText(question).arg(started))) {
+        const bool yes = Dialogs::warningYesNo(this, namedText(question).arg(started));
+        // Another bank or results file opened while the box waited wins over
+        // the late answer; this opening ends here and the journal stays.
+        if (bankPath.string() != bank || runState != stateIdle || journalBank != record.bank) return true;
+        if (!yes) {
             store.discard(bank); // the fresh test's journal takes its place
             return false;
         }
