@@ -42,6 +42,12 @@ public:
     std::span<const std::string> mediaFiles() const override { return files; }
     void playSoundFile(const std::string& path) override { sounds.push_back(path); }
     void sayMessage(const std::string& key) override { said.push_back(key); }
+    QString languageText(int n) const override { return QStringLiteral("text %1").arg(n); }
+    // "[Name]", with " %1" for the item kinds ("...Item").
+    QString namedText(const std::string& name) const override {
+        const QString text = QString::fromStdString("[" + name + "]");
+        return name.ends_with("Item") ? text + QStringLiteral(" %1") : text;
+    }
     void requestStartTest() override { ++startRequests; }
     void pagePainted() override { ++paints; }
     QWidget* startTestButton() override { return startButton; }

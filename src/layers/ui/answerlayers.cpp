@@ -1,14 +1,19 @@
 #include "layers/ui/answerlayers.h"
 
+#include "layers/ui/kxbutton.h"
+#include "layers/ui/kxfield.h"
+#include "layers/ui/questionpage.h"
+
 namespace kx {
 
+std::unique_ptr<ButtonLayer> LayerFactory::makeButton(std::string definition, QuestionPage& page) {
+    return std::make_unique<kxButton>(std::move(definition), page.canvas(), page);
+}
+std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string definition, QuestionPage& page) {
+    return std::make_unique<kxField>(std::move(definition), page.canvas(), page);
+}
+
 // Kinds without an implementation yet are dropped.
-std::unique_ptr<ButtonLayer> LayerFactory::makeButton(std::string, QuestionPage&) {
-    return nullptr;
-}
-std::unique_ptr<FieldLayer> LayerFactory::makeField(std::string, QuestionPage&) {
-    return nullptr;
-}
 std::unique_ptr<DragLayer> LayerFactory::makeDrag(std::string, QuestionPage&) {
     return nullptr;
 }

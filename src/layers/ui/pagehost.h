@@ -2,6 +2,7 @@
 // tests use a small host of their own.
 #pragma once
 
+#include <QString>
 #include <span>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     virtual void playSoundFile(const std::string& path) = 0;
     // Spoken message by key ("x83"), said when the matching text is shown.
     virtual void sayMessage(const std::string& key) = 0;
+    // Numbered language text n, and a named text of the player's own, as
+    // widgets show them; empty when the language has none.
+    virtual QString languageText(int /*n*/) const { return {}; }
+    virtual QString namedText(const std::string& /*name*/) const { return {}; }
 
     // A "starttest" picture was clicked: set startPending and repaint. The
     // test must start from the next paint, queued: never rebuild the page

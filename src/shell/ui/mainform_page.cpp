@@ -30,6 +30,8 @@ public:
     std::span<const std::string> mediaFiles() const override { return form.mediaFiles; }
     void playSoundFile(const std::string& path) override { form.playSoundFile(path); }
     void sayMessage(const std::string& key) override { form.sayMessage(key); }
+    QString languageText(int n) const override { return form.languageText(n); }
+    QString namedText(const std::string& name) const override { return form.namedText(name); }
     void requestStartTest() override { form.requestStartTest(); }
     void pagePainted() override { form.FormPaint(); }
     QWidget* startTestButton() override { return form.StartTestButton; }

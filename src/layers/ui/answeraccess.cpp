@@ -1,0 +1,30 @@
+#include "layers/ui/answeraccess.h"
+
+#include "layers/answerrules.h"
+#include "layers/ui/pagehost.h"
+#include "shell/ui/qtext.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace kx {
+
+void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect) {
+    QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+}
+
+QString answerItemName(const PageHost& host, std::string_view ownName, const std::string& kindText,
+                       int number) {
+    const QString own = toDisplayText(ownName).trimmed();
+    if (!own.isEmpty() && ownName != kEmptySentinel) return own;
+    QString kind = host.namedText(kindText);
+    if (kind.isEmpty()) return QString::number(number);
+    return kind.contains(QLatin1String("%1")) ? kind.arg(number)
+                                              : kind + QLatin1Char(' ') + QString::number(number);
+}
+
+} // namespace kx
