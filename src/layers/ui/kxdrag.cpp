@@ -1,0 +1,590 @@
+#include "layers/ui/kxdrag.h"
+
+#include "kxutils/markup.h"
+#include "layers/ui/loadpicture.h"
+#include "layers/ui/pagehost.h"
+#include "layers/ui/questionpage.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/qtext.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+namespace kx {
+namespace {
+
+// A glide takes at most about this many timer steps, however long the way.
+constexpr size_t kGlideTicks = 20;
+constexpr int kGlideInterval = 10; // ms
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+// Positions far beyond any screen are kept in a range where the item's
+// edges (position + size) still fit an int.
+constexpr int kPositionLimit = 1000000;
+
+QPoint bounded(QPoint at) {
+    return {std::clamp(at.x(), -kPositionLimit, kPositionLimit),
+            std::clamp(at.y(), -kPositionLimit, kPositionLimit)};
+}
+
+bool isActionKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+// Mouse, keyboard and focus events of the item's controls, handed to the layer.
+class DragEvents : public QObject {
+public:
+    explicit DragEvents(kxDrag& layer) : layer_(layer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return true;
+            if (layer_.finished())
+                layer_.refuseFinished();
+            else
+                layer_.press(pointer(mouse));
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!layer_.finished()) layer_.dragTo(pointer(static_cast<QMouseEvent*>(event)));
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !layer_.finished())
+                layer_.drop();
+            return true;
+        case QEvent::KeyPress:
+            return layer_.keyPressed(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            // A plain button would click on the release of a key it never saw pressed.
+            return isActionKey(static_cast<QKeyEvent*>(event)->key());
+        case QEvent::FocusOut:
+            if (layer_.carrying_) layer_.cancelCarry();
+            layer_.updateFocusFrame();
+            return false;
+        case QEvent::FocusIn:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched == layer_.control()) layer_.updateFocusFrame();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPoint pointer(QMouseEvent* event) const {
+        QWidget* owner = layer_.owner();
+        const QPoint global = event->globalPosition().toPoint();
+        return owner ? owner->mapFromGlobal(global) : global;
+    }
+
+    kxDrag& layer_;
+};
+
+void DragButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+DragFocusFrame::DragFocusFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void DragFocusFrame::paintEvent(QPaintEvent*) {
+    // Dark outside, light inside: visible on light and dark pages alike.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(0, 70, 160), 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+}
+
+kxDrag::kxDrag(std::string definition, QWidget* owner, QuestionPage& page)
+    : DragLayer(std::move(definition), owner, page), events_(std::make_unique<DragEvents>(*this)),
+      glideTimer_(std::make_unique<QTimer>()) {
+    glideTimer_->setInterval(kGlideInterval);
+    QObject::connect(glideTimer_.get(), &QTimer::timeout, glideTimer_.get(), [this] { glideStep(); });
+}
+
+kxDrag::~kxDrag() {
+    release();
+}
+
+QWidget* kxDrag::control() const {
+    if (picture_) return picture_;
+    return plainButton_;
+}
+
+bool kxDrag::finished() const {
+    return page_.host().runState() > 3;
+}
+
+QPoint kxDrag::startPosition() const {
+    return bounded({readInt("DragLeft", 0), readInt("DragTop", 0)});
+}
+
+bool kxDrag::canIntersect() const {
+    return readText("dragCanIntersect") != "0";
+}
+
+QPoint kxDrag::snapped(int slot) const {
+    const QWidget* item = control();
+    const SnapPoint at =
+        snapPosition(targets_[size_t(slot)], item ? item->width() : 0, item ? item->height() : 0);
+    return bounded({at.x, at.y});
+}
+
+bool kxDrag::overlapsOthers(QPoint at) const {
+    const QWidget* item = control();
+    if (!item) return false;
+    return page_.dragIntersects(this, {at.x(), at.y(), at.x() + item->width(), at.y() + item->height()});
+}
+
+// ---- showing and releasing ----
+
+void kxDrag::show() {
+    freeIndicator();
+    pos_ = startPosition();
+    if (readText("dragFilePathAbs") != "0") {
+        const std::pair<QPointer<PictureBox>*, const char*> pictures[] = {
+            {&picture_, "dragFilePathAbs"},
+            {&overPicture_, "dragOverFilePathAbs"},
+            {&downPicture_, "dragDownFilePathAbs"}};
+        for (auto [box, tag] : pictures) {
+            const std::string path = resolve(tag);
+            if (!fileExists(path) || !owner_) continue;
+            if (!*box) {
+                const QPixmap pixmap = loadPicture(path);
+                if (pixmap.isNull()) continue; // unreadable: no control
+                *box = new PictureBox(owner_);
+                (*box)->setPixmap(pixmap);
+                (*box)->setMouseTracking(true);
+                (*box)->installEventFilter(events_.get());
+            }
+            PictureBox* control = *box;
+            control->setFit(PictureBox::Fit::TopLeft);
+            control->setGeometry(QRect(pos_, control->pixmap().size()));
+            control->setCursor(Qt::PointingHandCursor);
+            control->show();
+            control->raise();
+            definition_ = setTagValue(definition_, "DragWidth", std::to_string(control->width()));
+            definition_ = setTagValue(definition_, "DragHeight", std::to_string(control->height()));
+        }
+        if (overPicture_) overPicture_->hide();
+        if (downPicture_) downPicture_->hide();
+    } else if (owner_) {
+        if (!plainButton_) {
+            plainButton_ = new DragButton(owner_);
+            plainButton_->setMouseTracking(true);
+            plainButton_->installEventFilter(events_.get());
+        }
+        plainButton_->setGeometry(pos_.x(), pos_.y(), readInt("DragWidth", 0), readInt("DragHeight", 0));
+        plainButton_->setCursor(Qt::PointingHandCursor);
+        const std::string caption = readText("DragName");
+        plainButton_->setText(caption == kEmptySentinel ? QString() : toDisplayText(caption));
+        plainButton_->show();
+        plainButton_->raise();
+    }
+    if (QWidget* item = control()) item->setFocusPolicy(Qt::TabFocus);
+
+    targets_ = parseTargets(readText("targets"));
+    answer_ = readInt("userAnswer", -1);
+    placeFromAnswer();
+    updateAccessible();
+}
+
+void kxDrag::release() {
+    stopGlide();
+    dragging_ = false;
+    carrying_ = false;
+    releaseControl(focusFrame_);
+    releaseControl(indicator_);
+    releaseControl(downPicture_);
+    releaseControl(overPicture_);
+    releaseControl(picture_);
+    releaseControl(plainButton_);
+}
+
+void kxDrag::freeIndicator() {
+    releaseControl(indicator_);
+}
+
+void kxDrag::raiseControls() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
+          static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data()),
+          static_cast<QWidget*>(indicator_.data()), static_cast<QWidget*>(focusFrame_.data())})
+        if (control) control->raise();
+}
+
+// The item comes to the front for a drag, its down picture on top.
+void kxDrag::liftControls() {
+    if (picture_) picture_->raise();
+    if (overPicture_) overPicture_->raise();
+    if (downPicture_) {
+        downPicture_->move(pos_);
+        downPicture_->show();
+        downPicture_->raise();
+    }
+    if (plainButton_) plainButton_->raise();
+    if (focusFrame_) focusFrame_->raise();
+    page_.raiseWindowed();
+}
+
+std::optional<QRect> kxDrag::controlRect() const {
+    const QWidget* item = control();
+    if (!item) return std::nullopt;
+    return QRect(pos_, item->size());
+}
+
+void kxDrag::hideHover() {
+    if (overPicture_) overPicture_->hide();
+}
+
+// ---- the mouse ----
+
+void kxDrag::refuseFinished() {
+    // Said and shown from the event loop, not from inside the control's own
+    // event: the page may be gone by the time the box is closed.
+    PageHost& host = page_.host();
+    QPointer<QWidget> parent = owner_ ? owner_->window() : nullptr;
+    QTimer::singleShot(0, page_.canvas(), [&host, parent] {
+        host.sayMessage("x83");
+        Dialogs::plain(parent, host.languageText(83));
+    });
+}
+
+void kxDrag::press(QPoint pointer) {
+    QWidget* item = control();
+    if (!item) return;
+    if (carrying_) cancelCarry();
+    stopGlide();
+    placeControls(item->pos());
+    for (QWidget* control :
+         {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
+          static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
+        if (control) control->setCursor(Qt::DragMoveCursor);
+    liftControls();
+    dragging_ = true;
+    grab_ = pointer - pos_;
+    freeIndicator();
+}
+
+void kxDrag::dragTo(QPoint pointer) {
+    if (overPicture_ && !overPicture_->isVisible()) {
+        overPicture_->move(pos_);
+        overPicture_->show();
+        if (downPicture_ && downPicture_->isVisible()) downPicture_->raise();
+    }
+    if (dragging_) placeControls(pointer - grab_);
+}
+
+// The one drop of both the mouse and the keyboard.
+void kxDrag::drop() {
+    if (!dragging_ && !carrying_) return;
+    dragging_ = false;
+    carrying_ = false;
+    for (QWidget* control :
+         {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
+          static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
+        if (control) control->setCursor(Qt::PointingHandCursor);
+    if (downPicture_) downPicture_->hide();
+    const QWidget* item = control();
+    if (!item) return;
+
+    const EdgeRect rect{pos_.x(), pos_.y(), pos_.x() + item->width(), pos_.y() + item->height()};
+    const int slot = dropTarget(targets_, rect);
+    if (slot < 0) {
+        sendHome();
+        return;
+    }
+    const QPoint at = snapped(slot);
+    if (!canIntersect() && overlapsOthers(at)) {
+        sendHome(); // no other target is tried
+        return;
+    }
+    moveTo(at.x(), at.y());
+    page_.dragSelected(this);
+    score_ = targets_[size_t(slot)].markHundredths();
+    answer_ = slot;
+    updateAccessible();
+}
+
+void kxDrag::sendHome() {
+    const QPoint start = startPosition();
+    moveTo(start.x(), start.y());
+    answer_ = -1;
+    score_ = 0;
+    page_.dragDeselected(this);
+    updateAccessible();
+}
+
+// ---- the keyboard ----
+
+bool kxDrag::keyPressed(QKeyEvent* event) {
+    const int key = event->key();
+    if (finished()) {
+        if (!isActionKey(key)) return false;
+        if (!event->isAutoRepeat()) refuseFinished();
+        return true;
+    }
+    if (!control()) return false;
+    if (isActionKey(key) && event->isAutoRepeat()) return true; // a held key picks up once
+    if (!carrying_) {
+        if (key != Qt::Key_Space) return false;
+        pickUp();
+        return true;
+    }
+
+    std::vector<int> places;
+    for (int i = 0; i < kTargetSlots; ++i)
+        if (targets_[size_t(i)].takesPart()) places.push_back(i);
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        drop();
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        carryTo(keyboardTarget(places, carrySlot_, KeyStep::Next));
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        carryTo(keyboardTarget(places, carrySlot_, KeyStep::Previous));
+        return true;
+    case Qt::Key_Home:
+        carryTo(keyboardTarget(places, carrySlot_, KeyStep::Start));
+        return true;
+    case Qt::Key_Escape:
+        cancelCarry();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void kxDrag::pickUp() {
+    stopGlide();
+    placeControls(pos_);
+    carryFrom_ = pos_;
+    carrySlot_ =
+        answer_ >= 0 && answer_ < kTargetSlots && targets_[size_t(answer_)].takesPart() ? answer_ : -1;
+    carrying_ = true;
+    freeIndicator();
+    liftControls();
+    updateAccessible();
+}
+
+void kxDrag::carryTo(int slot) {
+    carrySlot_ = slot;
+    placeControls(slot < 0 ? startPosition() : snapped(slot));
+    updateAccessible();
+}
+
+void kxDrag::cancelCarry() {
+    carrying_ = false;
+    if (downPicture_) downPicture_->hide();
+    placeControls(carryFrom_);
+    updateAccessible();
+}
+
+// ---- placing ----
+
+QPoint kxDrag::shownPosition() const {
+    const QWidget* item = control();
+    return item ? item->pos() : pos_;
+}
+
+void kxDrag::placeControls(QPoint at) {
+    pos_ = bounded(at);
+    for (QWidget* control :
+         {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
+          static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
+        if (control) control->move(pos_);
+    updateFocusFrame();
+}
+
+void kxDrag::moveTo(int x, int y) {
+    if (overPicture_) overPicture_->hide();
+    if (downPicture_) downPicture_->hide();
+    const QPoint from = shownPosition();
+    stopGlide();
+    const QPoint goal = bounded({x, y});
+    glide_ = control() ? glidePath({from.x(), from.y()}, {goal.x(), goal.y()}) : std::vector<GlidePoint>{};
+    if (glide_.empty()) {
+        placeControls(goal);
+        return;
+    }
+    // The item is where it is going; only its picture is still on the way.
+    pos_ = goal;
+    glideAt_ = 0;
+    control()->move(glide_.front().x, glide_.front().y);
+    glideTimer_->start();
+}
+
+void kxDrag::glideStep() {
+    QWidget* item = control();
+    const size_t stride = std::max<size_t>(2, (glide_.size() + kGlideTicks - 1) / kGlideTicks);
+    glideAt_ += stride;
+    if (!item || glideAt_ >= glide_.size()) {
+        stopGlide();
+        placeControls(pos_);
+        return;
+    }
+    item->move(glide_[glideAt_].x, glide_[glideAt_].y);
+}
+
+void kxDrag::stopGlide() {
+    glideTimer_->stop();
+    glide_.clear();
+    glideAt_ = 0;
+}
+
+bool kxDrag::gliding() const {
+    return glideTimer_->isActive();
+}
+
+void kxDrag::placeFromAnswer() {
+    // A stored answer naming a slot that takes no part has no place to show:
+    // the item waits at its start (its answer is kept).
+    if (answer_ < 0 || answer_ >= kTargetSlots || !targets_[size_t(answer_)].takesPart()) {
+        const QPoint start = startPosition();
+        moveTo(start.x(), start.y());
+        return;
+    }
+    const QPoint at = snapped(answer_);
+    moveTo(at.x(), at.y());
+    page_.dragSelected(this);
+}
+
+void kxDrag::forceDeselect() {
+    dragging_ = false;
+    carrying_ = false;
+    answer_ = -1;
+    score_ = 0;
+    const QPoint start = startPosition();
+    moveTo(start.x(), start.y());
+    freeIndicator();
+    definition_ = removeTagEntry(definition_, "userAnswer");
+    updateAccessible();
+}
+
+// ---- answers, marks and the cheat ----
+
+std::string kxDrag::answerRecord() {
+    definition_ = setTagValue(definition_, "userAnswer", std::to_string(answer_));
+    return "<kxDrag>" + definition_ + "</kxDrag>\r\n";
+}
+
+void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
+    const QWidget* item = control();
+    if (!item) return;
+    const ItemMarks marks = dragMarks(targets_, dragNotSelectedMark(definition_), answer_, Reading::Page);
+    sums.minimum += marks.minimum;
+    sums.maximum += marks.maximum;
+    sums.score += marks.score;
+    if (answer_ < 0 || !owner_) return;
+    if (!indicator_) {
+        indicator_ = new PictureBox(owner_);
+        indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QPixmap& sign = earnsTick(marks) ? tick : cross;
+    indicator_->setPixmap(sign);
+    indicator_->setGeometry(pos_.x() + item->width() - 20, pos_.y(), sign.width(), sign.height());
+    indicator_->show();
+    indicator_->raise();
+    page_.raiseWindowed();
+}
+
+void kxDrag::cheatShow() {
+    // The item shows its best place without being selected: with a selection
+    // limit, selecting here would send other items home and lose their answers.
+    for (int slot : dragCheatTargets(targets_, dragNotSelectedMark(definition_))) {
+        const QPoint at = snapped(slot);
+        if (!canIntersect() && overlapsOthers(at)) {
+            const QPoint start = startPosition();
+            moveTo(start.x(), start.y());
+            continue;
+        }
+        moveTo(at.x(), at.y());
+        return;
+    }
+    const QPoint start = startPosition();
+    moveTo(start.x(), start.y());
+}
+
+// ---- focus and assistive technology ----
+
+void kxDrag::updateFocusFrame() {
+    QWidget* item = control();
+    if (!item || !item->hasFocus() || !owner_) {
+        if (focusFrame_) focusFrame_->hide();
+        return;
+    }
+    if (!focusFrame_) focusFrame_ = new DragFocusFrame(owner_);
+    focusFrame_->setGeometry(item->geometry().adjusted(-3, -3, 3, 3));
+    if (!focusFrame_->isVisible()) {
+        focusFrame_->show();
+        focusFrame_->raise();
+        page_.raiseWindowed();
+    }
+}
+
+int kxDrag::pageNumber() const {
+    const auto& layers = page_.dragLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].get() == this) return int(i) + 1;
+    return 0;
+}
+
+void kxDrag::updateAccessible() {
+    QWidget* item = control();
+    if (!item) return;
+    const PageHost& host = page_.host();
+    const std::string name = readText("DragName");
+    QString accessibleName;
+    if (!name.empty() && name != kEmptySentinel) {
+        accessibleName = toDisplayText(name);
+    } else {
+        // "Drag item %1": the kind and the item's number on the page.
+        const QString kind = host.namedText("DragItem");
+        const QString number = QString::number(pageNumber());
+        accessibleName = kind.contains(QLatin1String("%1")) ? kind.arg(number)
+                         : kind.isEmpty()                   ? number
+                                                            : kind + QLatin1Char(' ') + number;
+    }
+    const int on = carrying_ ? carrySlot_ : answer_;
+    const QString state = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
+                              ? toDisplayText(targets_[size_t(on)].name)
+                              : host.namedText("DragNotPlaced");
+    if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
+    if (item->accessibleDescription() != state) {
+        item->setAccessibleDescription(state);
+        QAccessibleEvent event(item, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace kx
