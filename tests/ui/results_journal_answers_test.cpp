@@ -110,4 +110,44 @@ TEST_F(JournalAnswersTest, EveryKindOfAnswerReachesTheDisk) {
     EXPECT_EQ(main->questionSlider->value(), 0);
 }
 
+TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const std::string question0 =
+        page("q0", plainButton("p", 50, 50) + trueFalseButton("t", 50, 120) +
+                       field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")) + dragItem(400, 200));
+    bank = writeGoodBank("answers.kxb", "", {question0, page("q1")}, {}, pictures());
+    main->loadBank(bank);
+    settle();
+    ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
+    QTest::mouseClick(button(0)->picture(1), Qt::LeftButton, {}, QPoint(5, 5));
+    button(1)->focusTarget()->setFocus();
+    QTest::keyClick(button(1)->focusTarget(), Qt::Key_F);
+    QWidget* control = item(0)->control();
+    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(control, control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    QTest::mouseRelease(control, Qt::LeftButton, {},
+                        control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    fieldAt(0)->edit()->setFocus();
+    QTest::keyClicks(fieldAt(0)->edit(), "Paris");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journalledAnswer(journalList(), "kxField") == "Paris"; }, 3000));
+    const std::string stamp = kx::getTagValue(main->testList, "testStartDate");
+
+    // The window goes without closing, as in a crash; a new one opens the bank.
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    settle();
+    ASSERT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(kx::getTagValue(main->testList, "testStartDate"), stamp);
+    ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
+    EXPECT_EQ(button(0)->answer(), 1);
+    EXPECT_EQ(button(1)->answer(), 2);
+    EXPECT_EQ(fieldAt(0)->edit()->text(), "Paris");
+    EXPECT_EQ(item(0)->answer(), 0);
+}
+
 } // namespace
