@@ -109,11 +109,19 @@ std::string hashText(uint64_t hash) {
 } // namespace
 
 uint64_t journalHash(std::string_view bytes) {
+    // Eight bytes per step: a journal is hashed on every write, a bank's text
+    // block on every opening, and both run to megabytes.
+    constexpr uint64_t prime = 1099511628211ull;
     uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        hash = (hash ^ word) * prime;
     }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
     return hash;
 }
 

@@ -36,7 +36,9 @@ struct JournalRecord {
     bool operator==(const JournalRecord&) const = default;
 };
 
-// 64-bit FNV-1a: cheap, stable across builds, enough to notice an edited bank.
+// FNV-1a over 64-bit little-endian words (then the last bytes singly): cheap,
+// stable across builds and machines, enough to notice an edited bank or a
+// damaged journal. Not a signature.
 uint64_t journalHash(std::string_view bytes);
 
 // The identity of the bank at path whose text block is textLength bytes long;
