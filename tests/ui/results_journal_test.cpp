@@ -5,6 +5,7 @@
 #include "results/journal.h"
 #include "results/ui/journalstore.h"
 
+#include <QAction>
 #include <QDir>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -178,6 +179,20 @@ TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
     EXPECT_EQ(pageIds(main->questionFileList)[0], "o0");
     EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
     EXPECT_TRUE(journalOf(bank)); // still there to be offered next time
+}
+
+TEST_F(JournalTest, AnExamWithPreTestPagesResumesStraightIntoTheExam) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("exam.kxb", "<isExam>1</isExam>", pages("q", 6), pages("intro", 2));
+    JournalRecord record = leftByACrash(bank);
+    record.runState = kx::stateExam;
+    leaveJournal(record);
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    EXPECT_EQ(main->runState, kx::stateExam);
+    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(kx::getTagValue(main->currentPage, "pageId"), "q2");
+    EXPECT_FALSE(main->FileExitItem->isEnabled()); // locked as at the exam's start
 }
 
 TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {
