@@ -1,6 +1,6 @@
 // Shared main for the widget tests: a real QApplication on the offscreen
 // platform, with QStandardPaths in test mode so no test touches the user's
-// settings or folders, and a temporary folder of its own so that test programs
+// settings, state or folders, and a temporary folder of its own so that test programs
 // run side by side never empty each other's work folder.
 #include <QApplication>
 #include <QStandardPaths>
@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::string pattern = (std::filesystem::temp_directory_path(error) / "kxuitest-XXXXXX").string();
     const char* privateTemp = ::mkdtemp(pattern.data());
-    if (privateTemp) qputenv("TMPDIR", privateTemp);
+    if (privateTemp) {
+        qputenv("TMPDIR", privateTemp);
+        // Answer journals go to the state folder; never the user's own.
+        qputenv("XDG_STATE_HOME", QByteArray(privateTemp) + "/state");
+    }
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;

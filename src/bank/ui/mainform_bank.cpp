@@ -53,6 +53,7 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     if (const int question = abandonQuestionFor(runState)) {
         sayMessage("x" + std::to_string(question));
         if (!Dialogs::warningYesNo(this, languageText(question))) return;
+        removeJournal(); // the candidate chose to leave that test
     }
 
     // The window forgets the previous bank and its test.
@@ -98,6 +99,7 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     setMinimiseAllowed(true);
 
     if (getTagInt(testList, "questionPreview", 0) == 0) addRecentFile(path);
+    if (offerResume()) return;
 
     const std::string password = keepPrintable(getTagValue(testList, "BankPassword"));
     if (password.empty() || password == "0") {

@@ -105,15 +105,20 @@ void TMainForm::startTest() {
     StartTestButton->hide();
     StartTestButton->setEnabled(false);
 
-    const std::tm now = localNow();
-    testList = setTagValue(testList, "testStartDate", compactDateStamp(now));
-    testList = setTagValue(testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
+    // A resumed test keeps the stamps and the order it was given when it began.
+    QuestionDraw draw;
+    if (resumeLastQuestion) {
+        draw = {questionFileList, *resumeLastQuestion};
+    } else {
+        const std::tm now = localNow();
+        testList = setTagValue(testList, "testStartDate", compactDateStamp(now));
+        testList = setTagValue(testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
 
-    // The pool is the bank's question pages whatever the pre-test pages left in
-    // lastQuestion, so banks with several pre-test pages start like the others.
-    QuestionDraw draw =
-        drawQuestions(questionFileList, getTagInt(testList, "NumberOfQuestions", 0),
-                      getTagInt(testList, "PresentInRandomOrder", 0) == 1, clockSeededRandom());
+        // The pool is the bank's question pages whatever the pre-test pages left in
+        // lastQuestion, so banks with several pre-test pages start like the others.
+        draw = drawQuestions(questionFileList, getTagInt(testList, "NumberOfQuestions", 0),
+                             getTagInt(testList, "PresentInRandomOrder", 0) == 1, clockSeededRandom());
+    }
     if (draw.lastQuestion < 0) {
         sayMessage("x77");
         Dialogs::warningOk(this, languageText(77));

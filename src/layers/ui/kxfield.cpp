@@ -135,6 +135,11 @@ void kxField::showField() {
         const std::weak_ptr<int> alive = alive_;
         edit_->onKey = [this, alive](QKeyEvent* event) { return !alive.expired() && keyPressed(event); };
         edit_->wantsKey = [this, alive](QKeyEvent* event) { return !alive.expired() && wantsKey(event); };
+        // Only the candidate's own edits (keys, paste, drop); Cheat and the
+        // stored answer set the text without it.
+        QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this, alive] {
+            if (!alive.expired()) page_.host().answerTyped();
+        });
     }
     edit_->setGeometry(readInt("FieldLeft", 0), readInt("FieldTop", 0), readInt("FieldWidth", 20),
                        readInt("FieldHeight", 20));

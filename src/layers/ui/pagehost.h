@@ -61,6 +61,10 @@ public:
     virtual bool autoPlayOn() const { return true; }
     virtual std::string rawLanguageText(int n) const { return {}; }
     virtual void currentPageChanged(const std::string& page) {}
+    // The candidate changed an answer on the page (a button, a true/false
+    // choice, a drop), or typed into a field; the window journals the test.
+    virtual void answerChanged() {}
+    virtual void answerTyped() {}
 };
 
 } // namespace kx

@@ -380,10 +380,12 @@ int QuestionPage::numSelections() const {
 void QuestionPage::buttonSelected(ButtonLayer* layer) {
     if (cheatShowing_) return;
     if (ButtonLayer* oldest = selectedButtons_.select(layer, numSelections())) oldest->forceDeselect();
+    host_.answerChanged();
 }
 
 void QuestionPage::buttonDeselected(ButtonLayer* layer) {
     selectedButtons_.deselect(layer);
+    host_.answerChanged();
 }
 
 void QuestionPage::dragSelected(DragLayer* layer) {
@@ -391,10 +393,12 @@ void QuestionPage::dragSelected(DragLayer* layer) {
     // choice: the limit must not send the candidate's own items home.
     if (cheatShowing_) return;
     if (DragLayer* oldest = selectedDrags_.select(layer, numSelections())) oldest->forceDeselect();
+    host_.answerChanged();
 }
 
 void QuestionPage::dragDeselected(DragLayer* layer) {
     selectedDrags_.deselect(layer);
+    host_.answerChanged();
 }
 
 void QuestionPage::clearSelections() {

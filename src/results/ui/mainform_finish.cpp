@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <ctime>
 #include <random>
+#include <utility>
 
 using namespace kx;
 
@@ -70,13 +71,17 @@ std::string testIdentity(const TMainForm& form) {
 void TMainForm::FinishButtonClick() {
     if (runState != stateTest && runState != stateExam) return;
     if (finishAsking) return;
-    const std::string asked = testIdentity(*this);
-    sayMessage("x23");
-    finishAsking = true;
-    const bool confirmed = Dialogs::warningYesNo(this, languageText(23));
-    finishAsking = false;
-    // Whatever arrived while the box waited (another bank, a results file) wins over a late Yes.
-    if (!confirmed || testIdentity(*this) != asked) return;
+    // A test finished before a crash was confirmed then and keeps its end stamps.
+    const bool resumed = std::exchange(finishResumed, false);
+    if (!resumed) {
+        const std::string asked = testIdentity(*this);
+        sayMessage("x23");
+        finishAsking = true;
+        const bool confirmed = Dialogs::warningYesNo(this, languageText(23));
+        finishAsking = false;
+        // Whatever arrived while the box waited (another bank, a results file) wins over a late Yes.
+        if (!confirmed || testIdentity(*this) != asked) return;
+    }
 
     FinishButton->setEnabled(false);
     CheatButton->setEnabled(false);
@@ -94,9 +99,11 @@ void TMainForm::FinishButtonClick() {
     for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
         jump->setEnabled(true);
 
-    const std::tm now = localNow();
-    testList = setTagValue(testList, "testEndDate", compactDateStamp(now));
-    testList = setTagValue(testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
+    if (!resumed) {
+        const std::tm now = localNow();
+        testList = setTagValue(testList, "testEndDate", compactDateStamp(now));
+        testList = setTagValue(testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
+    }
 
     const FinishResult result = scoreTest(testStateOf(*this));
     const Reports reports = buildReports(result, testList, ReportTexts(languageTexts));
@@ -112,6 +119,7 @@ void TMainForm::FinishButtonClick() {
 
     resultsView = resultsViewFor(testList);
     runState = stateFinished;
+    writeJournal(); // finished but not saved yet: the results must survive a crash too
     if (backCoverWindow) backCoverWindow->hide();
     questionSlider->setEnabled(false);
     applyResultsView();

@@ -115,6 +115,7 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
         Dialogs::warningOk(this, text);
         return false;
     }
+    if (runState == stateFinished) removeJournal(); // saved: nothing of the test can be lost now
     runState = stateResults;
     return true;
 }
@@ -159,6 +160,7 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
         const int question = runState == statePreTest ? 60 : runState == stateTest ? 61 : 62;
         sayMessage("x" + std::to_string(question));
         if (!Dialogs::warningYesNo(this, languageText(question))) return;
+        removeJournal(); // the candidate chose to leave that test
     }
 
     StartTestButton->hide();

@@ -9,13 +9,14 @@
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
 //   mainform_page.cpp      the question page on the page area
 //   mainform_controls.cpp  control panel: cheat, mark, slider, keys, phases
-//   mainform_pending.cpp   bank, page and results flow (filled in as that work lands)
+//   results/ui/mainform_journal.cpp  the answer journal and resuming an unfinished test
 //   results/ui/            finishing, the reports, results files, printing
 //   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
 
 #include "media/ui/soundplayer.h"
 #include "media/ui/speechvoice.h"
+#include "results/journal.h"
 #include "shell/runstate.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ class QFrame;
 class QMenu;
 class QPrinter;
 class QScrollBar;
+class QTimer;
 class QTextEdit;
 class TzColorBtn;
 class TAboutBox;
@@ -48,6 +51,7 @@ class TMessageForm;
 
 namespace kx {
 
+class JournalStore;
 class PageHost;
 class QuestionPage;
 
@@ -282,6 +286,24 @@ public:
     // Text layers marked as subtitles drawn again after the Subtitles option changed.
     void redrawSubtitleLayers();
 
+    // ---- Answer journal (results/ui/mainform_journal.cpp) ---------------------
+    // Hands a snapshot of the running or finished test to the journal writer.
+    void writeJournal();
+    // An answer changed: journalled once the event is handled. A keystroke in a
+    // field: journalled a second after the last one.
+    void answerChanged();
+    void answerTyped();
+    // Nothing of the open test can be lost any more: its journal goes.
+    void removeJournal();
+    // Called by loadBank once the bank's lists are read: an unfinished test of
+    // this very bank is offered; true when it was resumed.
+    bool offerResume();
+    void resumeTest(const kx::JournalRecord& record);
+    std::shared_ptr<kx::JournalStore> journalStore; // made on first use
+    std::optional<kx::BankIdentity> journalBank;    // identity of the open bank
+    std::optional<int> resumeLastQuestion;          // set while startTest takes up a resumed test
+    bool finishResumed = false;                     // the next finish takes up a test finished before
+    QTimer* journalTimer = nullptr;
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
     QTextEdit* detailedReport = nullptr;

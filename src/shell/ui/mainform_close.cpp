@@ -31,6 +31,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
+    // Closing was confirmed (or nothing was left to save): the journal has done its work.
+    if (runState == stateTest || runState == stateFinished) removeJournal();
     clearPage();
     soundPlayer.stop();
     soundPlayer.close();

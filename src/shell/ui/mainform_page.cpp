@@ -47,6 +47,8 @@ public:
                                                                          : std::string();
     }
     void currentPageChanged(const std::string& page) override { form.currentPage = page; }
+    void answerChanged() override { form.answerChanged(); }
+    void answerTyped() override { form.answerTyped(); }
 
 private:
     TMainForm& form;
@@ -73,9 +75,11 @@ void TMainForm::showQuestion(int position) {
     const bool playing = autoPlay != 0;
     const PageFlowState flow{shownPage, lastQuestion,     state,          resultsView,
                              playing,   questionFileList, preTestFileList};
+    const int shownBefore = shownPage;
     kx::showQuestion(*questionPage, flow, position);
     currentPage = questionPage->currentPage();
     setTabChain();
+    if (shownPage != shownBefore) writeJournal();
 }
 
 void TMainForm::clearPage() {

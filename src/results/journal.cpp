@@ -1,0 +1,210 @@
+#include "results/journal.h"
+
+#include "kxutils/kxfile.h"
+#include "kxutils/markup.h"
+#include "kxutils/scramble.h"
+
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+constexpr std::string_view kFormat = "1";
+constexpr int kResultsKind = 4; // scrambled with the results file's keys
+// A test holds at most 500 pages; a journal beyond this is not one of ours.
+constexpr size_t kLongestJournal = size_t{1} << 30;
+
+// "<nameLength>N</nameLength><name>value</name>": the length lets values carry
+// any markup of their own (pages are markup) without escaping.
+void putEntry(std::string& out, std::string_view name, std::string_view value) {
+    out += '<';
+    out += name;
+    out += "Length>";
+    out += std::to_string(value.size());
+    out += "</";
+    out += name;
+    out += "Length><";
+    out += name;
+    out += '>';
+    out += value;
+    out += "</";
+    out += name;
+    out += ">\r\n";
+}
+
+// Reads the entries back in the order written; any mismatch fails the reader
+// for good, so a caller checks ok once at the end.
+class EntryReader {
+public:
+    explicit EntryReader(std::string_view text) : text(text) {}
+
+    std::string_view take(std::string_view name) {
+        if (!ok) return {};
+        const std::string lengthName = std::string(name) + "Length";
+        std::string_view digits;
+        if (!expect("<" + lengthName + ">") || !until("</" + lengthName + ">", digits) ||
+            !expect("<" + std::string(name) + ">")) {
+            ok = false;
+            return {};
+        }
+        const auto length = strToInt64(digits);
+        if (!length || *length < 0 || digits.empty() ||
+            digits.find_first_not_of("0123456789") != digits.npos ||
+            static_cast<uint64_t>(*length) > text.size() - at) {
+            ok = false;
+            return {};
+        }
+        const std::string_view value = text.substr(at, static_cast<size_t>(*length));
+        at += value.size();
+        if (!expect("</" + std::string(name) + ">\r\n")) {
+            ok = false;
+            return {};
+        }
+        return value;
+    }
+
+    std::optional<int64_t> takeInt(std::string_view name) {
+        const std::string_view value = take(name);
+        if (!ok) return std::nullopt;
+        const auto number = strToInt64(value);
+        if (!number || value.empty() || (value[0] != '-' && (value[0] < '0' || value[0] > '9'))) {
+            ok = false;
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    size_t position() const { return at; }
+    bool ok = true;
+
+private:
+    bool expect(std::string_view literal) {
+        if (text.substr(at, literal.size()) != literal) return false;
+        at += literal.size();
+        return true;
+    }
+    bool until(std::string_view literal, std::string_view& before) {
+        const size_t end = text.find(literal, at);
+        if (end == text.npos || end - at > 20) return false;
+        before = text.substr(at, end - at);
+        at = end + literal.size();
+        return true;
+    }
+
+    std::string_view text;
+    size_t at = 0;
+};
+
+std::string hashText(uint64_t hash) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<size_t>(i)] = digits[hash & 15];
+    return out;
+}
+
+} // namespace
+
+uint64_t journalHash(std::string_view bytes) {
+    // Eight bytes per step: a journal is hashed on every write, a bank's text
+    // block on every opening, and both run to megabytes.
+    constexpr uint64_t prime = 1099511628211ull;
+    uint64_t hash = 14695981039346656037ull;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        hash = (hash ^ word) * prime;
+    }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
+    return hash;
+}
+
+std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error || textLength < 0 || static_cast<uintmax_t>(textLength) > size) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(textLength), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return std::nullopt;
+    BankIdentity identity;
+    identity.size = static_cast<int64_t>(size);
+    identity.modified =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+    identity.textHash = journalHash(text);
+    identity.textLength = textLength;
+    return identity;
+}
+
+std::string encodeJournalText(const JournalRecord& record) {
+    std::string out;
+    out.reserve(record.testList.size() + record.questionFileList.size() + record.bankPath.size() + 600);
+    putEntry(out, "kxJournal", kFormat);
+    putEntry(out, "bankPath", record.bankPath);
+    putEntry(out, "bankSize", std::to_string(record.bank.size));
+    putEntry(out, "bankModified", std::to_string(record.bank.modified));
+    putEntry(out, "bankTextLength", std::to_string(record.bank.textLength));
+    putEntry(out, "bankTextHash", hashText(record.bank.textHash));
+    putEntry(out, "runState", std::to_string(record.runState));
+    putEntry(out, "shownPage", std::to_string(record.shownPage));
+    putEntry(out, "lastQuestion", std::to_string(record.lastQuestion));
+    putEntry(out, "testList", record.testList);
+    putEntry(out, "questionFileList", record.questionFileList);
+    putEntry(out, "journalCheck", hashText(journalHash(out)));
+    return out;
+}
+
+std::optional<JournalRecord> decodeJournalText(std::string_view text) {
+    if (text.size() > kLongestJournal) return std::nullopt;
+    EntryReader reader(text);
+    if (reader.take("kxJournal") != kFormat || !reader.ok) return std::nullopt;
+    JournalRecord record;
+    record.bankPath = std::string(reader.take("bankPath"));
+    const auto size = reader.takeInt("bankSize");
+    const auto modified = reader.takeInt("bankModified");
+    const auto textLength = reader.takeInt("bankTextLength");
+    const std::string_view textHash = reader.take("bankTextHash");
+    const auto state = reader.takeInt("runState");
+    const auto shown = reader.takeInt("shownPage");
+    const auto last = reader.takeInt("lastQuestion");
+    const std::string_view testList = reader.take("testList");
+    const std::string_view questions = reader.take("questionFileList");
+    const size_t checked = reader.position();
+    const std::string_view check = reader.take("journalCheck");
+    if (!reader.ok || reader.position() != text.size()) return std::nullopt;
+    if (check != hashText(journalHash(text.substr(0, checked)))) return std::nullopt;
+    if (textHash.size() != 16 || textHash.find_first_not_of("0123456789abcdef") != textHash.npos)
+        return std::nullopt;
+    if (*state < stateIdle || *state > stateResults) return std::nullopt;
+    if (*shown < -1 || *shown > 100000 || *last < -1 || *last > 100000) return std::nullopt;
+
+    record.bank.size = *size;
+    record.bank.modified = *modified;
+    record.bank.textLength = *textLength;
+    record.bank.textHash = std::stoull(std::string(textHash), nullptr, 16);
+    record.runState = static_cast<RunState>(*state);
+    record.shownPage = static_cast<int>(*shown);
+    record.lastQuestion = static_cast<int>(*last);
+    record.testList = std::string(testList);
+    record.questionFileList = std::string(questions);
+    return record;
+}
+
+std::string encodeJournal(const JournalRecord& record) {
+    return scrambleText(encodeJournalText(record), kResultsKind);
+}
+
+std::optional<JournalRecord> decodeJournal(std::string_view bytes) {
+    if (bytes.size() < static_cast<size_t>(kScrambleOverhead) || bytes.size() > kLongestJournal)
+        return std::nullopt;
+    return decodeJournalText(decodeKxBytes(bytes, kResultsKind));
+}
+
+} // namespace kx

@@ -1,0 +1,57 @@
+// The answer journal: the state of a running test written to disk after every
+// change, so that a crash, a power cut or a killed process loses nothing and
+// the next start can offer to carry on. A journal is a scrambled file of the
+// results kind holding tagged entries; each entry is preceded by its length
+// and the whole record ends with a checksum, so a truncated, altered or
+// foreign file is refused as a whole rather than applied in part.
+#pragma once
+
+#include "shell/runstate.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// What tells one bank file from another, or from itself after an edit.
+struct BankIdentity {
+    int64_t size = -1;
+    int64_t modified = 0;  // last modification, nanoseconds since the epoch
+    uint64_t textHash = 0; // hash of the bank's text block (its first textLength bytes)
+    int64_t textLength = 0;
+    bool operator==(const BankIdentity&) const = default;
+};
+
+struct JournalRecord {
+    std::string bankPath; // as the window opened it
+    BankIdentity bank;
+    std::string testList;         // settings, candidate's details and start stamps
+    std::string questionFileList; // the drawn pages in their order, with the answers given
+    int shownPage = -1;
+    int lastQuestion = -1;
+    RunState runState = stateIdle;
+    bool operator==(const JournalRecord&) const = default;
+};
+
+// FNV-1a over 64-bit little-endian words (then the last bytes singly): cheap,
+// stable across builds and machines, enough to notice an edited bank or a
+// damaged journal. Not a signature.
+uint64_t journalHash(std::string_view bytes);
+
+// The identity of the bank at path whose text block is textLength bytes long;
+// nullopt when the file cannot be read whole.
+std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength);
+
+// The record as plain tagged text, and back. decodeJournalText accepts only a
+// complete record of this layout whose checksum agrees.
+std::string encodeJournalText(const JournalRecord& record);
+std::optional<JournalRecord> decodeJournalText(std::string_view text);
+
+// The record as file bytes (scrambled like a results file), and back.
+std::string encodeJournal(const JournalRecord& record);
+std::optional<JournalRecord> decodeJournal(std::string_view bytes);
+
+} // namespace kx

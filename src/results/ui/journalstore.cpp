@@ -1,0 +1,200 @@
+#include "results/ui/journalstore.h"
+
+#include "kxutils/kxfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+// A journal of a 500-page test is a few megabytes; anything far beyond is not ours.
+constexpr off_t kLongestJournalFile = off_t{256} << 20;
+
+// parent/name as a folder only this user can enter. An existing folder is
+// accepted only when it is a real directory of ours (a link is never
+// followed); its mode is tightened to 0700.
+std::filesystem::path privateStateFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code error;
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return {};
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return {};
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return {};
+    return folder;
+}
+
+std::string hex16(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+std::filesystem::path JournalStore::defaultFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // Relative values are to be ignored, as for every XDG variable.
+    if (state && state[0] == '/') return std::filesystem::path(state) / "kxx";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "state" / "kxx";
+    return {};
+}
+
+JournalStore::JournalStore(std::filesystem::path folder) : folder_(privateStateFolder(folder)) {
+    worker_ = std::thread([this] { run(); });
+}
+
+JournalStore::~JournalStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+std::string JournalStore::normalisedBankPath(const std::string& bankPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(bankPath, error);
+    return (error ? std::filesystem::path(bankPath) : absolute).lexically_normal().string();
+}
+
+std::filesystem::path JournalStore::fileFor(const std::string& bankPath) const {
+    if (folder_.empty()) return {};
+    return folder_ / (hex16(journalHash(normalisedBankPath(bankPath))) + ".kxj");
+}
+
+void JournalStore::write(JournalRecord snapshot) {
+    if (!usable()) return;
+    Request request{Request::write, fileFor(snapshot.bankPath), std::move(snapshot)};
+    {
+        std::lock_guard lock(mutex_);
+        // A snapshot not yet started is stale once a newer one of the same
+        // file is waiting right behind it.
+        if (!queue_.empty() && queue_.back().kind == Request::write && queue_.back().file == request.file)
+            queue_.back() = std::move(request);
+        else
+            queue_.push_back(std::move(request));
+    }
+    wake_.notify_one();
+}
+
+void JournalStore::remove(const std::string& bankPath) {
+    if (!usable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({Request::remove, fileFor(bankPath), {}});
+    }
+    wake_.notify_one();
+}
+
+void JournalStore::discard(const std::string& bankPath) {
+    if (!usable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({Request::discard, fileFor(bankPath), {}});
+    }
+    wake_.notify_one();
+}
+
+void JournalStore::flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+int JournalStore::writesDone() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void JournalStore::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return; // stopping, and everything asked for is done
+        Request request = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        carryOut(request);
+        lock.lock();
+        busy_ = false;
+        if (request.kind == Request::write) ++writes_;
+        if (queue_.empty()) idle_.notify_all();
+    }
+}
+
+void JournalStore::carryOut(const Request& request) {
+    switch (request.kind) {
+    case Request::write: {
+        // Written whole and synced, then renamed over the old one, then the
+        // folder synced: after a crash either the old or the new journal is there.
+        if (writeFileAtomically(encodeJournal(request.record), request.file))
+            ::chmod(request.file.c_str(), 0600); // the folder is already closed to others
+        break;
+    }
+    case Request::remove:
+        ::unlink(request.file.c_str());
+        break;
+    case Request::discard: {
+        const std::filesystem::path aside = request.file.string() + ".discarded";
+        if (::rename(request.file.c_str(), aside.c_str()) == 0) {
+            const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        break;
+    }
+    }
+}
+
+JournalRead JournalStore::read(const std::string& bankPath) {
+    JournalRead result;
+    if (!usable()) return result;
+    flush();
+    result.file = fileFor(bankPath);
+    struct stat info {};
+    if (::lstat(result.file.c_str(), &info) != 0) return result; // none
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        result.found = JournalFound::notPrivate;
+        return result;
+    }
+    // O_NOFOLLOW: a link swapped in after the check is refused, not followed.
+    const int fd = ::open(result.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        if (fd >= 0) ::close(fd);
+        result.found = JournalFound::notPrivate;
+        return result;
+    }
+    result.found = JournalFound::damaged;
+    if (info.st_size > kLongestJournalFile) {
+        ::close(fd);
+        return result;
+    }
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    result.record = decodeJournal(bytes);
+    if (result.record) result.found = JournalFound::ok;
+    return result;
+}
+
+} // namespace kx

@@ -1,0 +1,91 @@
+// Where the answer journals live and the thread that writes them. The window
+// hands over a snapshot and goes on at once; the writer keeps the order of
+// requests, and a snapshot still waiting when a newer one arrives is dropped:
+// only the newest state matters.
+#pragma once
+
+#include "results/journal.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace kx {
+
+// What reading a bank's journal found.
+enum class JournalFound {
+    none,       // no journal for this bank
+    ok,         // a complete record
+    damaged,    // cut short, altered or not a journal
+    notPrivate, // a link, not a plain file, or another user's
+};
+
+struct JournalRead {
+    JournalFound found = JournalFound::none;
+    std::optional<JournalRecord> record;
+    std::filesystem::path file;
+};
+
+class JournalStore {
+public:
+    // $XDG_STATE_HOME/kxx, else ~/.local/state/kxx.
+    static std::filesystem::path defaultFolder();
+
+    explicit JournalStore(std::filesystem::path folder = defaultFolder());
+    // Waits for the writes already asked for: a journal must not be lost on a clean exit.
+    ~JournalStore();
+    JournalStore(const JournalStore&) = delete;
+    JournalStore& operator=(const JournalStore&) = delete;
+
+    // The folder made private (mode 0700, ours, not a link); empty when it
+    // cannot be, and then nothing is written or read.
+    const std::filesystem::path& folder() const { return folder_; }
+    bool usable() const { return !folder_.empty(); }
+
+    // The bank's path as journals name it: absolute and normalised, so that
+    // "banks/a.kxb" and "./banks/a.kxb" from the same folder are one bank.
+    static std::string normalisedBankPath(const std::string& bankPath);
+
+    // The journal file of the bank at bankPath.
+    std::filesystem::path fileFor(const std::string& bankPath) const;
+
+    // Queued requests, carried out in order on the writer thread.
+    void write(JournalRecord snapshot);
+    void remove(const std::string& bankPath);
+    // Moves the journal aside to <file>.discarded (replacing an older copy).
+    void discard(const std::string& bankPath);
+
+    // Blocks until every request so far is carried out.
+    void flush();
+
+    // Reads the bank's journal after the pending requests are done.
+    JournalRead read(const std::string& bankPath);
+
+    // Count of files written so far (for tests and the benchmark).
+    int writesDone() const;
+
+private:
+    struct Request {
+        enum Kind { write, remove, discard } kind;
+        std::filesystem::path file;
+        JournalRecord record;
+    };
+    void run();
+    void carryOut(const Request& request);
+
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Request> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    int writes_ = 0;
+    std::thread worker_;
+};
+
+} // namespace kx

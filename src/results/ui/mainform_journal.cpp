@@ -1,0 +1,190 @@
+// The answer journal in the main window: a snapshot of the test goes to the
+// journal writer after every page change and answer change, and opening a
+// bank with an unfinished test of it offers to carry on with it.
+#include "results/ui/journalstore.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/qtext.h"
+
+#include "bank/bankfile.h"
+#include "bank/ui/desktopsize.h"
+#include "bank/windowsize.h"
+#include "kxutils/markup.h"
+#include "layers/ui/questionpage.h"
+
+#include <QLoggingCategory>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+using namespace kx;
+
+// Which journal was found and what was offered: a crashed player's next start
+// can be followed from outside (QT_LOGGING_RULES="kx.journal.info=true").
+Q_LOGGING_CATEGORY(lcJournal, "kx.journal", QtWarningMsg)
+
+namespace {
+
+// Longer than the write of a page change takes, short enough that a crash
+// loses at most the last second of typing.
+constexpr int kTypingQuietMs = 1000;
+
+bool journalled(int state) {
+    return state == stateTest || state == stateExam || state == stateFinished;
+}
+
+JournalStore& storeOf(TMainForm& form) {
+    if (!form.journalStore) {
+        form.journalStore = std::make_shared<JournalStore>();
+        if (!form.journalStore->usable())
+            qWarning("No private state folder at %s: answers are not journalled",
+                     JournalStore::defaultFolder().c_str());
+    }
+    return *form.journalStore;
+}
+
+} // namespace
+
+void TMainForm::writeJournal() {
+    if (!journalled(runState) || getTagInt(testList, "questionPreview", 0) == 1) return;
+    if (journalTimer) journalTimer->stop();
+    JournalRecord record;
+    record.questionFileList = questionFileList;
+    // Answers are fixed once the test is finished; before that the page on
+    // screen holds the newest ones. They go into the snapshot only: the
+    // window's own list changes on page changes, as it always did.
+    if (runState != stateFinished) {
+        page().setCurrentPage(currentPage);
+        page().collectAnswers(record.questionFileList, shownPage);
+        page().setCurrentPage(currentPage);
+    }
+    record.bankPath = JournalStore::normalisedBankPath(bankPath.string());
+    if (journalBank) record.bank = *journalBank;
+    record.testList = testList;
+    record.shownPage = shownPage;
+    record.lastQuestion = lastQuestion;
+    record.runState = static_cast<RunState>(static_cast<int>(runState));
+    storeOf(*this).write(std::move(record));
+}
+
+void TMainForm::answerChanged() {
+    if (!journalled(runState)) return;
+    if (!journalTimer) {
+        journalTimer = new QTimer(this);
+        journalTimer->setSingleShot(true);
+        connect(journalTimer, &QTimer::timeout, this, [this] { writeJournal(); });
+    }
+    // Never collect from inside a layer's handler: the page may be half built
+    // or half marked there. The queued write sees the page as it settles.
+    journalTimer->start(0);
+}
+
+void TMainForm::answerTyped() {
+    if (!journalled(runState)) return;
+    if (journalTimer && journalTimer->isActive() && journalTimer->interval() == 0)
+        return; // written at once anyway
+    answerChanged();
+    journalTimer->start(kTypingQuietMs);
+}
+
+void TMainForm::removeJournal() {
+    if (journalTimer) journalTimer->stop();
+    if (bankPath.empty()) return;
+    storeOf(*this).remove(bankPath.string());
+}
+
+bool TMainForm::offerResume() {
+    journalBank = bankIdentityOf(bankPath, bankTextLength);
+    if (getTagInt(testList, "questionPreview", 0) == 1) return false;
+    JournalStore& store = storeOf(*this);
+    const std::string bank = bankPath.string();
+    const JournalRead found = store.read(bank);
+    const auto tell = [this](const std::string& name, const std::filesystem::path& file) {
+        sayMessage("x" + name);
+        Dialogs::warningOk(this, namedText(name).arg(fromPath(file)));
+    };
+    const std::filesystem::path aside = found.file.string() + ".discarded";
+    if (found.found != JournalFound::none)
+        qCInfo(lcJournal).noquote() << "journal found:" << fromPath(found.file)
+                                    << static_cast<int>(found.found);
+    switch (found.found) {
+    case JournalFound::none:
+        return false;
+    case JournalFound::notPrivate:
+        tell("JournalNotPrivate", found.file);
+        return false;
+    case JournalFound::damaged:
+        store.discard(bank);
+        tell("JournalDamaged", aside);
+        return false;
+    case JournalFound::ok:
+        break;
+    }
+    const JournalRecord& record = *found.record;
+    const bool finished = record.runState == stateFinished;
+    const bool running = record.runState == stateTest || record.runState == stateExam;
+    // A finished test's review may stand one past the last page (the report first).
+    const bool consistent = (running || finished) && record.lastQuestion >= 0 && record.lastQuestion < 500 &&
+                            countPages(record.questionFileList) == record.lastQuestion + 1 &&
+                            record.shownPage <= record.lastQuestion + (finished ? 1 : 0);
+    if (!consistent) {
+        store.discard(bank);
+        tell("JournalDamaged", aside);
+        return false;
+    }
+    if (record.bankPath != JournalStore::normalisedBankPath(bank) || !journalBank ||
+        record.bank != *journalBank) {
+        // Answers to another version of the bank could land on the wrong questions.
+        store.discard(bank);
+        tell("JournalBankChanged", aside);
+        return false;
+    }
+    // In CD mode unsaved results go to the results folder without a question, as the finish does.
+    if (!finished || resultsFolder.empty()) {
+        const std::string question = finished ? "JournalFinished" : "JournalResume";
+        qCInfo(lcJournal).noquote() << "journal offered:" << QString::fromStdString(question);
+        sayMessage("x" + question);
+        const QString started = toDisplayText(getTagValue(record.testList, "testStartDisplayDate"));
+        const bool yes = Dialogs::warningYesNo(this, namedText(question).arg(started));
+        // Another bank or results file opened while the box waited wins over
+        // the late answer; this opening ends here and the journal stays.
+        if (bankPath.string() != bank || runState != stateIdle || journalBank != record.bank) return true;
+        if (!yes) {
+            store.discard(bank); // the fresh test's journal takes its place
+            return false;
+        }
+    }
+    resumeTest(record);
+    return true;
+}
+
+void TMainForm::resumeTest(const JournalRecord& record) {
+    startPending = false;
+    extractEmbeddedFiles(fileHeader);
+    const WindowSize size = windowSizeOfBank(questionFileList);
+    const QSize desktop = desktopSize(this);
+    if (desktop.width() < size.width || desktop.height() < size.height) {
+        sayMessage("x103");
+        Dialogs::plain(this, languageText(103));
+        return;
+    }
+    setClientSize(size.width, size.height);
+    repaint();
+
+    // The password and the details were given when the test began; the
+    // journal brings back the details, the stamps and the drawn order.
+    testList = record.testList;
+    questionFileList = record.questionFileList;
+    resumeLastQuestion = record.lastQuestion;
+    startTest();
+    resumeLastQuestion.reset();
+    if (runState != stateTest && runState != stateExam) return;
+    if (record.runState == stateFinished) {
+        // Scored and shown again from the journal's answers and stamps, without asking.
+        finishResumed = true;
+        FinishButtonClick();
+        finishResumed = false;
+        return;
+    }
+    questionSlider->setValue(std::clamp(record.shownPage, 0, lastQuestion));
+}

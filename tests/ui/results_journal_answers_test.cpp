@@ -1,0 +1,153 @@
+// The journal follows every kind of answer in the real window: a button
+// press, a true/false choice and a drop at once, typing in a field within a
+// second of the last key. Read back with the core reader from the disk.
+#include "bank_testkit.h"
+#include "layers_answers_testkit.h"
+
+#include "layers/ui/kxbutton.h"
+#include "layers/ui/kxdrag.h"
+#include "layers/ui/kxfield.h"
+#include "results/journal.h"
+#include "results/ui/journalstore.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using namespace kxtest;
+
+std::string dragItem(int left, int top) {
+    return "<kxDrag><dragFilePathAbs>0</dragFilePathAbs><DragLeft>" + std::to_string(left) +
+           "</DragLeft><DragTop>" + std::to_string(top) +
+           "</DragTop><DragWidth>60</DragWidth><DragHeight>24</DragHeight><DragName>Lyon</DragName>"
+           "<targets>0,Paris,1,100,300,80,30;1,Rome,0,300,300,80,30;</targets>"
+           "<dragCanIntersect>0</dragCanIntersect><DragMarkIfNotSelected>0</DragMarkIfNotSelected></kxDrag>";
+}
+
+// The userAnswer of the nth block of a kind on the journalled page 0.
+std::string journalledAnswer(const std::string& list, const std::string& kind, int nth = 0) {
+    std::string page = kx::getTagValue(list, "questionFile0");
+    for (int n = 0; n < nth; ++n)
+        page = kx::removeTagEntry(page, kind);
+    return kx::getTagValue(kx::getTagValue(page, kind), "userAnswer");
+}
+
+class JournalAnswersTest : public BankFlowTest {
+protected:
+    kx::BankMedia picture(const std::string& name, QColor colour, int w, int h) {
+        const fs::path path = root / "media-src" / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_TRUE(writePicture(path.string(), w, h, colour, "BMP"));
+        return {name, path};
+    }
+    std::vector<kx::BankMedia> pictures() {
+        std::vector<kx::BankMedia> media;
+        for (int n = 1; n <= 3; ++n)
+            media.push_back(
+                picture("s" + std::to_string(n) + ".bmp", AnswerPageFixture::kPictureColours[n - 1], 40, 30));
+        for (int n = 1; n <= 7; ++n)
+            media.push_back(picture("tf" + std::to_string(n) + ".bmp",
+                                    AnswerPageFixture::kPictureColours[n - 1], 200, 40));
+        return media;
+    }
+    kx::kxButton* button(int slot) const {
+        return dynamic_cast<kx::kxButton*>(main->page().buttonLayers()[slot].get());
+    }
+    kx::kxField* fieldAt(int slot) const {
+        return dynamic_cast<kx::kxField*>(main->page().fieldLayers()[slot].get());
+    }
+    kx::kxDrag* item(int slot) const {
+        return dynamic_cast<kx::kxDrag*>(main->page().dragLayers()[size_t(slot)].get());
+    }
+    // What is on disk now, once the writes asked for so far are done.
+    std::string journalList() {
+        settle();
+        const auto found = main->journalStore->read(bank.string());
+        return found.record ? found.record->questionFileList : std::string("(none)");
+    }
+    fs::path bank;
+};
+
+TEST_F(JournalAnswersTest, EveryKindOfAnswerReachesTheDisk) {
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const std::string question0 =
+        page("q0", plainButton("p", 50, 50) + trueFalseButton("t", 50, 120) +
+                       field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")) + dragItem(400, 200));
+    bank = writeGoodBank("answers.kxb", "", {question0, page("q1")}, {}, pictures());
+    main->loadBank(bank);
+    settle();
+    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
+    ASSERT_TRUE(button(0)->picture(1)) << "pictures loaded";
+    EXPECT_EQ(journalledAnswer(journalList(), "kxButton"), "0");
+
+    QTest::mouseClick(button(0)->picture(1), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(button(0)->answer(), 1);
+    EXPECT_EQ(journalledAnswer(journalList(), "kxButton"), "1");
+
+    button(1)->focusTarget()->setFocus();
+    QTest::keyClick(button(1)->focusTarget(), Qt::Key_F);
+    ASSERT_EQ(button(1)->answer(), 2);
+    EXPECT_EQ(journalledAnswer(journalList(), "kxButton", 1), "2");
+
+    EXPECT_NE(journalledAnswer(journalList(), "kxDrag"), "0");
+    QWidget* control = item(0)->control();
+    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(control, control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    QTest::mouseRelease(control, Qt::LeftButton, {},
+                        control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    settle();
+    ASSERT_EQ(item(0)->answer(), 0);
+    EXPECT_EQ(journalledAnswer(journalList(), "kxDrag"), "0");
+
+    // Typing is journalled once the keys rest for a second, not per key.
+    fieldAt(0)->edit()->setFocus();
+    QTest::keyClicks(fieldAt(0)->edit(), "Paris");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journalledAnswer(journalList(), "kxField") == "Paris"; }, 3000));
+    EXPECT_EQ(main->questionSlider->value(), 0);
+}
+
+TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const std::string question0 =
+        page("q0", plainButton("p", 50, 50) + trueFalseButton("t", 50, 120) +
+                       field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")) + dragItem(400, 200));
+    bank = writeGoodBank("answers.kxb", "", {question0, page("q1")}, {}, pictures());
+    main->loadBank(bank);
+    settle();
+    ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
+    QTest::mouseClick(button(0)->picture(1), Qt::LeftButton, {}, QPoint(5, 5));
+    button(1)->focusTarget()->setFocus();
+    QTest::keyClick(button(1)->focusTarget(), Qt::Key_F);
+    QWidget* control = item(0)->control();
+    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(control, control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    QTest::mouseRelease(control, Qt::LeftButton, {},
+                        control->mapFrom(main->page().canvas(), QPoint(130, 310)));
+    fieldAt(0)->edit()->setFocus();
+    QTest::keyClicks(fieldAt(0)->edit(), "Paris");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journalledAnswer(journalList(), "kxField") == "Paris"; }, 3000));
+    const std::string stamp = kx::getTagValue(main->testList, "testStartDate");
+
+    // The window goes without closing, as in a crash; a new one opens the bank.
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    settle();
+    ASSERT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(kx::getTagValue(main->testList, "testStartDate"), stamp);
+    ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
+    EXPECT_EQ(button(0)->answer(), 1);
+    EXPECT_EQ(button(1)->answer(), 2);
+    EXPECT_EQ(fieldAt(0)->edit()->text(), "Paris");
+    EXPECT_EQ(item(0)->answer(), 0);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// The answer journal in the real player: what a running test leaves on disk,
+// and what opening the bank again does with it.
+#include "bank_testkit.h"
+
+#include "results/journal.h"
+#include "results/ui/journalstore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace kxtest;
+using kx::Dialogs;
+using kx::JournalFound;
+using kx::JournalRecord;
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The page values of a list by page number: where an entry stands in the text does not count.
+std::vector<std::string> pageValues(const std::string& list) {
+    std::vector<std::string> values;
+    for (int n = 0; n < kx::countPages(list); ++n)
+        values.push_back(kx::getTagValue(list, kx::pageEntryName(n)));
+    return values;
+}
+
+class JournalTest : public BankFlowTest {
+protected:
+    TMainForm* startJournalPlayer() {
+        startPlayer();
+        main->namedTexts["JournalResume"] = "Resume the test started at %1?";
+        main->namedTexts["JournalBankChanged"] = "Bank changed, kept in %1";
+        main->namedTexts["JournalDamaged"] = "Damaged, kept in %1";
+        main->namedTexts["JournalNotPrivate"] = "Not yours: %1";
+        main->namedTexts["JournalFinished"] = "Unsaved results of %1?";
+        return main;
+    }
+
+    kx::JournalStore& store() { return *main->journalStore; }
+
+    std::optional<JournalRecord> journalOf(const fs::path& bank) {
+        const auto found = store().read(bank.string());
+        return found.record;
+    }
+
+    // The journal a player killed in the middle of the test would have left:
+    // the bank's own settings with details and stamps, its pages drawn in
+    // reverse order, an answer on page 1, page 3 on screen.
+    JournalRecord leftByACrash(const fs::path& bank) {
+        const int64_t length = *kx::readBankTextLength(bank);
+        const auto lists = *kx::readBankLists(bank, length);
+        JournalRecord record;
+        record.bankPath = bank.string();
+        record.bank = *kx::bankIdentityOf(bank, length);
+        record.testList = kx::setTagValue(lists.testList, "userDetails1", "Ann Example");
+        record.testList = kx::setTagValue(record.testList, "testStartDate", "20261214093000");
+        record.testList =
+            kx::setTagValue(record.testList, "testStartDisplayDate", "9:30 am, Monday 14 December, 2026");
+        const int last = kx::countPages(lists.questionFileList) - 1;
+        for (int n = 0; n <= last; ++n) {
+            std::string value = kx::getTagValue(lists.questionFileList, kx::pageEntryName(last - n));
+            if (n == 1) value += "<kxButton><buttonType>0</buttonType><userAnswer>1</userAnswer></kxButton>";
+            record.questionFileList +=
+                "<" + kx::pageEntryName(n) + ">" + value + "</" + kx::pageEntryName(n) + ">";
+        }
+        record.lastQuestion = last;
+        record.shownPage = 3;
+        record.runState = kx::stateTest;
+        return record;
+    }
+
+    void leaveJournal(const JournalRecord& record) {
+        kx::JournalStore(kx::JournalStore::defaultFolder())
+            .write(record); // written when it goes out of scope
+    }
+
+    fs::path guardedBank() {
+        return writeGoodBank(
+            "guarded.kxb",
+            "<BankPassword>Secret</BankPassword><shouldUserEnterDetails>1</shouldUserEnterDetails>"
+            "<userEntryLabel1>Name</userEntryLabel1>",
+            pages("q", 6));
+    }
+};
+
+TEST_F(JournalTest, EveryPageChangeLeavesTheTestOnDisk) {
+    startJournalPlayer();
+    const fs::path bank =
+        writeGoodBank("shuffled.kxb", "<PresentInRandomOrder>1</PresentInRandomOrder>", pages("q", 5));
+    main->loadBank(bank);
+    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_TRUE(main->journalStore);
+
+    auto journal = journalOf(bank);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->shownPage, 0);
+
+    main->questionSlider->setValue(3);
+    journal = journalOf(bank);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->shownPage, 3);
+    EXPECT_EQ(journal->lastQuestion, 4);
+    EXPECT_EQ(journal->runState, kx::stateTest);
+    EXPECT_EQ(journal->testList, main->testList);                                   // stamps included
+    EXPECT_EQ(pageIds(journal->questionFileList), pageIds(main->questionFileList)); // the drawn order
+    EXPECT_EQ(journal->bankPath, bank.string());
+    EXPECT_EQ(journal->bank, kx::bankIdentityOf(bank, main->bankTextLength));
+
+    // The file on disk is what the core reader accepts, and private.
+    const fs::path file = store().fileFor(bank.string());
+    EXPECT_EQ(kx::decodeJournal(bytesOf(file)), journal);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
+    startJournalPlayer();
+    const fs::path bank = guardedBank();
+    const JournalRecord record = leftByACrash(bank);
+    leaveJournal(record);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+
+    ASSERT_EQ(boxTexts(),
+              std::vector<std::string>{"Resume the test started at 9:30 am, Monday 14 December, 2026?"});
+    EXPECT_EQ(main->tellMeKey, "xJournalResume");
+    EXPECT_FALSE(kx::passwordDialog(*main)->isVisible());
+    EXPECT_FALSE(kx::userDetailsDialog(*main)->isVisible());
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->testList, record.testList);
+    EXPECT_EQ(main->lastQuestion, record.lastQuestion);
+    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->questionSlider->value(), 3);
+    EXPECT_EQ(main->questionSlider->maximum(), 5);
+    EXPECT_EQ(pageValues(main->questionFileList), pageValues(record.questionFileList)); // order and answers
+    EXPECT_EQ(kx::getTagValue(main->currentPage, "pageId"), "q2");
+
+    // And the journal goes on from there.
+    const auto journal = journalOf(bank);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->testList, record.testList);
+    EXPECT_EQ(journal->shownPage, 3);
+}
+
+TEST_F(JournalTest, TheSameBankByAnotherPathFindsItsJournal) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("relative.kxb", "", pages("q", 6));
+    leaveJournal(leftByACrash(bank));
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(root.string()));
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank("banks/./relative.kxb");
+    QDir::setCurrent(saved);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Resume the test started at 9:30 am, Monday 14 December, 2026?"});
+    EXPECT_EQ(main->shownPage, 3);
+}
+
+TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
+    startJournalPlayer();
+    const fs::path bank = guardedBank();
+    leaveJournal(leftByACrash(bank));
+    const fs::path other = writeGoodBank("other.kxb", "", pages("o", 2));
+    Dialogs::setWhileWaiting([this, other] { main->loadBank(other); });
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to resuming
+    main->loadBank(bank);
+    EXPECT_EQ(main->bankPath, other);
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(pageIds(main->questionFileList)[0], "o0");
+    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
+    EXPECT_TRUE(journalOf(bank)); // still there to be offered next time
+}
+
+TEST_F(JournalTest, AnExamWithPreTestPagesResumesStraightIntoTheExam) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("exam.kxb", "<isExam>1</isExam>", pages("q", 6), pages("intro", 2));
+    JournalRecord record = leftByACrash(bank);
+    record.runState = kx::stateExam;
+    leaveJournal(record);
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    EXPECT_EQ(main->runState, kx::stateExam);
+    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(kx::getTagValue(main->currentPage, "pageId"), "q2");
+    EXPECT_FALSE(main->FileExitItem->isEnabled()); // locked as at the exam's start
+}
+
+TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {
+    startJournalPlayer();
+    const fs::path bank = guardedBank();
+    const JournalRecord record = leftByACrash(bank);
+    leaveJournal(record);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    main->loadBank(bank);
+    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(kx::passwordDialog(*main)->isVisible()); // the usual way into a test
+    EXPECT_EQ(main->runState, kx::stateIdle);
+    const fs::path file = store().fileFor(bank.string());
+    store().flush();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(kx::decodeJournal(bytesOf(file.string() + ".discarded")), record);
+}
+
+TEST_F(JournalTest, AJournalOfAChangedBankIsNeverApplied) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("edited.kxb", "", pages("q", 6));
+    const JournalRecord record = leftByACrash(bank);
+    leaveJournal(record);
+    writeGoodBank("edited.kxb", "", pages("changed", 6)); // the examiner edited the bank
+
+    main->loadBank(bank);
+    const fs::path aside = store().fileFor(bank.string()).string() + ".discarded";
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"Bank changed, kept in " + aside.string()});
+    EXPECT_EQ(main->runState, kx::stateTest); // a fresh test of the bank as it is now
+    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
+    EXPECT_EQ(pageIds(main->questionFileList)[0], "changed0");
+    store().flush();
+    EXPECT_EQ(kx::decodeJournal(bytesOf(aside)), record);
+}
+
+TEST_F(JournalTest, DamagedOrForeignJournalsAreIgnoredWithAMessage) {
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("plain.kxb", "", pages("q", 3));
+    const fs::path file = kx::JournalStore(kx::JournalStore::defaultFolder()).fileFor(bank.string());
+    const std::string good = kx::encodeJournal(leftByACrash(bank));
+
+    std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2);
+    main->loadBank(bank);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Damaged, kept in " + file.string() + ".discarded"});
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->shownPage, 0);
+
+    // A link planted in its place is neither followed nor applied.
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test
+    main->loadBank(writeGoodBank("other.kxb", "", pages("o", 2)));
+    store().flush();
+    const fs::path planted = root / "planted.kxj";
+    std::ofstream(planted, std::ios::binary) << good;
+    fs::remove(file);
+    fs::create_symlink(planted, file);
+    clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"T74", "Not yours: " + file.string()}));
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(bytesOf(planted), good);
+}
+
+TEST_F(JournalTest, LeavingTheTestOnPurposeRemovesItsJournal) {
+    startJournalPlayer();
+    const fs::path first = writeGoodBank("first.kxb", "", pages("q", 3));
+    main->loadBank(first);
+    ASSERT_TRUE(journalOf(first));
+
+    main->loadBank(writeGoodBank("second.kxb", "", pages("s", 3))); // "No": the test goes on
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_TRUE(journalOf(first));
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    const fs::path second = writeGoodBank("second.kxb", "", pages("s", 3));
+    main->loadBank(second);
+    EXPECT_FALSE(journalOf(first));
+    ASSERT_TRUE(journalOf(second));
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(journalOf(second));
+}
+
+// A finished test whose results were never saved.
+class FinishedJournalTest : public JournalTest {
+protected:
+    fs::path scoredBank() {
+        const std::string answered = "<kxButton><buttonType>0</buttonType><userAnswer>1</userAnswer>"
+                                     "<buttonMarkIfSelected>2.00</buttonMarkIfSelected>"
+                                     "<buttonMarkIfNotSelected>0</buttonMarkIfNotSelected></kxButton>";
+        return writeGoodBank(
+            "scored.kxb",
+            "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>"
+            "<allowSaving>1</allowSaving><testName>0</testName><ExaminerName>0</ExaminerName>",
+            {page("p0", answered), page("p1")});
+    }
+    JournalRecord finishedBeforeACrash(const fs::path& bank) {
+        JournalRecord record = leftByACrash(bank);
+        record.runState = kx::stateFinished;
+        record.shownPage = -1;
+        record.testList = kx::setTagValue(record.testList, "testEndDate", "20261214094500");
+        record.testList =
+            kx::setTagValue(record.testList, "testEndDisplayDate", "9:45 am, Monday 14 December, 2026");
+        return record;
+    }
+};
+
+TEST_F(FinishedJournalTest, TheFinishIsJournalledUntilTheResultsAreSaved) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    main->loadBank(bank);
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->FinishButtonClick();
+    ASSERT_EQ(main->runState, kx::stateFinished);
+    auto journal = journalOf(bank);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->runState, kx::stateFinished);
+    EXPECT_EQ(journal->testList, main->testList); // with the end stamps
+
+    ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
+    EXPECT_FALSE(journalOf(bank));
+}
+
+TEST_F(FinishedJournalTest, UnsavedResultsAreShownAgainAndCanBeSaved) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    const JournalRecord record = finishedBeforeACrash(bank);
+    leaveJournal(record);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->loadBank(bank);
+    const auto boxes = boxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Unsaved results of 9:30 am, Monday 14 December, 2026?");
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "T23"), 0); // no second confirmation
+    EXPECT_EQ(main->runState, kx::stateFinished);
+    EXPECT_EQ(main->testList, record.testList); // start and end stamps as they were
+    ASSERT_TRUE(main->detailedReport);
+    EXPECT_TRUE(
+        main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
+    EXPECT_TRUE(journalOf(bank)); // still unsaved
+
+    ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
+    EXPECT_FALSE(journalOf(bank));
+}
+
+TEST_F(FinishedJournalTest, CdModeSavesUnsavedResultsWithoutAsking) {
+    startJournalPlayer();
+    const fs::path bank = scoredBank();
+    leaveJournal(finishedBeforeACrash(bank));
+    const fs::path folder = root / "KXResults";
+    fs::create_directories(folder);
+    main->resultsFolder = folder;
+
+    main->loadBank(bank);
+    for (const std::string& box : boxTexts())
+        EXPECT_FALSE(box.starts_with("Unsaved results")) << box;
+    EXPECT_EQ(main->runState, kx::stateResults);
+    int saved = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        saved += entry.path().extension() == ".kxr";
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(journalOf(bank));
+}
+
+} // namespace
