@@ -171,7 +171,7 @@ TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
     const fs::path bank = guardedBank();
     leaveJournal(leftByACrash(bank));
     const fs::path other = writeGoodBank("other.kxb", "", pages("o", 2));
-    Dialogs::setWhileWaiting([this, other] { main->loadBank(other); });
+    Dialogs::setWhileOpen([this, other] { main->loadBank(other); });
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to resuming
     main->loadBank(bank);
     EXPECT_EQ(main->bankPath, other);
