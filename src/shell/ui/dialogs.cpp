@@ -15,6 +15,7 @@ struct TestState {
     QQueue<QString> fileNames;
     QList<Dialogs::Shown> shown;
     QList<QUrl> urls;
+    Dialogs::AnswerHook hook;
 };
 
 TestState& test() {
@@ -24,7 +25,14 @@ TestState& test() {
 
 Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
     test().shown.append({kind, text});
-    return test().answers.isEmpty() ? fallback : test().answers.dequeue();
+    if (!test().answers.isEmpty()) return test().answers.dequeue();
+    if (test().hook) {
+        // A copy: the hook may replace itself while it runs.
+        const Dialogs::AnswerHook hook = test().hook;
+        const Dialogs::Answer answer = hook(kind, text);
+        return answer == Dialogs::Answer::None ? fallback : answer;
+    }
+    return fallback;
 }
 
 QString takeFileName(Dialogs::Kind kind, const QString& title) {
@@ -100,6 +108,9 @@ void Dialogs::setNextAnswer(Answer answer) {
 void Dialogs::setNextFileName(const QString& name) {
     test().fileNames.enqueue(name);
 }
+void Dialogs::setAnswerHook(AnswerHook hook) {
+    test().hook = std::move(hook);
+}
 const QList<Dialogs::Shown>& Dialogs::shown() {
     return test().shown;
 }
@@ -112,6 +123,7 @@ void Dialogs::clearRecord() {
     test().fileNames.clear();
     test().shown.clear();
     test().urls.clear();
+    test().hook = nullptr;
 }
 
 } // namespace kx

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,8 +206,11 @@ public:
     void FormPaint();
     void startCall();
     bool startCallDone() const { return !startupPending; }
-    // A hand-off text from a later start; always handled (true).
+    // A hand-off text from a later start; always handled (true). One arriving
+    // while another is acted on waits for it; a later one replaces it.
     bool handleHandOff(const std::string& text);
+    bool handOffBusy = false;
+    std::optional<std::string> waitingHandOff;
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
 
