@@ -247,6 +247,8 @@ public:
     void hintChanged(const QString& hint);
     // Message window with language texts caption and body, after saying "x" + body.
     void showLanguageMessage(int captionText, int bodyText);
+    // The same about a file: its name (not its folder) on a line of its own under the text.
+    void showLanguageMessage(int captionText, int bodyText, const std::filesystem::path& file);
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
