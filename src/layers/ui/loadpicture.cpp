@@ -15,6 +15,12 @@
 #include <jpeglib.h>
 
 namespace kx {
+
+bool withinPictureBudget(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
 namespace {
 
 struct JpegError {
@@ -27,6 +33,10 @@ struct JpegError {
 }
 
 void ignoreJpegMessage(j_common_ptr) {}
+
+// What libjpeg may allocate for one picture (progressive pictures keep every
+// coefficient in memory); far above anything a page shows.
+constexpr long kJpegMemoryCeiling = 512L << 20;
 
 // Decodes into image, which is allocated once the header is known. Kept free
 // of C++ objects with destructors between setjmp and longjmp.
@@ -42,7 +52,14 @@ bool decodeInto(const std::string_view bytes, QImage& image) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    info.mem->max_memory_to_use = kJpegMemoryCeiling;
     jpeg_read_header(&info, TRUE);
+    // The frame header states the size: refuse a bomb before decompression
+    // allocates anything for it.
+    if (!withinPictureBudget(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
@@ -82,6 +99,14 @@ bool decodeInto(const std::string_view bytes, QImage& image) {
     return true;
 }
 
+// Qt's readers: the declared size is checked before anything is decoded.
+QImage readWithQt(const std::string& path, const char* format) {
+    QImageReader reader(QString::fromStdString(path), format);
+    const QSize size = reader.size();
+    if (!size.isValid() || !withinPictureBudget(uint64_t(size.width()), uint64_t(size.height()))) return {};
+    return reader.read();
+}
+
 std::string readWhole(const std::string& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) return {};
@@ -107,10 +132,10 @@ QPixmap loadPicture(const std::string& path) {
         image = decodeJpeg(readWhole(path));
         break;
     case PictureKind::Bitmap:
-        image.load(QString::fromStdString(path), "BMP");
+        image = readWithQt(path, "BMP");
         break;
     case PictureKind::Gif:
-        image.load(QString::fromStdString(path), "GIF");
+        image = readWithQt(path, "GIF");
         break;
     case PictureKind::None:
         break;
