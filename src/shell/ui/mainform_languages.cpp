@@ -7,6 +7,7 @@
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/qtext.h"
+#include "shell/ui/qttranslations.h"
 
 #include "kxutils/kxfile.h"
 #include "shell/languagefile.h"
@@ -187,6 +188,10 @@ void TMainForm::loadLanguageFile() {
         else if (parsed.kind == LanguageLine::Kind::FormText)
             applyFormText(parsed.text);
     }
+    // Qt's own buttons and dialogs follow the language file; one without a
+    // locale of its own leaves them in English.
+    const auto locale = namedTexts.find("HardenQtLocale");
+    useQtTranslations(locale == namedTexts.end() ? QString() : toDisplayText(locale->second).trimmed());
 }
 
 void TMainForm::applyFormText(const std::string& line) {
