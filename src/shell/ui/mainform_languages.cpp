@@ -47,12 +47,13 @@ void setWidgetHint(QWidget* widget, const QString& hint) {
 // Combo box items are written "first#second#third#".
 QStringList comboItems(const std::string& value) {
     QStringList items;
-    std::string rest = value;
-    while (rest.size() > 2) {
-        const size_t end = rest.find('#');
+    // A cursor over the value: the rest is never copied, however many items.
+    size_t from = 0;
+    while (value.size() - from > 2) {
+        const size_t end = value.find('#', from);
         if (end == std::string::npos) break;
-        items << toDisplayText(rest.substr(0, end));
-        rest.erase(0, end + 1);
+        items << toDisplayText(value.substr(from, end - from));
+        from = end + 1;
     }
     return items;
 }
