@@ -4,21 +4,16 @@
 // nothing (a null pixmap).
 #pragma once
 
+#include "layers/ui/jpegdecode.h"
+
 #include <QImage>
 #include <QPixmap>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kx {
 
 QPixmap loadPicture(const std::string& path);
-
-// Pictures larger than this are refused from their declared size, before any
-// decoding: far beyond any page, well below what a crafted header can ask for.
-inline constexpr uint64_t kMaxPictureSide = 16384;
-inline constexpr uint64_t kMaxPicturePixels = 64ull << 20;
-bool withinPictureBudget(uint64_t width, uint64_t height);
 
 // JPEG bytes decoded to an image; a null image when decoding fails.
 QImage decodeJpeg(std::string_view bytes);

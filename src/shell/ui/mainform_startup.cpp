@@ -199,10 +199,10 @@ bool TMainForm::handleHandOff(const std::string& text) {
         if (!request) {
             qCDebug(lcHandOff) << "hand-off: front only";
         } else {
-            qCDebug(lcHandOff).noquote() << "hand-off:"
-                                         << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
-                                         << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
-                                         << QString::fromStdString(request->path);
+            qCDebug(lcHandOff).noquote()
+                << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+                << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
+                << QString::fromStdString(request->path);
             actOnShellRequest(*request);
         }
         next = std::move(waitingHandOff);
