@@ -1,7 +1,9 @@
 // The page walks a hostile bank could make long: each must grow in step with
 // its input (ten times the input, at most about ten times the time).
 //   build/bin/linear_readers_bench
-// Compare the times of /1 and /10 of each walk (the ratio is printed as a counter too).
+// Compare the times of the small and the ten times larger input of each walk.
+// The page walk starts at 40 MB: below about 32 MB the allocator reuses its
+// heap instead of fresh pages, which would flatter the small case.
 #include "bank/bankfile.h"
 #include "layers/pageblocks.h"
 
@@ -12,23 +14,24 @@ namespace {
 
 constexpr std::string_view kKinds[] = {"kxButton", "kxPicture", "kxShape", "kxText", "kxField", "kxDrag"};
 
-// Six kinds of 60 blocks, then megabytes of plain text.
+// Six kinds of 60 blocks, interleaved, with megabytes of plain text spread
+// between them: every kind's walk crosses the whole page.
 std::string bigPage(int64_t megabytes) {
+    const size_t gap = (size_t(megabytes) << 20) / 360;
     std::string page;
-    for (std::string_view kind : kKinds)
-        for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 60; ++i)
+        for (std::string_view kind : kKinds) {
             page += "<" + std::string(kind) + ">block number " + std::to_string(i) + "</" +
                     std::string(kind) + ">";
-    page.append(size_t(megabytes) << 20, 'x');
+            page.append(gap, 'x');
+        }
     return page;
 }
 
 void BM_PageBlockWalk(benchmark::State& state) {
     const std::string page = bigPage(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
         kx::BlockWalk text(page);
-        state.ResumeTiming();
         for (std::string_view kind : kKinds)
             for (int i = 0; i < 60; ++i)
                 if (kx::takeFirstBlock(text, kind).size() < 5) break;
@@ -36,7 +39,7 @@ void BM_PageBlockWalk(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
-BENCHMARK(BM_PageBlockWalk)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBlockWalk)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 
 void BM_LineMarkerRemoval(benchmark::State& state) {
     std::string text;
@@ -58,7 +61,7 @@ void BM_PageListWalk(benchmark::State& state) {
         benchmark::DoNotOptimize(kx::pageValues(list));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(list.size()));
 }
-BENCHMARK(BM_PageListWalk)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageListWalk)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

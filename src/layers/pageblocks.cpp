@@ -57,14 +57,12 @@ std::string BlockWalk::text() const {
 
 // The text as one piece again, when the walk turns to another kind.
 void BlockWalk::rebase() {
-    if (head_.empty() && pos_ == 0 && end_ == source_.size()) return;
-    // In place: the page's own buffer is reused, never a second one of its size.
-    source_.resize(end_);
-    source_.erase(0, pos_);
-    source_.insert(0, head_);
+    if (head_.empty()) return;
+    // The kept text came from the page before pos_, so it fits back there: the
+    // rest of the page is never moved.
+    pos_ -= head_.size();
+    source_.replace(pos_, head_.size(), head_);
     head_.clear();
-    pos_ = 0;
-    end_ = source_.size();
 }
 
 size_t BlockWalk::find(std::string_view pattern, size_t from) const {
@@ -117,10 +115,13 @@ std::string BlockWalk::take(std::string_view tag) {
 
     // As removeTagEntry: the text before the entry and after it, each trimmed, joined.
     const size_t after = end + close.size();
-    if (at <= headSize)
+    if (at <= headSize) {
         head_.resize(at);
-    else
+    } else {
+        // One buffer for the whole walk: the kept text never outgrows the page.
+        if (head_.capacity() < source_.size()) head_.reserve(source_.size());
         head_.append(source_, pos_, at - headSize);
+    }
     pos_ += after - headSize;
     size_t headEnd = head_.size();
     while (headEnd > 0 && isControl(head_[headEnd - 1]))
