@@ -13,6 +13,8 @@ PACKAGES=(
   # integration headers of qt6-declarative-dev); gst-launch-1.0 makes the demo media.
   qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   libjpeg62-turbo-dev
+  qt6-translations-l10n
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   shared-mime-info xdg-utils

@@ -7,7 +7,9 @@
 #include "shell/ui/windows.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -18,7 +20,9 @@ int main(int argc, char** argv) {
 
     kx::SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
-        instance.sendToPrimary(QByteArray::fromStdString(kx::composeHandOff(arguments)));
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        instance.sendToPrimary(QByteArray::fromStdString(kx::composeHandOff(arguments, here)));
         return 0;
     }
 

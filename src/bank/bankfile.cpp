@@ -38,7 +38,7 @@ std::optional<int64_t> bankTextLengthFromPrefix(std::string_view prefix) {
     prefix = prefix.substr(0, static_cast<size_t>(kBankPrefixLength));
     const std::string plain = unscrambleText(prefix, kBankKind);
     const auto length = strToInt64(std::string_view(plain).substr(0, kBankLengthField));
-    if (!length || *length < 1) return std::nullopt;
+    if (!length || *length < 1 || *length > kMaxBankTextLength) return std::nullopt;
     return length;
 }
 

@@ -24,8 +24,13 @@ struct BankLists {
     std::string preTestFileList;
 };
 
+// No real bank's text block (its lists and pages) comes near this; a larger
+// length is not read into memory but refused as not a bank.
+inline constexpr int64_t kMaxBankTextLength = int64_t(256) << 20;
+
 // Block length stated by a bank's first bytes (up to 500; fewer when the file is
-// shorter). nullopt unless the first 20 plain characters convert to 1 or more.
+// shorter). nullopt unless the first 20 plain characters convert to 1 to
+// kMaxBankTextLength.
 std::optional<int64_t> bankTextLengthFromPrefix(std::string_view prefix);
 
 // The four lists of the text block (the bank's first N bytes, fewer when the

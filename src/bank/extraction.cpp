@@ -101,6 +101,60 @@ bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesyste
     return copySegment(openBank(bankPath), target, start, end);
 }
 
+namespace {
+
+// An entry's bytes within the bank: [start, end) clamped to its size; empty
+// when the entry is skipped or lies wholly past the end.
+struct Segment {
+    int64_t start = 0;
+    int64_t end = 0;
+    bool cutShort = false; // the entry asks for bytes past the bank's end
+    bool empty() const { return end <= start; }
+    bool operator<(const Segment& other) const {
+        return start != other.start ? start < other.start : end < other.end;
+    }
+};
+
+Segment segmentOf(const EmbeddedFile& file, int64_t textLength, int64_t bankSize) {
+    const int64_t start = saturatingAdd(textLength, file.start);
+    const int64_t end = saturatingAdd(textLength, file.end);
+    if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return {};
+    Segment segment{start, std::min(end, bankSize), end > bankSize};
+    if (segment.empty()) segment = {0, 0, true};
+    return segment;
+}
+
+ExtractionPlan planSegments(const std::vector<Segment>& segments) {
+    std::vector<Segment> distinct;
+    for (const Segment& segment : segments)
+        if (!segment.empty()) distinct.push_back({segment.start, segment.end, false});
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(
+        std::unique(distinct.begin(), distinct.end(),
+                    [](const Segment& a, const Segment& b) { return a.start == b.start && a.end == b.end; }),
+        distinct.end());
+    ExtractionPlan plan;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && distinct[i].start < distinct[i - 1].end) plan.overlapping = true;
+        plan.bytes += distinct[i].end - distinct[i].start;
+    }
+    return plan;
+}
+
+std::vector<Segment> segmentsOf(const std::vector<EmbeddedFile>& files, int64_t textLength,
+                                int64_t bankSize) {
+    std::vector<Segment> segments;
+    for (size_t i = 0; i < files.size() && i < size_t(kMaxMediaEntries); ++i)
+        segments.push_back(segmentOf(files[i], textLength, bankSize));
+    return segments;
+}
+
+} // namespace
+
+ExtractionPlan planExtraction(std::string_view header, int64_t textLength, int64_t bankSize) {
+    return planSegments(segmentsOf(parseFileHeader(header), textLength, bankSize));
+}
+
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
                                       std::string_view header, const std::filesystem::path& workFolder,
                                       const ExtractionProgress& progress) {
@@ -108,14 +162,44 @@ ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int
     const auto files = parseFileHeader(header);
     const auto total = static_cast<int>(std::min<size_t>(files.size(), kMaxMediaEntries));
     const OpenBank bank = openBank(bankPath);
-    for (const auto& file : files) {
-        if (static_cast<int>(result.media.size()) >= kMaxMediaEntries) break;
+    const std::vector<Segment> segments = segmentsOf(files, textLength, bank.file ? bank.size : 0);
+    const ExtractionPlan plan = planSegments(segments);
+    if (plan.overlapping) {
+        result.overlapping = true;
+        return result;
+    }
+    std::error_code ec;
+    const auto space = std::filesystem::space(workFolder, ec);
+    if (!ec && space.available < static_cast<uintmax_t>(plan.bytes)) {
+        result.spaceNeeded = plan.bytes;
+        return result;
+    }
+
+    // The first copy of each segment; later entries naming it are linked to it.
+    std::vector<std::pair<Segment, std::filesystem::path>> written;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const EmbeddedFile& file = files[i];
+        const Segment& segment = segments[i];
         const int c = static_cast<int>(result.media.size());
         const std::string copy = freeCopyName(workFolder, c, file.name);
         result.media.push_back({file.name, copy});
-        if (copySegment(bank, workFolder / copy, saturatingAdd(textLength, file.start),
-                        saturatingAdd(textLength, file.end)))
-            ++result.copied;
+        if (segment.cutShort) result.missing.push_back(file.name);
+        if (!segment.empty()) {
+            const auto same = std::find_if(written.begin(), written.end(), [&](const auto& w) {
+                return w.first.start == segment.start && w.first.end == segment.end;
+            });
+            bool done = false;
+            if (same != written.end()) {
+                std::error_code linkError;
+                std::filesystem::create_hard_link(same->second, workFolder / copy, linkError);
+                done = !linkError;
+            }
+            if (!done) done = copySegment(bank, workFolder / copy, segment.start, segment.end);
+            if (done) {
+                ++result.copied;
+                if (same == written.end()) written.emplace_back(segment, workFolder / copy);
+            }
+        }
         if (progress) progress(c + 1, total);
     }
     return result;

@@ -34,15 +34,31 @@ struct MediaEntry {
 struct ExtractionResult {
     std::vector<MediaEntry> media; // in header order, at most 2000
     int copied = 0;                // entries whose bytes were written
+    // Names of entries whose bytes the bank does not hold (whole or in part):
+    // a bank cut short.
+    std::vector<std::string> missing;
+    // Nothing was written: distinct segments overlap (a damaged or hostile header) ...
+    bool overlapping = false;
+    // ... or the work folder has less free space than this many bytes need.
+    int64_t spaceNeeded = 0;
 };
+
+// What the header's entries would write: segments clamped to the bank's size,
+// the same segment counted once. Overlapping distinct segments make a header
+// damaged: every byte of a sound bank is written at most once.
+struct ExtractionPlan {
+    bool overlapping = false;
+    int64_t bytes = 0;
+};
+ExtractionPlan planExtraction(std::string_view header, int64_t textLength, int64_t bankSize);
 
 // Called after each entry with (entries done, entries in all).
 using ExtractionProgress = std::function<void(int done, int total)>;
 
 // Copies every embedded file of header into workFolder, which the caller has
-// emptied. A skipped entry keeps its pair, so pages naming it simply find no
-// file. A leftover file of the copy's name is deleted, else moved aside, else
-// the copy takes a randomised name.
+// emptied; entries naming the very same segment share one copy (hard links). A skipped entry keeps its pair,
+// so pages naming it simply find no file. A leftover file of the copy's name is deleted, else moved aside,
+// else the copy takes a randomised name.
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
                                       std::string_view header, const std::filesystem::path& workFolder,
                                       const ExtractionProgress& progress = {});

@@ -54,9 +54,13 @@ bool isShellModeWord(std::string_view word) {
     return word == kOpenMode || word == kPrintMode;
 }
 
-std::string composeHandOff(const std::vector<std::string>& arguments) {
+std::string composeHandOff(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder) {
     if (arguments.size() < 2) return {};
-    return "<p1>" + arguments[0] + "</p1><p2>" + arguments[1] + "</p2>";
+    std::string path = arguments[1];
+    if (!path.empty() && !workingFolder.empty() && std::filesystem::path(path).is_relative())
+        path = (workingFolder / path).string();
+    return "<p1>" + arguments[0] + "</p1><p2>" + path + "</p2>";
 }
 
 std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments) {

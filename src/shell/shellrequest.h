@@ -3,6 +3,7 @@
 // carries them to the running instance.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,10 @@ inline constexpr size_t kMaxHandOffLength = 16 * 1024;
 
 // The hand-off text for the two arguments, or "" when there are fewer than
 // two (a second start then only brings the running instance to the front).
-std::string composeHandOff(const std::vector<std::string>& arguments);
+// A relative path is resolved against workingFolder (when given), since the
+// running instance has a working folder of its own.
+std::string composeHandOff(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder = {});
 
 // "openShellCall" or "printShellCall", exactly.
 bool isShellModeWord(std::string_view word);

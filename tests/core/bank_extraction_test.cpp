@@ -312,3 +312,47 @@ TEST(ExtractionTest, LeftoversAreReplacedAndLinksNeverFollowed) {
 }
 
 } // namespace
+
+TEST(ExtractionTest, EntriesOfTheSameSegmentShareOneCopy) {
+    const std::string media = kxtest::patternBytes(100, 6);
+    std::string header;
+    for (int i = 0; i < 50; ++i)
+        header += "<m" + std::to_string(i) + ".gif>0,100</m" + std::to_string(i) + ".gif>";
+    HeaderBank bank(header, media);
+    const auto result = bank.extract();
+    EXPECT_EQ(result.copied, 50);
+    EXPECT_EQ(readBytes(bank.dir / "work" / "R49.gif"), media);
+    // One file on disk under 50 names.
+    EXPECT_EQ(std::filesystem::hard_link_count(bank.dir / "work" / "R0.gif"), 50u);
+}
+
+TEST(ExtractionTest, OverlappingSegmentsWriteNothing) {
+    const std::string overlapping[] = {
+        "<a.gif>0,100</a.gif><b.gif>1,100</b.gif>",
+        "<a.gif>0,60</a.gif><b.gif>40,100</b.gif>",
+        // Clamped to the bank, a claim past its end still overlaps the other.
+        "<a.gif>0,50</a.gif><b.gif>20,99999999</b.gif>",
+    };
+    for (const std::string& header : overlapping) {
+        HeaderBank bank(header, kxtest::patternBytes(100, 6));
+        const auto result = bank.extract();
+        EXPECT_TRUE(result.overlapping) << header;
+        EXPECT_EQ(result.copied, 0) << header;
+        EXPECT_TRUE(listTree(bank.dir / "work").empty()) << header;
+        EXPECT_TRUE(kx::planExtraction(header, bank.textLength, 100 + bank.textLength).overlapping);
+    }
+    // Adjacent segments and repeats of one segment are fine.
+    EXPECT_FALSE(kx::planExtraction("<a.gif>0,50</a.gif><b.gif>50,100</b.gif><c.gif>0,50</c.gif>", 500, 600)
+                     .overlapping);
+    EXPECT_EQ(
+        kx::planExtraction("<a.gif>0,50</a.gif><b.gif>50,100</b.gif><c.gif>0,50</c.gif>", 500, 600).bytes,
+        100);
+}
+
+TEST(ExtractionTest, EntriesPastTheEndOfTheBankAreNamedAsMissing) {
+    HeaderBank bank("<a.gif>0,50</a.gif><b.gif>50,5000</b.gif><c.gif>6000,7000</c.gif>",
+                    kxtest::patternBytes(100, 6));
+    const auto result = bank.extract();
+    EXPECT_EQ(result.missing, (std::vector<std::string>{"b.gif", "c.gif"}));
+    EXPECT_EQ(result.copied, 2);
+}

@@ -47,6 +47,9 @@ std::vector<LengthCase> lengthCases() {
         {"empty_file", std::string(), std::nullopt},
         {"shorter_than_field", kx::scrambleText("123", 3), 123},
         {"wrong_kind", kx::scrambleText("00000000000000000837" + kMarkup, 4), std::nullopt},
+        // Beyond any real bank: refused before anything that size is read.
+        {"largest_block", bankBlock(kMarkup, "00000000000268435456"), int64_t(268435456)},
+        {"block_too_large", bankBlock(kMarkup, "00000000000268435457"), std::nullopt},
     };
 }
 

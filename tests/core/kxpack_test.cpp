@@ -107,6 +107,23 @@ TEST_F(KxpackTest, DumpsResultsAndLanguageFiles) {
     EXPECT_EQ(language.out, "9 Yes\r\n10 No\r\n");
 }
 
+TEST_F(KxpackTest, DumpShowsOffsetsThatDoNotAddUpInsteadOfWrapping) {
+    // A crafted header whose sizes and absolute offsets leave 64 bits.
+    const std::string header = "<a.gif>-9223372036854775807,9223372036854775807</a.gif>"
+                               "<b.gif>9223372036854775800,9223372036854775807</b.gif>";
+    kxtest::writeBytes(dir / "crafted.kxb",
+                       kxtest::bankBlock(kxtest::listsMarkup(header, "", "") + std::string(200, ' ')));
+    const auto dumped = run({"dump", path("crafted.kxb")});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find("[0] a.gif  -9223372036854775807,9223372036854775807  size (out of range)"),
+              std::string::npos)
+        << dumped.out;
+    EXPECT_NE(dumped.out.find("[1] b.gif  9223372036854775800,9223372036854775807  size 7  copy R1.gif  "
+                              "(skipped: offsets out of range)"),
+              std::string::npos)
+        << dumped.out;
+}
+
 TEST_F(KxpackTest, BadInputFailsWithOneLineAndWritesNothing) {
     writeBytes(dir / "plain.txt", "some text");
     writeBytes(dir / "notabank.kxb", std::string(800, 'z'));

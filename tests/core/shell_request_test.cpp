@@ -48,6 +48,14 @@ TEST(HandOff, ComposesOnlyWithTwoArguments) {
     EXPECT_EQ(kx::composeHandOff({}), "");
 }
 
+TEST(HandOff, ARelativePathIsResolvedAgainstTheSendersWorkingFolder) {
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", "sub/y.kxb"}, "/home/me"),
+              "<p1>openShellCall</p1><p2>/home/me/sub/y.kxb</p2>");
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb"}, "/home/me"),
+              "<p1>openShellCall</p1><p2>/x/y.kxb</p2>");
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", ""}, "/home/me"), "<p1>openShellCall</p1><p2></p2>");
+}
+
 class HandOffParsing : public testing::Test {
 protected:
     void SetUp() override {

@@ -20,6 +20,7 @@ const std::string kSettings = "<version>1</version><allowMarking>1</allowMarking
 
 enum class Kind {
     Missing,
+    Folder,
     Empty,
     NotABank,
     TrailingBlankLength,
@@ -30,6 +31,7 @@ enum class Kind {
     TruncatedMedia,
     TraversalNames,
     OffsetsOutsideTheBank,
+    Overlapping,
 };
 
 struct BrokenCase {
@@ -39,10 +41,12 @@ struct BrokenCase {
     const char* text;
     bool opens;                                         // the bank's test runs afterwards
     std::vector<std::pair<std::string, size_t>> copies; // files in the work folder and their sizes
+    const char* missing = "";                           // the damaged-bank box's list of names
 };
 
 const BrokenCase kBrokenCases[] = {
     {"missing_file", Kind::Missing, "T69", "T71", false, {}},
+    {"folder_named_like_a_bank", Kind::Folder, "T69", "T71", false, {}},
     {"empty_file", Kind::Empty, "T78", "T79", false, {}},
     {"not_a_bank", Kind::NotABank, "T78", "T79", false, {}},
     {"length_field_with_trailing_blanks", Kind::TrailingBlankLength, "T78", "T79", false, {}},
@@ -50,9 +54,16 @@ const BrokenCase kBrokenCases[] = {
     {"header_of_four_characters", Kind::TinyHeader, "T76", "T77", false, {}},
     {"no_header", Kind::EmptyHeader, "T76", "T77", false, {}},
     {"version_2", Kind::Version2, "T63", "T64", false, {}},
-    {"media_cut_short", Kind::TruncatedMedia, "", "", true, {{"R0.gif", 100}}},
+    {"media_cut_short", Kind::TruncatedMedia, "", "", true, {{"R0.gif", 100}}, "\na.gif"},
     {"names_climbing_out", Kind::TraversalNames, "", "", true, {{"R0", 20}, {"R1.gif", 20}, {"R2.txt", 20}}},
-    {"offsets_outside_the_bank", Kind::OffsetsOutsideTheBank, "", "", true, {{"R2.gif", 64}}},
+    {"offsets_outside_the_bank",
+     Kind::OffsetsOutsideTheBank,
+     "",
+     "",
+     true,
+     {{"R2.gif", 64}},
+     "\na.gif\nc.gif"},
+    {"overlapping_segments", Kind::Overlapping, "T78", "T79", false, {}},
 };
 
 class BrokenBankTest : public BankFlowTest, public testing::WithParamInterface<BrokenCase> {
@@ -62,6 +73,9 @@ public:
         switch (kind) {
         case Kind::Missing:
             return root / "banks" / "gone.kxb";
+        case Kind::Folder:
+            fs::create_directories(root / "banks" / "folder.kxb");
+            return root / "banks" / "folder.kxb";
         case Kind::Empty:
             writeBytes(root / "banks" / "empty.kxb", "");
             return root / "banks" / "empty.kxb";
@@ -94,6 +108,11 @@ public:
                                 "<x./../../y>0,20</x./../../y><../../evil.gif>20,40</../../evil.gif>"
                                 "</etc/passwd.txt>40,60<//etc/passwd.txt>",
                                 kSettings, questions, {}, patternBytes(60, 3));
+        case Kind::Overlapping:
+            // Entries over one stretch of the media, each a little shifted: written
+            // out, they would come to many times the bank's size.
+            return writeRawBank("overlap.kxb", "<a.gif>0,60</a.gif><b.gif>1,60</b.gif><c.gif>0,60</c.gif>",
+                                kSettings, questions, {}, patternBytes(64, 4));
         case Kind::OffsetsOutsideTheBank:
             return writeRawBank("offsets.kxb",
                                 "<a.gif>100000,100050</a.gif><b.gif>-600,40</b.gif>"
@@ -120,9 +139,11 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test
     main->loadBank(bank);
 
-    EXPECT_EQ(messageWindow(), std::make_pair(std::string(c.caption), std::string(c.text)));
+    // A message about the bank names its file on a line of its own.
+    const std::string text = *c.text ? c.text + ("\n" + bank.filename().string()) : "";
+    EXPECT_EQ(messageWindow(), std::make_pair(std::string(c.caption), text));
     EXPECT_EQ(treeOutsideWorkFolder(), before);
-    if (c.kind == Kind::Missing) {
+    if (c.kind == Kind::Missing || c.kind == Kind::Folder) {
         // Nothing changes: the test on screen goes on.
         EXPECT_TRUE(boxTexts().empty());
         EXPECT_EQ(main->runState, kx::stateTest);
@@ -130,7 +151,9 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
         EXPECT_TRUE(main->FinishButton->isEnabled());
         return;
     }
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"T74"});
+    std::vector<std::string> boxes{"T74"};
+    if (*c.missing) boxes.push_back(c.missing); // the damaged-bank text, then the names
+    EXPECT_EQ(boxTexts(), boxes);
     EXPECT_EQ(main->bankPath, bank);
     if (!c.opens) {
         EXPECT_EQ(main->runState, kx::stateIdle);

@@ -97,7 +97,9 @@ const SizeCase kSizeCases[] = {
     {"size_2", "<windowSize>2</windowSize>", {1280, 1024}, {1024, 768}},
     {"size_3", "<windowSize>3</windowSize>", {1280, 1024}, {640, 480}},
     {"any_other_value", "<windowSize>7</windowSize>", {1280, 1024}, {640, 480}},
-    {"exactly_the_screen", "<windowSize>2</windowSize>", {1024, 768}, {1024, 768}},
+    {"room_for_frame_and_menu", "<windowSize>2</windowSize>", {1100, 900}, {1024, 768}},
+    // The page alone would fit, the window with its menu bar would not.
+    {"page_exactly_the_screen", "<windowSize>2</windowSize>", {1024, 768}, {}},
     {"screen_too_narrow", "<windowSize>2</windowSize>", {1000, 1024}, {}},
     {"screen_too_low", "<windowSize>1</windowSize>", {1280, 599}, {}},
 };

@@ -128,9 +128,10 @@ protected:
             first.waitForFinished(5000);
         }
     }
-    int runSecond(const QStringList& arguments) {
+    int runSecond(const QStringList& arguments, const QString& workingFolder = {}) {
         QProcess second;
         second.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty()) second.setWorkingDirectory(workingFolder);
         second.start(program, arguments);
         if (!second.waitForFinished(15000)) {
             second.kill();
@@ -160,6 +161,11 @@ TEST_F(TwoPlayers, SecondStartHandsOverAndEnds) {
     EXPECT_TRUE(firstLog().contains("hand-off: front only")) << log.toStdString();
     EXPECT_EQ(firstLog().count("hand-off: open"), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(TwoPlayers, ARelativePathIsHandedOverAsAnAbsoluteOne) {
+    EXPECT_EQ(runSecond({"openShellCall", "sample.kxb"}, home.path()), 0);
+    EXPECT_TRUE(firstLog().contains("hand-off: open bank " + bank)) << log.toStdString();
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -157,6 +161,28 @@ TEST_F(LanguageTest, StartUpCopiesTheVersionLinesIntoAbout) {
     main->startCall();
     EXPECT_EQ(main->aboutBox->Version->text(), "Version line");
     EXPECT_EQ(main->aboutBox->regDisplay->text(), "Second line");
+}
+
+TEST_F(LanguageTest, QtsOwnButtonsFollowTheChosenLanguage) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    sandbox.installShippedLanguage("English (UK)");
+    sandbox.installShippedLanguage("Deutsch");
+    remember("Deutsch");
+    TMainForm* main = create();
+    main->startCall();
+    auto yesText = [] {
+        QMessageBox box(QMessageBox::Warning, "t", "t", QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    EXPECT_EQ(yesText(), "&Ja");
+    const QList<QAction*> items = main->LangChoicesMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    items[1]->trigger(); // English (UK)
+    EXPECT_EQ(yesText(), "&Yes");
+    items[0]->trigger();
+    EXPECT_EQ(yesText(), "&Ja");
+    items[1]->trigger();
 }
 
 TEST_F(LanguageTest, ShippedLanguagesAreComplete) {

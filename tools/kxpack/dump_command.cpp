@@ -8,6 +8,7 @@
 #include "kxutils/markup.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kxpack {
@@ -30,10 +31,27 @@ void putSection(const std::string& title, std::string_view value) {
 }
 
 void dumpPages(const std::string& listName, const std::string& list) {
-    const int pages = kx::countPages(list);
-    putLine("== " + listName + ": " + std::to_string(pages) + " pages");
-    for (int n = 0; n < pages; ++n)
-        putSection(kx::pageEntryName(n), kx::getTagValue(list, kx::pageEntryName(n)));
+    // One pass over the list, not one search from its start per page.
+    const auto pages = kx::pageValues(list);
+    putLine("== " + listName + ": " + std::to_string(pages.size()) + " pages");
+    for (size_t n = 0; n < pages.size(); ++n)
+        putSection(kx::pageEntryName(static_cast<int>(n)), pages[n]);
+}
+
+// Offsets of a crafted header can be anything: sums and differences that do
+// not fit are shown as such instead of wrapping.
+std::string checkedText(std::optional<int64_t> value) {
+    return value ? std::to_string(*value) : std::string("(out of range)");
+}
+std::optional<int64_t> checkedSum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+std::optional<int64_t> checkedDifference(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) return std::nullopt;
+    return difference;
 }
 
 int dumpBank(const std::filesystem::path& path) {
@@ -54,16 +72,19 @@ int dumpBank(const std::filesystem::path& path) {
     putLine("== fileHeader: " + std::to_string(files.size()) + " entries");
     for (size_t c = 0; c < files.size(); ++c) {
         const auto& file = files[c];
+        const auto size = checkedDifference(file.end, file.start);
+        const auto start = checkedSum(*length, file.start);
+        const auto end = checkedSum(*length, file.end);
         std::string line = "[" + std::to_string(c) + "] " + file.name + "  " + std::to_string(file.start) +
-                           "," + std::to_string(file.end) + "  size " +
-                           std::to_string(file.end - file.start) + "  copy " +
+                           "," + std::to_string(file.end) + "  size " + checkedText(size) + "  copy " +
                            kx::copyName(static_cast<int>(c), file.name);
-        const int64_t start = *length + file.start;
-        if (start < 500)
+        if (!start || !end || !size)
+            line += "  (skipped: offsets out of range)";
+        else if (*start < 500)
             line += "  (skipped: starts before byte 500)";
-        else if (file.end - file.start < 10)
+        else if (*size < 10)
             line += "  (skipped: shorter than 10 bytes)";
-        else if (*length + file.end > fileSize)
+        else if (*end > fileSize)
             line += "  (truncated: the file ends first)";
         putLine(line);
     }

@@ -20,7 +20,8 @@ QSize desktopSize(const QWidget* window) {
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     // Without any screen there is nothing to measure against; let the test window be.
-    return screen ? screen->geometry().size() : QSize(1 << 20, 1 << 20);
+    // Panels the desktop reserves are not ours to cover.
+    return screen ? screen->availableGeometry().size() : QSize(1 << 20, 1 << 20);
 }
 
 void setDesktopSizeOverride(std::optional<QSize> size) {

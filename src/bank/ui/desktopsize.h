@@ -1,4 +1,5 @@
-// The size of the desktop a test window must fit on. Tests can stand in a
+// The size of the desktop a test window (frame included) must fit on: the
+// screen without the panels the desktop reserves. Tests can stand in a
 // screen of their own choosing.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "shell/ui/qtext.h"
 
 #include "bank/bankfile.h"
+#include "bank/extraction.h"
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QScrollBar>
 #include <system_error>
+#include <unistd.h>
 
 using namespace kx;
 
@@ -41,9 +43,10 @@ constexpr size_t kShortestFileHeader = 5;
 } // namespace
 
 void TMainForm::loadBank(const std::filesystem::path& path) {
+    // A folder, a device or an unreadable file is "not found" too, before anything is reset.
     std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
-        showLanguageMessage(69, 71);
+    if (path.empty() || !std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
+        showLanguageMessage(69, 71, path);
         return;
     }
     if (runState == stateExam) {
@@ -85,11 +88,18 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     if (!readBankTextLength()) return;
     fileHeader = readBankLists();
     if (fileHeader.size() < kShortestFileHeader) {
-        showLanguageMessage(76, 77);
+        showLanguageMessage(76, 77, path);
+        return;
+    }
+    // Entries whose distinct segments overlap would let a small bank write far
+    // more than its own size into the work folder.
+    const auto bankSize = std::filesystem::file_size(path, error);
+    if (planExtraction(fileHeader, bankTextLength, error ? 0 : static_cast<int64_t>(bankSize)).overlapping) {
+        showLanguageMessage(78, 79, path);
         return;
     }
     if (getTagInt(testList, "version", 0) >= 2) {
-        showLanguageMessage(63, 64);
+        showLanguageMessage(63, 64, path);
         return;
     }
 
@@ -118,7 +128,7 @@ bool TMainForm::readBankTextLength() {
     const auto length = kx::readBankTextLength(bankPath);
     bankTextLength = length.value_or(0);
     if (bankTextLength >= 1) return true;
-    showLanguageMessage(78, 79);
+    showLanguageMessage(78, 79, bankPath);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/privatefolder.h"
 #include "shell/ui/progresswindow.h"
 #include "shell/ui/qtext.h"
 
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <ctime>
+#include <unistd.h>
 
 using namespace kx;
 
@@ -56,6 +58,7 @@ void paintPending() {
 }
 
 constexpr int kProgressRepaintMs = 40;
+constexpr size_t kMissingNamesShown = 10;
 
 } // namespace
 
@@ -78,8 +81,12 @@ void TMainForm::prepareTest() {
     lastQuestion = countPages(preTestFileList) - 1;
 
     const WindowSize size = windowSizeOfBank(questionFileList);
+    // The whole window must fit where the desktop lets windows go: the page
+    // plus the frame and the menu bar, so that Finish and the slider stay on screen.
     const QSize desktop = desktopSize(this);
-    if (desktop.width() < size.width || desktop.height() < size.height) {
+    const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
+    if (desktop.width() < size.width + decoration.width() ||
+        desktop.height() < size.height + decoration.height()) {
         sayMessage("x103");
         Dialogs::plain(this, languageText(103));
         return;
@@ -169,9 +176,16 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
     cleanWorkFolder();
     mediaNames.fill({});
     mediaFiles.fill({});
-    // Without a private work folder there is nowhere safe to put the media; pages then find none.
+    // The temp folder may have become usable since start-up.
+    if (workFolder.empty())
+        workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
+    // Without a private work folder there is nowhere safe to put the media; pages
+    // then find none, and the candidate is told why.
     if (workFolder.empty()) {
         if (progressWindow) progressWindow->hide();
+        const std::filesystem::path folder = temporaryFolder();
+        Dialogs::warningOk(this, namedText("HardenWorkFolderFailed") + '\n' + fromPath(folder) + '\n' +
+                                     QString::fromLocal8Bit(privateFolderProblem(folder)));
         return;
     }
     if (progressWindow) {
@@ -197,4 +211,18 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         mediaFiles[c] = result.media[c].file;
     }
     if (progressWindow) progressWindow->hide();
+    if (result.spaceNeeded > 0) {
+        const QString megabytes = QString::number((result.spaceNeeded + (1 << 20) - 1) >> 20);
+        Dialogs::warningOk(this,
+                           namedText("HardenWorkFolderFull").arg(megabytes) + '\n' + fromPath(workFolder));
+    } else if (result.overlapping) {
+        showLanguageMessage(78, 79, bankPath);
+    } else if (!result.missing.empty()) {
+        // Once per bank, naming the files the pages will miss.
+        QString names;
+        for (size_t i = 0; i < result.missing.size() && i < kMissingNamesShown; ++i)
+            names += '\n' + toDisplayText(result.missing[i]);
+        if (result.missing.size() > kMissingNamesShown) names += QStringLiteral("\n…");
+        Dialogs::warningOk(this, namedText("HardenBankDamaged") + names);
+    }
 }

@@ -29,7 +29,9 @@ kxPicture::~kxPicture() {
 }
 
 bool kxPicture::isStartTest() const {
-    return isStartTestName(readText("PictureName"));
+    // Only a start picture that shows can be clicked; without it the page
+    // offers the Start Test button instead.
+    return picture_ && isStartTestName(readText("PictureName"));
 }
 
 void kxPicture::show(int d, std::string_view feedbackId, QWidget* parent) {

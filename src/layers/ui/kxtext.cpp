@@ -6,7 +6,13 @@
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 
+#include <algorithm>
+
 namespace kx {
+
+namespace {
+constexpr int kMaxFontSize = 4096;
+} // namespace
 
 kxText::kxText(std::string definition, QWidget* owner, QuestionPage& page)
     : kxObject(std::move(definition), owner, page), depth_(readInt("TextLayer", 6)) {}
@@ -45,7 +51,8 @@ void kxText::draw(int d) {
     QFont font = label_->font();
     const std::string face = readText("kxFontName");
     if (!face.empty()) font.setFamily(QString::fromStdU16String(cp1252ToUtf16(face)));
-    const int size = readInt("kxFontSize", 12);
+    // Far beyond any page; also keeps the negation of the smallest integer defined.
+    const int size = std::clamp(readInt("kxFontSize", 12), -kMaxFontSize, kMaxFontSize);
     if (size > 0)
         font.setPointSize(size);
     else if (size < 0)

@@ -2,84 +2,26 @@
 
 #include "kxutils/filters.h"
 #include "layers/mediapath.h"
+#include "layers/ui/jpegdecode.h"
 
 #include <QImageReader>
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 namespace kx {
+
 namespace {
 
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-void ignoreJpegMessage(j_common_ptr) {}
-
-// Decodes into image, which is allocated once the header is known. Kept free
-// of C++ objects with destructors between setjmp and longjmp.
-bool decodeInto(const std::string_view bytes, QImage& image) {
-    jpeg_decompress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = onJpegError;
-    error.manager.output_message = ignoreJpegMessage;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    jpeg_read_header(&info, TRUE);
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-    jpeg_start_decompress(&info);
-    // Same allocation ceiling as Qt's own readers apply to BMP and GIF.
-    const uint64_t bytesNeeded = uint64_t(info.output_width) * info.output_height * 4;
-    const uint64_t limit = uint64_t(std::max(QImageReader::allocationLimit(), 0)) << 20;
-    if (info.output_width == 0 || info.output_height == 0 || info.output_components != 4 ||
-        (limit > 0 && bytesNeeded > limit)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGBX8888);
-    if (image.isNull()) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.scanLine(int(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    const bool inverted = cmyk && info.saw_Adobe_marker;
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    if (cmyk) {
-        for (int y = 0; y < image.height(); ++y) {
-            uchar* p = image.scanLine(y);
-            for (int x = 0; x < image.width(); ++x, p += 4) {
-                int c = p[0], m = p[1], yl = p[2], k = p[3];
-                if (!inverted) c = 255 - c, m = 255 - m, yl = 255 - yl, k = 255 - k;
-                p[0] = uchar(c * k / 255);
-                p[1] = uchar(m * k / 255);
-                p[2] = uchar(yl * k / 255);
-                p[3] = 255;
-            }
-        }
-    }
-    return true;
+// Qt's readers: the declared size is checked before anything is decoded.
+QImage readWithQt(const std::string& path, const char* format) {
+    QImageReader reader(QString::fromStdString(path), format);
+    const QSize size = reader.size();
+    if (!size.isValid() || !withinPictureBudget(uint64_t(size.width()), uint64_t(size.height()))) return {};
+    return reader.read();
 }
 
 std::string readWhole(const std::string& path) {
@@ -92,8 +34,14 @@ std::string readWhole(const std::string& path) {
 
 QImage decodeJpeg(std::string_view bytes) {
     QImage image;
-    if (bytes.empty() || !decodeInto(bytes, image)) return QImage();
-    return image;
+    // Same allocation ceiling as Qt's own readers apply to BMP and GIF.
+    const uint64_t limit = uint64_t(std::max(QImageReader::allocationLimit(), 0)) << 20;
+    const bool decoded = decodeJpegInto(bytes, limit, [&image](uint32_t width, uint32_t height) {
+        image = QImage(int(width), int(height), QImage::Format_RGBX8888);
+        if (image.isNull()) return JpegRows{};
+        return JpegRows{image.bits(), size_t(image.bytesPerLine())};
+    });
+    return decoded ? image : QImage();
 }
 
 QPixmap loadPicture(const std::string& path) {
@@ -107,10 +55,10 @@ QPixmap loadPicture(const std::string& path) {
         image = decodeJpeg(readWhole(path));
         break;
     case PictureKind::Bitmap:
-        image.load(QString::fromStdString(path), "BMP");
+        image = readWithQt(path, "BMP");
         break;
     case PictureKind::Gif:
-        image.load(QString::fromStdString(path), "GIF");
+        image = readWithQt(path, "GIF");
         break;
     case PictureKind::None:
         break;

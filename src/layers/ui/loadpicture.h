@@ -4,6 +4,8 @@
 // nothing (a null pixmap).
 #pragma once
 
+#include "layers/ui/jpegdecode.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <string>

@@ -89,12 +89,12 @@ void QuestionPage::setPageColour(std::string_view colourText) {
 void QuestionPage::buildPage(const std::string& questionFile) {
     ++generation_;
     currentPage_ = questionFile;
-    std::string text = questionFile;
+    BlockWalk text(questionFile);
     const int runState = host_.runState();
     raiseDeferred_ = true;
 
     if (!backgroundLayer_) backgroundLayer_ = std::make_unique<kxBackground>(canvas_, *this);
-    if (std::string value = getTagValue(text, "kxBackground"); !value.empty()) {
+    if (std::string value = getTagValue(questionFile, "kxBackground"); !value.empty()) {
         backgroundLayer_->setDefinition(std::move(value));
         backgroundLayer_->prepare(canvas_->width(), canvas_->height());
     }

@@ -18,6 +18,7 @@ struct TestState {
     QList<Dialogs::Shown> shown;
     QList<QUrl> urls;
     std::function<void()> whileOpen;
+    Dialogs::AnswerHook hook;
 };
 
 TestState& test() {
@@ -41,7 +42,14 @@ struct OpenBox {
 Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
     test().shown.append({kind, text});
     const OpenBox open;
-    return test().answers.isEmpty() ? fallback : test().answers.dequeue();
+    if (!test().answers.isEmpty()) return test().answers.dequeue();
+    if (test().hook) {
+        // A copy: the hook may replace itself while it runs.
+        const Dialogs::AnswerHook hook = test().hook;
+        const Dialogs::Answer answer = hook(kind, text);
+        return answer == Dialogs::Answer::None ? fallback : answer;
+    }
+    return fallback;
 }
 
 QString takeFileName(Dialogs::Kind kind, const QString& title) {
@@ -128,6 +136,9 @@ void Dialogs::setNextAnswer(Answer answer) {
 void Dialogs::setNextFileName(const QString& name) {
     test().fileNames.enqueue(name);
 }
+void Dialogs::setAnswerHook(AnswerHook hook) {
+    test().hook = std::move(hook);
+}
 const QList<Dialogs::Shown>& Dialogs::shown() {
     return test().shown;
 }
@@ -149,6 +160,7 @@ void Dialogs::clearRecord() {
     test().fileNames.clear();
     test().shown.clear();
     test().urls.clear();
+    test().hook = nullptr;
 }
 
 } // namespace kx

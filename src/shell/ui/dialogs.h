@@ -46,6 +46,10 @@ public:
     static void setTestMode(bool on);
     static void setNextAnswer(Answer answer);
     static void setNextFileName(const QString& name);
+    // Asked for a box's answer when none is queued; it may run events first, as
+    // a candidate who answers late would.
+    using AnswerHook = std::function<Answer(Kind kind, const QString& text)>;
+    static void setAnswerHook(AnswerHook hook);
     static const QList<Shown>& shown();
     static QList<QUrl> openedUrls();
     static void clearRecord();

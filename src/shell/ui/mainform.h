@@ -214,8 +214,11 @@ public:
     void FormPaint();
     void startCall();
     bool startCallDone() const { return !startupPending; }
-    // A hand-off text from a later start; always handled (true).
+    // A hand-off text from a later start; always handled (true). One arriving
+    // while another is acted on waits for it; a later one replaces it.
     bool handleHandOff(const std::string& text);
+    bool handOffBusy = false;
+    std::optional<std::string> waitingHandOff;
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
 
@@ -252,6 +255,8 @@ public:
     void hintChanged(const QString& hint);
     // Message window with language texts caption and body, after saying "x" + body.
     void showLanguageMessage(int captionText, int bodyText);
+    // The same about a file: its name (not its folder) on a line of its own under the text.
+    void showLanguageMessage(int captionText, int bodyText, const std::filesystem::path& file);
     // Speech where no recording exists, and Read Page Aloud (Options menu).
     kx::SpeechVoice speech;
     QAction* ReadPageAloud1 = nullptr;

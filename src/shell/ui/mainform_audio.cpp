@@ -185,6 +185,13 @@ void TMainForm::showLanguageMessage(int captionText, int bodyText) {
     if (messageForm) messageForm->ShowMessageForm(languageText(captionText), languageText(bodyText));
 }
 
+void TMainForm::showLanguageMessage(int captionText, int bodyText, const std::filesystem::path& file) {
+    sayMessage("x" + std::to_string(bodyText));
+    if (messageForm)
+        messageForm->ShowMessageForm(languageText(captionText),
+                                     languageText(bodyText) + '\n' + fromPath(file.filename()));
+}
+
 void TMainForm::installApplicationHandlers() {
     if (applicationHandlersInstalled) return;
     applicationHandlersInstalled = true;

@@ -7,6 +7,7 @@
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/qtext.h"
+#include "shell/ui/qttranslations.h"
 
 #include "kxutils/kxfile.h"
 #include "shell/languagefile.h"
@@ -46,12 +47,13 @@ void setWidgetHint(QWidget* widget, const QString& hint) {
 // Combo box items are written "first#second#third#".
 QStringList comboItems(const std::string& value) {
     QStringList items;
-    std::string rest = value;
-    while (rest.size() > 2) {
-        const size_t end = rest.find('#');
+    // A cursor over the value: the rest is never copied, however many items.
+    size_t from = 0;
+    while (value.size() - from > 2) {
+        const size_t end = value.find('#', from);
         if (end == std::string::npos) break;
-        items << toDisplayText(rest.substr(0, end));
-        rest.erase(0, end + 1);
+        items << toDisplayText(value.substr(from, end - from));
+        from = end + 1;
     }
     return items;
 }
@@ -187,6 +189,10 @@ void TMainForm::loadLanguageFile() {
         else if (parsed.kind == LanguageLine::Kind::FormText)
             applyFormText(parsed.text);
     }
+    // Qt's own buttons and dialogs follow the language file; one without a
+    // locale of its own leaves them in English.
+    const auto locale = namedTexts.find("HardenQtLocale");
+    useQtTranslations(locale == namedTexts.end() ? QString() : toDisplayText(locale->second).trimmed());
 }
 
 void TMainForm::applyFormText(const std::string& line) {

@@ -177,21 +177,39 @@ void TMainForm::startCall() {
 }
 
 bool TMainForm::handleHandOff(const std::string& text) {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
-
-    const auto request = parseHandOff(text);
-    if (!request) {
-        qCDebug(lcHandOff) << "hand-off: front only";
+    // A question of the earlier request may be waiting in a nested event loop:
+    // the new request is taken up once that one is done.
+    if (handOffBusy) {
+        waitingHandOff = text;
         return true;
     }
-    qCDebug(lcHandOff).noquote() << "hand-off:"
-                                 << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
-                                 << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
-                                 << QString::fromStdString(request->path);
-    actOnShellRequest(*request);
+    handOffBusy = true;
+    std::optional<std::string> next = text;
+    while (next) {
+        const std::string current = std::move(*next);
+        waitingHandOff.reset();
+
+        if (isMinimized()) showNormal();
+        show();
+        raise();
+        // A window of ours already in front (the message of an earlier hand-off)
+        // keeps it: activating the main window would close that message late,
+        // after the new one had taken its place.
+        if (!QApplication::activeWindow()) activateWindow();
+
+        const auto request = parseHandOff(current);
+        if (!request) {
+            qCDebug(lcHandOff) << "hand-off: front only";
+        } else {
+            qCDebug(lcHandOff).noquote()
+                << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+                << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
+                << QString::fromStdString(request->path);
+            actOnShellRequest(*request);
+        }
+        next = std::move(waitingHandOff);
+    }
+    handOffBusy = false;
     return true;
 }
 

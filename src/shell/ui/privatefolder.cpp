@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -43,6 +44,16 @@ std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, c
         if (isPrivateDirectory(folder)) return folder;
     }
     return makeUniqueFolder(parent, name);
+}
+
+std::string privateFolderProblem(const std::filesystem::path& parent) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error) return error.message();
+    std::string probe = (parent / ".kxprobe-XXXXXX").string();
+    if (!::mkdtemp(probe.data())) return std::strerror(errno);
+    ::rmdir(probe.c_str());
+    return {};
 }
 
 std::filesystem::path temporaryFolder() {

@@ -14,6 +14,10 @@ namespace kx {
 // parent is created when missing. Empty path on failure.
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& parent, const std::string& name);
 
+// Why no private folder can be made under parent (the system's reason), or
+// "" when one can.
+std::string privateFolderProblem(const std::filesystem::path& parent);
+
 // The user's temporary folder: TMPDIR when set (even if it does not exist
 // yet), else the system's.
 std::filesystem::path temporaryFolder();

@@ -73,12 +73,16 @@ void SingleInstance::acceptConnection() {
             socket->setProperty("kxHandled", true);
             QByteArray text = buffer->size() <= qsizetype(kMaxHandOffLength) ? *buffer : QByteArray();
             if (text.endsWith('\n')) text.chop(1);
-            emit handOffReceived(text);
+            // The sender is answered at once and the request acted on later, from
+            // the event loop: acting may ask the candidate a question, the sender
+            // does not wait that long, and its socket may be gone by the answer.
             if (socket->state() == QLocalSocket::ConnectedState) {
                 socket->write(kHandledReply);
                 socket->flush();
                 socket->disconnectFromServer();
             }
+            QMetaObject::invokeMethod(
+                this, [this, text] { emit handOffReceived(text); }, Qt::QueuedConnection);
         };
         connect(socket, &QLocalSocket::readyRead, this, [socket, buffer, finish]() {
             buffer->append(socket->readAll());

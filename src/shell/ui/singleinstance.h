@@ -1,6 +1,6 @@
 // One running player per user. The first start holds a lock and listens on a
 // local socket in a private folder; a later start sends its hand-off text there
-// and waits until the running instance has handled it.
+// and waits until the running instance has received it.
 #pragma once
 
 #include <QByteArray>
@@ -31,7 +31,8 @@ public:
     bool sendToPrimary(const QByteArray& text, int timeoutMs = 5000) const;
 
 signals:
-    // A later start's hand-off text (possibly empty: just come to the front).
+    // A later start's hand-off text (possibly empty: just come to the front),
+    // delivered from the event loop after the sender has had its answer.
     void handOffReceived(const QByteArray& text);
 
 private:
