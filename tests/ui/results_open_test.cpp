@@ -154,6 +154,23 @@ TEST_F(ResultsOpenTest, WithoutReportsPageZeroShowsAtOnce) {
     EXPECT_EQ(shownPageId(), "a0");
 }
 
+// Reopened answered pages need the same room as the test had: the page area
+// plus the window's frame and menu bar.
+TEST_F(ResultsOpenTest, AnsweredPagesNeedRoomForTheWholeWindow) {
+    start();
+    const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 2));
+    const fs::path results = writeResults(root / "r.kxr", bank, settingsFor(3, kViewing));
+    kx::setDesktopSizeOverride(QSize(800, 600)); // the page alone would fit
+    main->openResultsFile(results);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"T103"});
+    EXPECT_FALSE(main->questionSlider->isEnabled());
+    Dialogs::clearRecord();
+    kx::setDesktopSizeOverride(QSize(1100, 900));
+    main->openResultsFile(results);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(main->clientSize(), QSize(800, 600));
+}
+
 TEST_F(ResultsOpenTest, MissingBankSaysText70AndKeepsTheReports) {
     start();
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 3));

@@ -81,17 +81,7 @@ void TMainForm::prepareTest() {
     lastQuestion = countPages(preTestFileList) - 1;
 
     const WindowSize size = windowSizeOfBank(questionFileList);
-    // The whole window must fit where the desktop lets windows go: the page
-    // plus the frame and the menu bar, so that Finish and the slider stay on screen.
-    const QSize desktop = desktopSize(this);
-    const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
-    if (desktop.width() < size.width + decoration.width() ||
-        desktop.height() < size.height + decoration.height()) {
-        sayMessage("x103");
-        Dialogs::plain(this, languageText(103));
-        return;
-    }
-    setClientSize(size.width, size.height);
+    if (!fitWindowToPages(size.width, size.height)) return;
     repaint();
 
     if (lastQuestion < 0) {
@@ -225,4 +215,17 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         if (result.missing.size() > kMissingNamesShown) names += QStringLiteral("\n…");
         Dialogs::warningOk(this, namedText("HardenBankDamaged") + names);
     }
+}
+
+bool TMainForm::fitWindowToPages(int width, int height) {
+    // The page plus the frame and the menu bar, so that Finish and the slider stay on screen.
+    const QSize desktop = desktopSize(this);
+    const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
+    if (desktop.width() < width + decoration.width() || desktop.height() < height + decoration.height()) {
+        sayMessage("x103");
+        Dialogs::plain(this, languageText(103));
+        return false;
+    }
+    setClientSize(width, height);
+    return true;
 }

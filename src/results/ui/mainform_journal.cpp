@@ -7,7 +7,6 @@
 #include "shell/ui/qtext.h"
 
 #include "bank/bankfile.h"
-#include "bank/ui/desktopsize.h"
 #include "bank/windowsize.h"
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
@@ -162,13 +161,7 @@ void TMainForm::resumeTest(const JournalRecord& record) {
     startPending = false;
     extractEmbeddedFiles(fileHeader);
     const WindowSize size = windowSizeOfBank(questionFileList);
-    const QSize desktop = desktopSize(this);
-    if (desktop.width() < size.width || desktop.height() < size.height) {
-        sayMessage("x103");
-        Dialogs::plain(this, languageText(103));
-        return;
-    }
-    setClientSize(size.width, size.height);
+    if (!fitWindowToPages(size.width, size.height)) return;
     repaint();
 
     // The password and the details were given when the test began; the

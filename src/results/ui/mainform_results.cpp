@@ -2,7 +2,6 @@
 // switching between them, saving and printing them, and opening a results
 // file again with its bank for paging through the answered questions.
 #include "bank/ui/controlpanel.h"
-#include "bank/ui/desktopsize.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/dialogs.h"
@@ -225,13 +224,7 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
     questionFileList = results.qList;
 
     const WindowSize size = windowSizeOfBank(questionFileList);
-    const QSize desktop = desktopSize(this);
-    if (desktop.width() < size.width || desktop.height() < size.height) {
-        sayMessage("x103");
-        Dialogs::plain(this, languageText(103));
-        return;
-    }
-    setClientSize(size.width, size.height);
+    if (!fitWindowToPages(size.width, size.height)) return;
     lastQuestion = countPages(questionFileList) - 1;
     applyControlPanelLayout(*this, false, false);
     if (!bankFound) {

@@ -204,6 +204,10 @@ public:
     // ---- Window --------------------------------------------------------------
     // Client area (menu bar excluded) of w x h; the page area gets h - 27.
     void setClientSize(int width, int height);
+    // Sizes the window for a bank's pages (width x height of the page area) when
+    // the whole window, frame and menu included, fits where the desktop lets
+    // windows go; else says text 103 and returns false.
+    bool fitWindowToPages(int width, int height);
     QSize clientSize() const;
     void setMinimiseAllowed(bool allowed);
     // Whether the screen saver is being kept away (pre-test pages, test or exam on screen).
