@@ -4,6 +4,7 @@
 #include "bank/ui/bankwindows.h"
 #include "bank/ui/controlpanel.h"
 #include "bank/ui/desktopsize.h"
+#include "bank/ui/localdates.h"
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
@@ -33,24 +34,6 @@
 using namespace kx;
 
 namespace {
-
-// Day and month names of the user's language for the display stamp.
-DateNames localDateNames() {
-    const QLocale locale;
-    DateNames names;
-    for (int day = 0; day < 7; ++day)
-        names.days[day] = toCp1252(locale.dayName(day == 0 ? 7 : day));
-    for (int month = 0; month < 12; ++month)
-        names.months[month] = toCp1252(locale.monthName(month + 1));
-    return names;
-}
-
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // Lets the progress window paint; clicks and a later start's hand-off wait until the media are out.
 void paintPending() {

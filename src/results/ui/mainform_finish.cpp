@@ -1,6 +1,7 @@
 // Finishing a test: the confirmation, the last page's answers, the end
 // stamps, scoring and both reports, the results display mode, the automatic
 // save of CD mode and paging through the marked questions afterwards.
+#include "bank/ui/localdates.h"
 #include "layers/ui/highlightcontrol.h"
 #include "layers/ui/questionpage.h"
 #include "results/ui/reportview.h"
@@ -30,23 +31,6 @@
 using namespace kx;
 
 namespace {
-
-DateNames localDateNames() {
-    const QLocale locale;
-    DateNames names;
-    for (int day = 0; day < 7; ++day)
-        names.days[day] = toCp1252(locale.dayName(day == 0 ? 7 : day));
-    for (int month = 0; month < 12; ++month)
-        names.months[month] = toCp1252(locale.monthName(month + 1));
-    return names;
-}
-
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 TestState testStateOf(const TMainForm& form) {
     TestState state;

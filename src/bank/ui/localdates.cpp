@@ -1,0 +1,26 @@
+#include "bank/ui/localdates.h"
+
+#include "shell/ui/qtext.h"
+
+#include <QLocale>
+
+namespace kx {
+
+DateNames localDateNames() {
+    const QLocale locale;
+    DateNames names;
+    for (int day = 0; day < 7; ++day)
+        names.days[day] = toCp1252(locale.dayName(day == 0 ? 7 : day));
+    for (int month = 0; month < 12; ++month)
+        names.months[month] = toCp1252(locale.monthName(month + 1));
+    return names;
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace kx
