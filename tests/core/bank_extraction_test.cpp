@@ -7,6 +7,11 @@
 
 #include <limits>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using kxtest::listTree;
@@ -355,4 +360,36 @@ TEST(ExtractionTest, EntriesPastTheEndOfTheBankAreNamedAsMissing) {
     const auto result = bank.extract();
     EXPECT_EQ(result.missing, (std::vector<std::string>{"b.gif", "c.gif"}));
     EXPECT_EQ(result.copied, 2);
+}
+
+// The free-space check needs a small file system: the child process mounts a
+// 64 KiB tmpfs over the work folder in a mount namespace of its own (as root,
+// or as the owner of a new user namespace), so nothing outlives it.
+TEST(ExtractionTest, RefusesWhenTheWorkFolderHasNotTheSpace) {
+    enum : int { kPass = 0, kNoMount = 77, kNotRefused = 1, kWroteSomething = 2, kSmallFailed = 3 };
+    HeaderBank big("<big.avi>0,200000</big.avi><again.avi>0,200000</again.avi>",
+                   kxtest::patternBytes(200000, 7));
+    HeaderBank small("<small.gif>0,20000</small.gif>", kxtest::patternBytes(20000, 8));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool inNamespace = unshare(CLONE_NEWNS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (!inNamespace || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kNoMount);
+        for (HeaderBank* bank : {&big, &small})
+            if (mount("tmpfs", (bank->dir / "work").c_str(), "tmpfs", 0, "size=64k") != 0) _exit(kNoMount);
+        const auto refused = big.extract();
+        // The two entries share one segment: 200000 bytes are needed, not twice that.
+        if (refused.spaceNeeded != 200000 || refused.copied != 0 || !refused.media.empty()) _exit(kNotRefused);
+        if (!listTree(big.dir / "work").empty()) _exit(kWroteSomething);
+        const auto fits = small.extract();
+        if (fits.spaceNeeded != 0 || fits.copied != 1 ||
+            readBytes(small.dir / "work" / "R0.gif") != kxtest::patternBytes(20000, 8))
+            _exit(kSmallFailed);
+        _exit(kPass);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoMount) GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(WEXITSTATUS(status), kPass) << "see the exit codes at the top of the test";
 }
