@@ -81,6 +81,7 @@ protected:
                          : n < 100 ? "00"
                                    : "0") +
                         std::to_string(n) + " T" + std::to_string(n) + "\r\n";
+        language += languageExtras;
         kx::writeKxFile(language, programFolder / "ExLang" / "English (UK).kxc");
         windows = kx::createWindows({});
         main = windows.mainForm.get();
@@ -178,6 +179,7 @@ protected:
     kx::PlayerWindows windows;
     TMainForm* main = nullptr;
     std::vector<std::string> startupBoxes; // boxes shown during start-up
+    std::string languageExtras;            // more lines of the language file ("Texts Name text\r\n")
 };
 
 } // namespace kxtest

@@ -4,12 +4,15 @@
 
 #include "results/journal.h"
 #include "results/ui/journalstore.h"
+#include "shell/ui/settings.h"
 
 #include <QAction>
 #include <QDir>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -359,6 +362,134 @@ TEST_F(FinishedJournalTest, CdModeSavesUnsavedResultsWithoutAsking) {
         saved += entry.path().extension() == ".kxr";
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(journalOf(bank));
+}
+
+// A plain start, with no bank named and none beside the program, offers the
+// unsaved results of any bank, newest first.
+class UnsavedAtStartTest : public FinishedJournalTest {
+protected:
+    void SetUp() override {
+        FinishedJournalTest::SetUp();
+        // The file-type reminder of a first start would take the queued answers.
+        kx::Settings::writeFlag(QStringLiteral("registryWarningNeeded"), false);
+        languageExtras = "Texts JournalUnsavedResults Unsaved %1 at %2, else %3?\r\n"
+                         "Texts JournalFinished Unsaved results of %1?\r\n";
+    }
+    static fs::path journalFile(const fs::path& bank) {
+        return kx::JournalStore(kx::JournalStore::defaultFolder()).fileFor(bank.string());
+    }
+    std::vector<std::string> offers() const {
+        std::vector<std::string> found;
+        for (const std::string& box : startupBoxes)
+            if (box.starts_with("Unsaved")) found.push_back(box);
+        return found;
+    }
+};
+
+TEST_F(UnsavedAtStartTest, YesShowsThemWithoutAskingAgain) {
+    const fs::path bank = scoredBank();
+    const JournalRecord record = finishedBeforeACrash(bank);
+    leaveJournal(record);
+    const fs::path file = journalFile(bank);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    startPlayer();
+    EXPECT_EQ(offers(), std::vector<std::string>{"Unsaved scored.kxb at 9:45 am, Monday 14 December, 2026, "
+                                                 "else " + file.string() + ".discarded?"});
+    EXPECT_EQ(main->bankPath, bank);
+    EXPECT_EQ(main->runState, kx::stateFinished);
+    EXPECT_EQ(main->testList, record.testList);
+    ASSERT_TRUE(main->detailedReport);
+    EXPECT_TRUE(
+        main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
+    EXPECT_TRUE(journalOf(bank)); // until they are saved
+    ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
+    EXPECT_FALSE(journalOf(bank));
+}
+
+TEST_F(UnsavedAtStartTest, NoKeepsThemAsideAndTheNextStartIsQuiet) {
+    const fs::path bank = scoredBank();
+    leaveJournal(finishedBeforeACrash(bank));
+    const fs::path file = journalFile(bank);
+    const std::string bytes = bytesOf(file);
+
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    startPlayer();
+    EXPECT_EQ(offers().size(), 1u);
+    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_TRUE(main->bankPath.empty());
+    main->journalStore->flush();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(bytesOf(file.string() + ".discarded"), bytes);
+
+    startPlayer();
+    EXPECT_TRUE(offers().empty());
+}
+
+TEST_F(UnsavedAtStartTest, OnlyFinishedTestsOfBanksStillThereNewestFirst) {
+    const fs::path bank = scoredBank();
+    const fs::path other = writeGoodBank("other.kxb", "<showResults>1</showResults>", pages("o", 2));
+    const fs::path running = writeGoodBank("running.kxb", "", pages("r", 4));
+    const fs::path gone = writeGoodBank("gone.kxb", "", pages("g", 2));
+    {
+        kx::JournalStore store(kx::JournalStore::defaultFolder());
+        JournalRecord older = finishedBeforeACrash(other);
+        older.testList = kx::setTagValue(older.testList, "testEndDisplayDate", "older");
+        store.write(older);
+        store.flush();
+        fs::last_write_time(store.fileFor(other.string()), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        store.write(finishedBeforeACrash(bank));
+        store.write(leftByACrash(running)); // unfinished: waits for its own bank
+        store.write(finishedBeforeACrash(gone));
+    }
+    fs::remove(gone);
+
+    // No to the newest, then the older one is offered; No again leaves nothing open.
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    startPlayer();
+    const auto shown = offers();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].starts_with("Unsaved scored.kxb at 9:45 am")) << shown[0];
+    EXPECT_TRUE(shown[1].starts_with("Unsaved other.kxb at older")) << shown[1];
+    EXPECT_EQ(main->runState, kx::stateIdle);
+    main->journalStore->flush();
+    EXPECT_TRUE(fs::exists(journalFile(running)));
+    EXPECT_TRUE(fs::exists(journalFile(gone))); // for when the bank is back
+}
+
+TEST_F(UnsavedAtStartTest, ABankHandedOverWhileTheOfferWaitsWins) {
+    const fs::path bank = scoredBank();
+    leaveJournal(finishedBeforeACrash(bank));
+    const fs::path other = writeGoodBank("other.kxb", "", pages("o", 3));
+    Dialogs::setWhileOpen([&] { main->handleHandOff("<p1>openShellCall</p1><p2>" + other.string() + "</p2>"); });
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late answer
+    startPlayer();
+    EXPECT_EQ(offers().size(), 1u);
+    EXPECT_EQ(main->bankPath, other);
+    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_TRUE(journalOf(bank)); // neither shown nor set aside: offered again next time
+}
+
+TEST_F(JournalTest, NoPrivateStateFolderIsToldOnceAndTheTestGoesOn) {
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    kxtest::writeBytes(root / "blocked", "a file where the folder should be");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((root / "blocked").string()));
+    languageExtras = "Texts JournalNoFolder Not journalled: %1 (%2)\r\n";
+    startPlayer();
+    const fs::path bank = writeGoodBank("plain.kxb", "", pages("q", 3));
+    main->loadBank(bank);
+    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Not journalled: " + (root / "blocked" / "kxx").string() +
+                                                   " (" + std::strerror(ENOTDIR) + ")"});
+    EXPECT_EQ(main->tellMeKey, "xJournalNoFolder");
+    EXPECT_EQ(main->runState, kx::stateTest);
+    clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test
+    main->loadBank(writeGoodBank("next.kxb", "", pages("n", 2)));
+    for (const std::string& box : boxTexts())
+        EXPECT_FALSE(box.starts_with("Not journalled")) << box;
+    EXPECT_EQ(main->runState, kx::stateTest);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,6 +88,48 @@ TEST_F(JournalStoreTest, LinkedFolderIsNotUsed) {
     store.flush();
     EXPECT_TRUE(fs::is_empty(root() / "elsewhere"));
     EXPECT_EQ(store.read("/banks/a.kxb").found, JournalFound::none);
+    EXPECT_TRUE(store.readAll().empty());
+}
+
+TEST_F(JournalStoreTest, AnUnusableFolderSaysWhy) {
+    { std::ofstream(root() / "file") << "in the way"; }
+    const std::pair<fs::path, std::string> cases[] = {
+        {root() / "file" / "kxx", std::strerror(ENOTDIR)},
+        {root() / "file", "not a folder"},
+        {fs::path(), "neither XDG_STATE_HOME nor HOME names a folder"},
+    };
+    for (const auto& [folder, why] : cases) {
+        JournalStore store(folder);
+        EXPECT_FALSE(store.usable()) << folder;
+        EXPECT_EQ(store.problem(), why) << folder;
+    }
+    EXPECT_EQ(JournalStore(root() / "kxx").problem(), "");
+}
+
+TEST_F(JournalStoreTest, ReadAllGivesTheWholeJournalsNewestFirst) {
+    JournalStore store(root() / "kxx");
+    const auto when = fs::file_time_type::clock::now();
+    const std::pair<std::string, int> written[] = {{"/banks/old.kxb", 3}, {"/banks/new.kxb", 1},
+                                                   {"/banks/mid.kxb", 2}};
+    for (const auto& [bank, hoursAgo] : written) {
+        store.write(recordWithAnswer(bank, hoursAgo));
+        store.flush();
+        fs::last_write_time(store.fileFor(bank), when - std::chrono::hours(hoursAgo));
+    }
+    // Not read: a damaged journal, a link to a good one, a copy set aside, another kind of file.
+    { std::ofstream(store.folder() / "0000000000000001.kxj") << "garbage"; }
+    fs::create_symlink(store.fileFor("/banks/new.kxb"), store.folder() / "0000000000000002.kxj");
+    store.discard("/banks/old.kxb");
+    store.write(recordWithAnswer("/banks/old.kxb", 4)); // the fresh journal of the same bank, newest of all
+    { std::ofstream(store.folder() / "notes.txt") << kx::encodeJournal(recordWithAnswer("/banks/x.kxb", 1)); }
+
+    std::vector<std::string> banks;
+    for (const auto& found : store.readAll()) {
+        ASSERT_EQ(found.found, JournalFound::ok);
+        EXPECT_EQ(found.file, store.fileFor(found.record->bankPath));
+        banks.push_back(found.record->bankPath);
+    }
+    EXPECT_EQ(banks, (std::vector<std::string>{"/banks/old.kxb", "/banks/new.kxb", "/banks/mid.kxb"}));
 }
 
 TEST_F(JournalStoreTest, RequestsKeepTheirOrderAndTheNewestWins) {

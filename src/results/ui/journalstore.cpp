@@ -2,9 +2,11 @@
 
 #include "kxutils/kxfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -19,16 +21,25 @@ constexpr off_t kLongestJournalFile = off_t{256} << 20;
 
 // parent/name as a folder only this user can enter. An existing folder is
 // accepted only when it is a real directory of ours (a link is never
-// followed); its mode is tightened to 0700.
-std::filesystem::path privateStateFolder(const std::filesystem::path& folder) {
-    if (folder.empty()) return {};
+// followed); its mode is tightened to 0700. Empty, with the reason in
+// problem, when it cannot be.
+std::filesystem::path privateStateFolder(const std::filesystem::path& folder, std::string& problem) {
+    if (folder.empty()) {
+        problem = "neither XDG_STATE_HOME nor HOME names a folder";
+        return {};
+    }
+    const auto fail = [&problem](const std::string& why) {
+        problem = why;
+        return std::filesystem::path();
+    };
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return {};
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return {};
-    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return {};
+    if (::lstat(folder.c_str(), &info) != 0) return fail(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode)) return fail("not a folder");
+    if (info.st_uid != ::geteuid()) return fail("the folder belongs to another user");
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return fail(std::strerror(errno));
     return folder;
 }
 
@@ -49,7 +60,7 @@ std::filesystem::path JournalStore::defaultFolder() {
     return {};
 }
 
-JournalStore::JournalStore(std::filesystem::path folder) : folder_(privateStateFolder(folder)) {
+JournalStore::JournalStore(std::filesystem::path folder) : folder_(privateStateFolder(folder, problem_)) {
     worker_ = std::thread([this] { run(); });
 }
 
@@ -160,10 +171,37 @@ void JournalStore::carryOut(const Request& request) {
 }
 
 JournalRead JournalStore::read(const std::string& bankPath) {
-    JournalRead result;
-    if (!usable()) return result;
+    if (!usable()) return {};
     flush();
-    result.file = fileFor(bankPath);
+    return readFile(fileFor(bankPath));
+}
+
+std::vector<JournalRead> JournalStore::readAll() {
+    std::vector<JournalRead> journals;
+    if (!usable()) return journals;
+    flush();
+    // Newest first by the time of the last write; links and other users'
+    // files are left to readFile to refuse.
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder_, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (it->path().extension() != ".kxj" || !it->is_regular_file(error)) continue;
+        const auto written = it->last_write_time(error);
+        if (!error) files.emplace_back(written, it->path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (files.size() > size_t(kMostJournalsRead)) files.resize(size_t(kMostJournalsRead));
+    for (const auto& file : files) {
+        JournalRead found = readFile(file.second);
+        if (found.found == JournalFound::ok) journals.push_back(std::move(found));
+    }
+    return journals;
+}
+
+JournalRead JournalStore::readFile(const std::filesystem::path& file) const {
+    JournalRead result;
+    result.file = file;
     struct stat info {};
     if (::lstat(result.file.c_str(), &info) != 0) return result; // none
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kx {
 
@@ -45,6 +46,8 @@ public:
     // cannot be, and then nothing is written or read.
     const std::filesystem::path& folder() const { return folder_; }
     bool usable() const { return !folder_.empty(); }
+    // Why the folder could not be made private (the system's reason); "" when usable.
+    const std::string& problem() const { return problem_; }
 
     // The bank's path as journals name it: absolute and normalised, so that
     // "banks/a.kxb" and "./banks/a.kxb" from the same folder are one bank.
@@ -64,6 +67,10 @@ public:
 
     // Reads the bank's journal after the pending requests are done.
     JournalRead read(const std::string& bankPath);
+    // Every journal of the folder that reads whole, newest first, after the
+    // pending requests are done (at most the newest kMostJournalsRead).
+    std::vector<JournalRead> readAll();
+    static constexpr int kMostJournalsRead = 100;
 
     // Count of files written so far (for tests and the benchmark).
     int writesDone() const;
@@ -76,7 +83,9 @@ private:
     };
     void run();
     void carryOut(const Request& request);
+    JournalRead readFile(const std::filesystem::path& file) const;
 
+    std::string problem_;
     std::filesystem::path folder_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;

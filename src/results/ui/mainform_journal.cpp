@@ -96,6 +96,17 @@ bool TMainForm::offerResume() {
     journalBank = bankIdentityOf(bankPath, bankTextLength);
     if (getTagInt(testList, "questionPreview", 0) == 1) return false;
     JournalStore& store = storeOf(*this);
+    if (!store.usable()) {
+        // Once per run, before the first test: its answers live only in memory.
+        if (!journalFolderTold) {
+            journalFolderTold = true;
+            sayMessage("xJournalNoFolder");
+            Dialogs::warningOk(this, namedText("JournalNoFolder")
+                                         .arg(fromPath(JournalStore::defaultFolder()),
+                                              QString::fromLocal8Bit(store.problem())));
+        }
+        return false;
+    }
     const std::string bank = bankPath.string();
     const JournalRead found = store.read(bank);
     const auto tell = [this](const std::string& name, const std::filesystem::path& file) {
@@ -138,8 +149,10 @@ bool TMainForm::offerResume() {
         tell("JournalBankChanged", aside);
         return false;
     }
-    // In CD mode unsaved results go to the results folder without a question, as the finish does.
-    if (!finished || resultsFolder.empty()) {
+    // In CD mode unsaved results go to the results folder without a question,
+    // as the finish does; at a plain start the candidate may have asked for them already.
+    const bool asked = finished && unsavedResultsAccepted == JournalStore::normalisedBankPath(bank);
+    if ((!finished || resultsFolder.empty()) && !asked) {
         const std::string question = finished ? "JournalFinished" : "JournalResume";
         qCInfo(lcJournal).noquote() << "journal offered:" << QString::fromStdString(question);
         sayMessage("x" + question);
@@ -155,6 +168,37 @@ bool TMainForm::offerResume() {
     }
     resumeTest(record);
     return true;
+}
+
+void TMainForm::offerUnsavedResults() {
+    if (!bankPath.empty() || runState != stateIdle) return;
+    JournalStore& store = storeOf(*this);
+    for (const JournalRead& found : store.readAll()) {
+        const JournalRecord& record = *found.record;
+        if (record.runState != stateFinished) continue; // an unfinished test waits for its bank to be opened
+        // A bank that is gone (or on a disc not in the drive) keeps its journal for later.
+        std::error_code error;
+        const std::filesystem::path bank(record.bankPath);
+        if (!std::filesystem::is_regular_file(bank, error)) continue;
+        std::string stamp = getTagValue(record.testList, "testEndDisplayDate");
+        if (stamp.empty()) stamp = getTagValue(record.testList, "testStartDisplayDate");
+        qCInfo(lcJournal).noquote() << "unsaved results offered:" << fromPath(found.file);
+        sayMessage("xJournalUnsavedResults");
+        const bool yes = Dialogs::warningYesNo(
+            this, namedText("JournalUnsavedResults")
+                      .arg(fromPath(bank.filename()), toDisplayText(stamp),
+                           fromPath(std::filesystem::path(found.file.string() + ".discarded"))));
+        // A bank or results file handed over while the box waited wins.
+        if (!bankPath.empty() || runState != stateIdle) return;
+        if (!yes) {
+            store.discard(record.bankPath); // kept aside, not offered again
+            continue;
+        }
+        unsavedResultsAccepted = JournalStore::normalisedBankPath(record.bankPath);
+        loadBank(bank);
+        unsavedResultsAccepted.clear();
+        return;
+    }
 }
 
 void TMainForm::resumeTest(const JournalRecord& record) {

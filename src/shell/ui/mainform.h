@@ -308,6 +308,11 @@ public:
     // this very bank is offered; true when it was resumed.
     bool offerResume();
     void resumeTest(const kx::JournalRecord& record);
+    // A plain start (no bank named, not CD mode): finished tests of other
+    // runs whose results were never saved are offered, newest first.
+    void offerUnsavedResults();
+    std::string unsavedResultsAccepted; // normalised bank path whose results the candidate asked to see
+    bool journalFolderTold = false;     // the candidate knows answers are not journalled
     std::shared_ptr<kx::JournalStore> journalStore; // made on first use
     std::optional<kx::BankIdentity> journalBank;    // identity of the open bank
     std::optional<int> resumeLastQuestion;          // set while startTest takes up a resumed test

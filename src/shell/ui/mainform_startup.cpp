@@ -158,7 +158,10 @@ void TMainForm::startCall() {
             break;
         }
     }
-    if (cdBank.empty()) return;
+    if (cdBank.empty()) {
+        offerUnsavedResults();
+        return;
+    }
 
     resultsFolder = programFolder.parent_path() / "KXResults";
     if (std::filesystem::is_directory(resultsFolder, error)) {
