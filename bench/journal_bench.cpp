@@ -3,6 +3,7 @@
 // writing and syncing the same number of bytes plainly, and what the window
 // thread spends taking the snapshot.
 #include "kxutils/kxfile.h"
+#include "kxutils/scramble.h"
 #include "results/journal.h"
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,27 @@ void BM_PlainWriteFsync(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The writer's own work before the disk: the text of the journal, then its scrambling.
+void BM_EncodeText(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kx::encodeJournalText(session()));
+}
+BENCHMARK(BM_EncodeText)->Unit(benchmark::kMillisecond);
+
+void BM_Hash(benchmark::State& state) {
+    const std::string text = kx::encodeJournalText(session());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kx::contentHash(text));
+}
+BENCHMARK(BM_Hash)->Unit(benchmark::kMillisecond);
+
+void BM_Scramble(benchmark::State& state) {
+    const std::string text = kx::encodeJournalText(session());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kx::scrambleText(text, 4));
+}
+BENCHMARK(BM_Scramble)->Unit(benchmark::kMillisecond);
 
 // The window thread's share: copying the state into a record.
 void BM_TakeSnapshot(benchmark::State& state) {

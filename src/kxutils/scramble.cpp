@@ -46,6 +46,36 @@ void substitute(const Cipher& c, const std::array<ByteMap, kTableCount>& maps, c
     }
 }
 
+// Two substitutions in one walk: first with key first (from position
+// firstStart), then with key second (from secondStart). The same bytes as
+// substitute() twice, without a second pass over a text of megabytes.
+void substituteTwice(const Cipher& c, const std::array<ByteMap, kTableCount>& maps, const char* in, char* out,
+                     size_t n, std::string_view first, size_t firstStart, std::string_view second,
+                     size_t secondStart) {
+    if (first.empty() || second.empty()) {
+        substitute(c, maps, in, out, n, first, firstStart);
+        substitute(c, maps, out, out, n, second, secondStart);
+        return;
+    }
+    const auto rowsOf = [&](std::string_view key, size_t start) {
+        std::vector<const unsigned char*> rows(key.size());
+        for (size_t j = 0; j < key.size(); ++j)
+            rows[j] = maps[c.position[static_cast<unsigned char>(key[(start + j) % key.size()])]].data();
+        return rows;
+    };
+    const std::vector<const unsigned char*> a = rowsOf(first, firstStart), b = rowsOf(second, secondStart);
+    size_t j = 0, k = 0;
+    for (size_t i = 0; i < n;) {
+        // A stretch where neither key wraps.
+        const size_t m = std::min({n - i, a.size() - j, b.size() - k});
+        for (size_t t = 0; t < m; ++t)
+            out[i + t] = static_cast<char>(b[k + t][a[j + t][static_cast<unsigned char>(in[i + t])]]);
+        i += m;
+        j = j + m == a.size() ? 0 : j + m;
+        k = k + m == b.size() ? 0 : k + m;
+    }
+}
+
 Cipher::Cipher() {
     for (int p = 0; p < kAlphabetSize; ++p)
         position[static_cast<unsigned char>(kPlainAlphabet[p])] = static_cast<unsigned char>(p + 1);
@@ -107,12 +137,13 @@ std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed
     char* filler = block.data() + kMarkerLength;
     for (int i = 0; i < kFillerLength; ++i)
         filler[i] = kPlainAlphabet[fillerPick(generator)];
-    substitute(c, c.encode, plain.data(), block.data() + kScrambleOverhead, plain.size(),
-               std::string_view(filler, kFillerLength));
-
     std::uniform_int_distribution<int> variantPick(0, kVariants - 1);
     const std::string& key = c.keys[kKinds * variantPick(generator) + validKind(kind)];
-    substitute(c, c.encode, block.data(), block.data(), block.size(), key);
+    // The content under the filler, then everything under the kind's key
+    // (the head last: the filler is the content's key until then).
+    substituteTwice(c, c.encode, plain.data(), block.data() + kScrambleOverhead, plain.size(),
+                    std::string_view(filler, kFillerLength), 0, key, kScrambleOverhead);
+    substitute(c, c.encode, block.data(), block.data(), kScrambleOverhead, key);
     return block;
 }
 
@@ -142,8 +173,8 @@ std::string unscrambleText(std::string_view data, int kind) {
     substitute(c, c.decode, data.data() + kMarkerLength, filler.data(), kFillerLength, outer, kMarkerLength);
     const size_t n = data.size() - kScrambleOverhead;
     std::string plain(n, '\0');
-    substitute(c, c.decode, data.data() + kScrambleOverhead, plain.data(), n, outer, kScrambleOverhead);
-    substitute(c, c.decode, plain.data(), plain.data(), n, filler);
+    substituteTwice(c, c.decode, data.data() + kScrambleOverhead, plain.data(), n, outer, kScrambleOverhead,
+                    filler, 0);
     return plain;
 }
 

@@ -4,7 +4,9 @@
 #include "kxutils/markup.h"
 #include "kxutils/scramble.h"
 
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -12,7 +14,8 @@ namespace kx {
 
 namespace {
 
-constexpr std::string_view kFormat = "1";
+// 2: the check and the bank's text hash are contentHash (1 had journalHash).
+constexpr std::string_view kFormat = "2";
 constexpr int kResultsKind = 4; // scrambled with the results file's keys
 // A test holds at most 500 pages; a journal beyond this is not one of ours.
 constexpr size_t kLongestJournal = size_t{1} << 30;
@@ -106,23 +109,45 @@ std::string hashText(uint64_t hash) {
     return out;
 }
 
+constexpr uint64_t kPrime = 1099511628211ull;
+constexpr uint64_t kBasis = 14695981039346656037ull;
+
+// Eight bytes as a little-endian number, whatever the machine.
+uint64_t wordAt(std::string_view bytes, size_t at) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The words from at on, then the last bytes singly.
+uint64_t hashRest(uint64_t hash, std::string_view bytes, size_t at) {
+    for (; at + 8 <= bytes.size(); at += 8)
+        hash = (hash ^ wordAt(bytes, at)) * kPrime;
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kPrime;
+    return hash;
+}
+
 } // namespace
 
 uint64_t journalHash(std::string_view bytes) {
-    // Eight bytes per step: a journal is hashed on every write, a bank's text
-    // block on every opening, and both run to megabytes.
-    constexpr uint64_t prime = 1099511628211ull;
-    uint64_t hash = 14695981039346656037ull;
+    // Eight bytes per step: names journal files, so it never changes.
+    return hashRest(kBasis, bytes, 0);
+}
+
+uint64_t contentHash(std::string_view bytes) {
+    // Four independent chains keep the multiplier busy instead of waiting on one.
+    uint64_t lanes[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};
     size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word = 0;
-        for (int i = 7; i >= 0; --i)
-            word = (word << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-        hash = (hash ^ word) * prime;
-    }
-    for (; at < bytes.size(); ++at)
-        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
-    return hash;
+    for (; at + 32 <= bytes.size(); at += 32)
+        for (size_t l = 0; l < 4; ++l)
+            lanes[l] = (lanes[l] ^ wordAt(bytes, at + 8 * l)) * kPrime;
+    uint64_t hash = lanes[0];
+    for (size_t l = 1; l < 4; ++l)
+        hash = (hash ^ lanes[l]) * kPrime;
+    hash = hashRest(hash, bytes, at);
+    return (hash ^ static_cast<uint64_t>(bytes.size())) * kPrime;
 }
 
 std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength) {
@@ -138,7 +163,7 @@ std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, in
     identity.size = static_cast<int64_t>(size);
     identity.modified =
         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
-    identity.textHash = journalHash(text);
+    identity.textHash = contentHash(text);
     identity.textLength = textLength;
     return identity;
 }
@@ -157,7 +182,7 @@ std::string encodeJournalText(const JournalRecord& record) {
     putEntry(out, "lastQuestion", std::to_string(record.lastQuestion));
     putEntry(out, "testList", record.testList);
     putEntry(out, "questionFileList", record.questionFileList);
-    putEntry(out, "journalCheck", hashText(journalHash(out)));
+    putEntry(out, "journalCheck", hashText(contentHash(out)));
     return out;
 }
 
@@ -179,7 +204,7 @@ std::optional<JournalRecord> decodeJournalText(std::string_view text) {
     const size_t checked = reader.position();
     const std::string_view check = reader.take("journalCheck");
     if (!reader.ok || reader.position() != text.size()) return std::nullopt;
-    if (check != hashText(journalHash(text.substr(0, checked)))) return std::nullopt;
+    if (check != hashText(contentHash(text.substr(0, checked)))) return std::nullopt;
     if (textHash.size() != 16 || textHash.find_first_not_of("0123456789abcdef") != textHash.npos)
         return std::nullopt;
     if (*state < stateIdle || *state > stateResults) return std::nullopt;

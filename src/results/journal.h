@@ -41,6 +41,11 @@ struct JournalRecord {
 // damaged journal. Not a signature.
 uint64_t journalHash(std::string_view bytes);
 
+// The same idea in four lanes of 32-byte strides, folded with the length at
+// the end: a quarter of the time over the megabytes of a journal or a bank's
+// text block, which are hashed on every write and every opening.
+uint64_t contentHash(std::string_view bytes);
+
 // The identity of the bank at path whose text block is textLength bytes long;
 // nullopt when the file cannot be read whole.
 std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength);

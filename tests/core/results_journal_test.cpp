@@ -69,7 +69,8 @@ TEST(JournalRecord, DamagedInputIsRefusedWhole) {
         {"length negative", replaced("<bankPathLength>", "<bankPathLength>-")},
         {"length in hex", replaced("<shownPageLength>1<", "<shownPageLength>$1<")},
         {"huge length", replaced("<testListLength>", "<testListLength>99999999999999999999")},
-        {"other format", replaced("<kxJournal>1<", "<kxJournal>2<")},
+        {"other format", replaced("<kxJournal>2<", "<kxJournal>3<")},
+        {"the first format", replaced("<kxJournal>2<", "<kxJournal>1<")},
         {"plain results text", "<testList><userDetails1>Ann</userDetails1></testList>"},
         {"not text at all", std::string(500, '\xff')},
     };
@@ -101,6 +102,27 @@ TEST(JournalRecord, RandomDamageNeverCrashesOrPassesAsAnotherRecord) {
         const auto decoded = kx::decodeJournal(damaged);
         if (decoded) EXPECT_EQ(*decoded, record); // only a change in the filler may pass
     }
+}
+
+// Both hashes are stored (journal names, checks, bank identities): they must
+// not change between builds, and every byte and the length must count.
+TEST(JournalHash, StableAndSensitiveToEveryByteAndTheLength) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += static_cast<char>(i * 13 + 5);
+    EXPECT_EQ(kx::journalHash(text), 0xfeee737b37703704ull);
+    EXPECT_EQ(kx::contentHash(text), 0x5a6c1b924610aa51ull);
+    EXPECT_EQ(kx::contentHash(""), 0x6e9cb0130b000e6aull);
+    for (const size_t at : {size_t(0), size_t(7), size_t(8), size_t(31), size_t(32), size_t(500), size_t(991),
+                            size_t(992), size_t(999)}) {
+        std::string changed = text;
+        changed[at] = static_cast<char>(changed[at] ^ 0x40);
+        EXPECT_NE(kx::contentHash(changed), kx::contentHash(text)) << at;
+        EXPECT_NE(kx::journalHash(changed), kx::journalHash(text)) << at;
+    }
+    // Zero bytes added at the end, and lanes swapped, are noticed.
+    EXPECT_NE(kx::contentHash(text + std::string(32, '\0')), kx::contentHash(text));
+    EXPECT_NE(kx::contentHash(text.substr(8, 8) + text.substr(0, 8) + text.substr(16)), kx::contentHash(text));
 }
 
 TEST(BankIdentity, NoticesAnEditedTextBlockAndAnUnreadableFile) {

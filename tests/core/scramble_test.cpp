@@ -162,4 +162,28 @@ TEST(Scramble, KindOutsideRangeIsKindZero) {
     EXPECT_EQ(unscrambleText(scrambleTextWithSeed("x", 0, 8), 42), "x");
 }
 
+// The scrambled form is a file format: banks and results written by other
+// builds must keep reading. These blocks (1500 bytes, past both key lengths)
+// were written by the two-pass form of the cipher.
+TEST(Scramble, BlocksStayByteForByteAsWritten) {
+    const auto fnv = [](const std::string& bytes) {
+        uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : bytes)
+            hash = (hash ^ c) * 1099511628211ull;
+        return hash;
+    };
+    std::string plain;
+    for (int i = 0; i < 1500; ++i)
+        plain += static_cast<char>(i * 7 + 3);
+    const uint64_t expected[] = {0x66db2a36023e83e9ull, 0x17971f84717b926bull, 0x851eca8ec911f528ull,
+                                 0xedd6a2585c182f79ull, 0xe2a515896f73c2e9ull, 0x6b445e436a7c6f18ull,
+                                 0xb7cbb70b7b5a47e1ull};
+    for (int kind = 0; kind < 7; ++kind) {
+        const std::string block = scrambleTextWithSeed(plain, kind, 20261215u + uint32_t(kind));
+        EXPECT_EQ(block.size(), 1817u);
+        EXPECT_EQ(fnv(block), expected[kind]) << "kind " << kind;
+        EXPECT_EQ(unscrambleText(block, kind), plain) << "kind " << kind;
+    }
+}
+
 } // namespace
