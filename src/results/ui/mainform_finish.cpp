@@ -118,12 +118,11 @@ void TMainForm::FinishButtonClick() {
         resultsFolder.clear();
     }
 
+    // The slider stays off until the automatic save is done; the phase table
+    // says what the finished test offers.
+    applyPanelPhase();
     if (paging) {
-        questionSlider->setEnabled(true);
         if (resultsView != 0) questionSlider->setMaximum(lastQuestion + 1);
-        FinishButton->setEnabled(false);
-        CheatButton->setEnabled(false);
-        MarkButton->setEnabled(false);
         if (resultsView == 0) showQuestion(0);
         showLanguageMessage(53, 55);
         highlightControl(questionSlider->geometry(), ControlPanel);
