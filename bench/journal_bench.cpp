@@ -59,11 +59,9 @@ std::filesystem::path benchFolder() {
 void BM_JournalWrite(benchmark::State& state) {
     const auto file = benchFolder() / "session.kxj";
     size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string encoded = kx::encodeJournal(session());
-        bytes = encoded.size();
-        if (!kx::writeFileAtomically(encoded, file)) state.SkipWithError("write failed");
-    }
+    for (auto _ : state)
+        if (!kx::writeJournalFile(session(), file)) state.SkipWithError("write failed");
+    bytes = size_t(std::filesystem::file_size(file));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["bytes"] = static_cast<double>(bytes);
 }

@@ -51,6 +51,10 @@ void syncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& name) {
+    return writeFileAtomically(name, [bytes](const PieceWriter& write) { return write(bytes); });
+}
+
+bool writeFileAtomically(const std::filesystem::path& name, const std::function<bool(const PieceWriter&)>& produce) {
     if (name.empty() || !name.has_filename()) return false;
     const std::filesystem::path folder = name.has_parent_path() ? name.parent_path() : ".";
     std::filesystem::path tempPath;
@@ -61,7 +65,17 @@ bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& na
     struct stat old {};
     if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    off_t written = 0;
+    const PieceWriter write = [fd, &written](std::string_view piece) {
+        if (!writeAll(fd, piece)) return false;
+#ifdef __linux__
+        // Start the write-back now; fsync below still waits for all of it.
+        ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+        written += static_cast<off_t>(piece.size());
+        return true;
+    };
+    bool ok = produce(write) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), name.c_str()) == 0;
     if (!ok) {

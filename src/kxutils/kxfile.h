@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,12 @@ bool writeKxFile(std::string_view text, const std::filesystem::path& name);
 
 // Atomic write of raw bytes with the same guarantees (used by writeKxFile).
 bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& name);
+
+// The same for bytes made piece by piece: produce is called once and hands
+// each piece, in order, to the writer it is given (which returns false when
+// the write failed). The disk starts on each piece at once, while the next is
+// being made. False when produce or a write fails.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+bool writeFileAtomically(const std::filesystem::path& name, const std::function<bool(const PieceWriter&)>& produce);
 
 } // namespace kx

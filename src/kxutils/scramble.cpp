@@ -127,23 +127,30 @@ std::string substituteDecode(std::string_view text, std::string_view key) {
     return out;
 }
 
-std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed) {
+Scrambler::Scrambler(int kind, uint32_t seed) {
     const Cipher& c = cipher();
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> fillerPick(0, kFillerAlphabetSize - 1);
-
-    std::string block(kScrambleOverhead + plain.size(), '\0');
-    std::memcpy(block.data(), kMarker, kMarkerLength);
-    char* filler = block.data() + kMarkerLength;
-    for (int i = 0; i < kFillerLength; ++i)
-        filler[i] = kPlainAlphabet[fillerPick(generator)];
+    filler_.resize(kFillerLength);
+    for (char& f : filler_)
+        f = kPlainAlphabet[fillerPick(generator)];
     std::uniform_int_distribution<int> variantPick(0, kVariants - 1);
-    const std::string& key = c.keys[kKinds * variantPick(generator) + validKind(kind)];
-    // The content under the filler, then everything under the kind's key
-    // (the head last: the filler is the content's key until then).
-    substituteTwice(c, c.encode, plain.data(), block.data() + kScrambleOverhead, plain.size(),
-                    std::string_view(filler, kFillerLength), 0, key, kScrambleOverhead);
-    substitute(c, c.encode, block.data(), block.data(), kScrambleOverhead, key);
+    key_ = &c.keys[kKinds * variantPick(generator) + validKind(kind)];
+    head_ = std::string(kMarker, kMarkerLength) + filler_;
+    substitute(c, c.encode, head_.data(), head_.data(), head_.size(), *key_);
+}
+
+void Scrambler::encode(const char* plain, char* out, size_t n, size_t offset) const {
+    // The content under the filler, then under the kind's key, which runs on from the head.
+    substituteTwice(cipher(), cipher().encode, plain, out, n, filler_, offset % filler_.size(), *key_,
+                    (kScrambleOverhead + offset) % key_->size());
+}
+
+std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed) {
+    const Scrambler scrambler(kind, seed);
+    std::string block(kScrambleOverhead + plain.size(), '\0');
+    std::memcpy(block.data(), scrambler.head().data(), kScrambleOverhead);
+    scrambler.encode(plain.data(), block.data() + kScrambleOverhead, plain.size(), 0);
     return block;
 }
 

@@ -28,6 +28,23 @@ std::string substituteDecode(std::string_view text, std::string_view key);
 std::string scrambleText(std::string_view plain, int kind);
 // The same with a given seed, for reproducible output.
 std::string scrambleTextWithSeed(std::string_view plain, int kind, uint32_t seed);
+// The block of scrambleTextWithSeed made piece by piece, so that a long text
+// can go to disk while the rest is still being scrambled: the head, then the
+// content's pieces in any order, each with its offset in the content.
+class Scrambler {
+public:
+    Scrambler(int kind, uint32_t seed);
+    // Marker and filler, scrambled: the block's first kScrambleOverhead bytes.
+    const std::string& head() const { return head_; }
+    // Scrambles the content's bytes plain[0..n), which stand at offset in it, into out.
+    void encode(const char* plain, char* out, size_t n, size_t offset) const;
+
+private:
+    std::string filler_; // the content's inner key, plain
+    const std::string* key_ = nullptr;
+    std::string head_;
+};
+
 // Never fails: data of another kind or scheme gives meaningless text.
 std::string unscrambleText(std::string_view data, int kind);
 

@@ -5,7 +5,9 @@
 #include "kxutils/scramble.h"
 
 #include <bit>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -224,6 +226,23 @@ std::optional<JournalRecord> decodeJournalText(std::string_view text) {
 
 std::string encodeJournal(const JournalRecord& record) {
     return scrambleText(encodeJournalText(record), kResultsKind);
+}
+
+bool writeJournalFile(const JournalRecord& record, const std::filesystem::path& file) {
+    // Pieces large enough for the disk to work on, small enough to stay in cache.
+    constexpr size_t kPiece = size_t{256} << 10;
+    const std::string text = encodeJournalText(record);
+    const Scrambler scrambler(kResultsKind, static_cast<uint32_t>(std::time(nullptr)));
+    return writeFileAtomically(file, [&](const PieceWriter& write) {
+        if (!write(scrambler.head())) return false;
+        std::string piece(std::min(kPiece, text.size()), '\0');
+        for (size_t at = 0; at < text.size(); at += kPiece) {
+            const size_t n = std::min(kPiece, text.size() - at);
+            scrambler.encode(text.data() + at, piece.data(), n, at);
+            if (!write(std::string_view(piece.data(), n))) return false;
+        }
+        return true;
+    });
 }
 
 std::optional<JournalRecord> decodeJournal(std::string_view bytes) {

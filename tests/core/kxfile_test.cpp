@@ -115,6 +115,21 @@ TEST_F(KxFileTest, TargetThatIsAFolderFailsWithoutLeftovers) {
     EXPECT_EQ(entryCount(), 1u);
 }
 
+TEST_F(KxFileTest, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
+    const fs::path file = dir / "journal.kxj";
+    ASSERT_TRUE(writeFileAtomically(file, [](const kx::PieceWriter& write) {
+        return write("first ") && write("") && write(std::string(300000, 's')) && write(" last");
+    }));
+    EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");
+
+    // A producer that gives up half way (or a write that fails) leaves the old file alone.
+    EXPECT_FALSE(writeFileAtomically(file, [](const kx::PieceWriter& write) {
+        return write(std::string(100000, 'x')) && false;
+    }));
+    EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");
+    EXPECT_EQ(entryCount(), 1u);
+}
+
 TEST_F(KxFileTest, MissingFolderFails) {
     EXPECT_FALSE(writeKxFile("x", dir / "no" / "such.txt"));
     EXPECT_FALSE(writeFileAtomically("x", ""));

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -45,6 +46,20 @@ TEST(JournalRecord, FileBytesAreScrambledWithTheResultsKind) {
     EXPECT_EQ(bytes.find("userDetails1"), std::string::npos);
     EXPECT_EQ(kx::unscrambleText(bytes, 4), kx::encodeJournalText(sampleRecord()));
     EXPECT_FALSE(kx::decodeJournal(kx::scrambleText(kx::encodeJournalText(sampleRecord()), 3)));
+}
+
+TEST(JournalRecord, TheWrittenFileIsTheEncodedJournal) {
+    JournalRecord record = sampleRecord();
+    record.questionFileList += std::string(700000, 'q'); // several pieces
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kxjournaltest" + std::to_string(::getpid()) + ".kxj");
+    ASSERT_TRUE(kx::writeJournalFile(record, file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(file);
+    EXPECT_EQ(bytes.size(), kx::encodeJournal(record).size());
+    EXPECT_EQ(kx::unscrambleText(bytes, 4), kx::encodeJournalText(record));
+    EXPECT_EQ(kx::decodeJournal(bytes), record);
 }
 
 TEST(JournalRecord, DamagedInputIsRefusedWhole) {

@@ -186,4 +186,20 @@ TEST(Scramble, BlocksStayByteForByteAsWritten) {
     }
 }
 
+TEST(Scrambler, PiecesInAnyOrderMakeTheWholeBlock) {
+    const std::string plain = mixedContent() + randomBytes(5000, 11);
+    for (const size_t piece : {size_t(1), size_t(299), size_t(300), size_t(317), size_t(1000), plain.size()}) {
+        const kx::Scrambler scrambler(4, 777);
+        std::string block(kScrambleOverhead + plain.size(), '\0');
+        block.replace(0, kScrambleOverhead, scrambler.head());
+        // Back to front: each piece stands on its own.
+        for (size_t at = (plain.size() - 1) / piece * piece;; at -= piece) {
+            const size_t n = std::min(piece, plain.size() - at);
+            scrambler.encode(plain.data() + at, block.data() + kScrambleOverhead + at, n, at);
+            if (at == 0) break;
+        }
+        EXPECT_EQ(block, scrambleTextWithSeed(plain, 4, 777)) << "pieces of " << piece;
+    }
+}
+
 } // namespace

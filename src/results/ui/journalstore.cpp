@@ -149,7 +149,7 @@ void JournalStore::carryOut(const Request& request) {
     case Request::write: {
         // Written whole and synced, then renamed over the old one, then the
         // folder synced: after a crash either the old or the new journal is there.
-        if (writeFileAtomically(encodeJournal(request.record), request.file))
+        if (writeJournalFile(request.record, request.file))
             ::chmod(request.file.c_str(), 0600); // the folder is already closed to others
         break;
     }
