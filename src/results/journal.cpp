@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -24,20 +25,28 @@ constexpr size_t kLongestJournal = size_t{1} << 30;
 
 // "<nameLength>N</nameLength><name>value</name>": the length lets values carry
 // any markup of their own (pages are markup) without escaping.
-void putEntry(std::string& out, std::string_view name, std::string_view value) {
+void openEntry(std::string& out, std::string_view name, size_t valueSize) {
     out += '<';
     out += name;
     out += "Length>";
-    out += std::to_string(value.size());
+    out += std::to_string(valueSize);
     out += "</";
     out += name;
     out += "Length><";
     out += name;
     out += '>';
-    out += value;
+}
+
+void closeEntry(std::string& out, std::string_view name) {
     out += "</";
     out += name;
     out += ">\r\n";
+}
+
+void putEntry(std::string& out, std::string_view name, std::string_view value) {
+    openEntry(out, name, value.size());
+    out += value;
+    closeEntry(out, name);
 }
 
 // Reads the entries back in the order written; any mismatch fails the reader
@@ -138,18 +147,42 @@ uint64_t journalHash(std::string_view bytes) {
     return hashRest(kBasis, bytes, 0);
 }
 
-uint64_t contentHash(std::string_view bytes) {
+void ContentHasher::add(std::string_view bytes) {
+    length_ += bytes.size();
     // Four independent chains keep the multiplier busy instead of waiting on one.
-    uint64_t lanes[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};
+    const auto block = [this](const char* at) {
+        const std::string_view words(at, 32);
+        for (size_t l = 0; l < 4; ++l)
+            lanes_[l] = (lanes_[l] ^ wordAt(words, 8 * l)) * kPrime;
+    };
+    if (carried_ > 0) {
+        const size_t take = std::min(bytes.size(), sizeof carry_ - carried_);
+        std::memcpy(carry_ + carried_, bytes.data(), take);
+        carried_ += take;
+        bytes.remove_prefix(take);
+        if (carried_ < sizeof carry_) return;
+        block(carry_);
+        carried_ = 0;
+    }
     size_t at = 0;
     for (; at + 32 <= bytes.size(); at += 32)
-        for (size_t l = 0; l < 4; ++l)
-            lanes[l] = (lanes[l] ^ wordAt(bytes, at + 8 * l)) * kPrime;
-    uint64_t hash = lanes[0];
+        block(bytes.data() + at);
+    carried_ = bytes.size() - at;
+    std::memcpy(carry_, bytes.data() + at, carried_);
+}
+
+uint64_t ContentHasher::value() const {
+    uint64_t hash = lanes_[0];
     for (size_t l = 1; l < 4; ++l)
-        hash = (hash ^ lanes[l]) * kPrime;
-    hash = hashRest(hash, bytes, at);
-    return (hash ^ static_cast<uint64_t>(bytes.size())) * kPrime;
+        hash = (hash ^ lanes_[l]) * kPrime;
+    hash = hashRest(hash, std::string_view(carry_, carried_), 0);
+    return (hash ^ length_) * kPrime;
+}
+
+uint64_t contentHash(std::string_view bytes) {
+    ContentHasher hasher;
+    hasher.add(bytes);
+    return hasher.value();
 }
 
 std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength) {
@@ -170,21 +203,49 @@ std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, in
     return identity;
 }
 
-std::string encodeJournalText(const JournalRecord& record) {
+namespace {
+
+// The record's text before its check, in five parts: the entries' frames and
+// short values as text of their own, the two long lists as views of the
+// record, so that a journal can be written without copying them first.
+std::array<std::string, 3> journalFrames(const JournalRecord& record) {
+    std::array<std::string, 3> frames;
+    std::string& head = frames[0];
+    putEntry(head, "kxJournal", kFormat);
+    putEntry(head, "bankPath", record.bankPath);
+    putEntry(head, "bankSize", std::to_string(record.bank.size));
+    putEntry(head, "bankModified", std::to_string(record.bank.modified));
+    putEntry(head, "bankTextLength", std::to_string(record.bank.textLength));
+    putEntry(head, "bankTextHash", hashText(record.bank.textHash));
+    putEntry(head, "runState", std::to_string(record.runState));
+    putEntry(head, "shownPage", std::to_string(record.shownPage));
+    putEntry(head, "lastQuestion", std::to_string(record.lastQuestion));
+    openEntry(head, "testList", record.testList.size());
+    closeEntry(frames[1], "testList");
+    openEntry(frames[1], "questionFileList", record.questionFileList.size());
+    closeEntry(frames[2], "questionFileList");
+    return frames;
+}
+
+std::array<std::string_view, 5> journalParts(const JournalRecord& record, const std::array<std::string, 3>& frames) {
+    return {frames[0], record.testList, frames[1], record.questionFileList, frames[2]};
+}
+
+std::string checkEntry(uint64_t hash) {
     std::string out;
-    out.reserve(record.testList.size() + record.questionFileList.size() + record.bankPath.size() + 600);
-    putEntry(out, "kxJournal", kFormat);
-    putEntry(out, "bankPath", record.bankPath);
-    putEntry(out, "bankSize", std::to_string(record.bank.size));
-    putEntry(out, "bankModified", std::to_string(record.bank.modified));
-    putEntry(out, "bankTextLength", std::to_string(record.bank.textLength));
-    putEntry(out, "bankTextHash", hashText(record.bank.textHash));
-    putEntry(out, "runState", std::to_string(record.runState));
-    putEntry(out, "shownPage", std::to_string(record.shownPage));
-    putEntry(out, "lastQuestion", std::to_string(record.lastQuestion));
-    putEntry(out, "testList", record.testList);
-    putEntry(out, "questionFileList", record.questionFileList);
-    putEntry(out, "journalCheck", hashText(contentHash(out)));
+    putEntry(out, "journalCheck", hashText(hash));
+    return out;
+}
+
+} // namespace
+
+std::string encodeJournalText(const JournalRecord& record) {
+    const auto frames = journalFrames(record);
+    std::string out;
+    out.reserve(record.testList.size() + record.questionFileList.size() + frames[0].size() + 200);
+    for (std::string_view part : journalParts(record, frames))
+        out += part;
+    out += checkEntry(contentHash(out));
     return out;
 }
 
@@ -231,17 +292,32 @@ std::string encodeJournal(const JournalRecord& record) {
 bool writeJournalFile(const JournalRecord& record, const std::filesystem::path& file) {
     // Pieces large enough for the disk to work on, small enough to stay in cache.
     constexpr size_t kPiece = size_t{256} << 10;
-    const std::string text = encodeJournalText(record);
+    const auto frames = journalFrames(record);
     const Scrambler scrambler(kResultsKind, static_cast<uint32_t>(std::time(nullptr)));
     return writeFileAtomically(file, [&](const PieceWriter& write) {
         if (!write(scrambler.head())) return false;
-        std::string piece(std::min(kPiece, text.size()), '\0');
-        for (size_t at = 0; at < text.size(); at += kPiece) {
-            const size_t n = std::min(kPiece, text.size() - at);
-            scrambler.encode(text.data() + at, piece.data(), n, at);
-            if (!write(std::string_view(piece.data(), n))) return false;
-        }
-        return true;
+        // The text is hashed, scrambled and written as it passes, never whole in memory.
+        std::string piece(kPiece, '\0');
+        size_t filled = 0, offset = 0;
+        ContentHasher hasher;
+        const auto put = [&](std::string_view text, bool hashed) {
+            while (!text.empty()) {
+                const size_t n = std::min(text.size(), kPiece - filled);
+                if (hashed) hasher.add(text.substr(0, n));
+                scrambler.encode(text.data(), piece.data() + filled, n, offset);
+                filled += n;
+                offset += n;
+                text.remove_prefix(n);
+                if (filled == kPiece) {
+                    if (!write(piece)) return false;
+                    filled = 0;
+                }
+            }
+            return true;
+        };
+        for (std::string_view part : journalParts(record, frames))
+            if (!put(part, true)) return false;
+        return put(checkEntry(hasher.value()), false) && write(std::string_view(piece.data(), filled));
     });
 }
 

@@ -46,6 +46,20 @@ uint64_t journalHash(std::string_view bytes);
 // text block, which are hashed on every write and every opening.
 uint64_t contentHash(std::string_view bytes);
 
+// contentHash of bytes given in parts: the same value however they are split.
+class ContentHasher {
+public:
+    void add(std::string_view bytes);
+    uint64_t value() const;
+
+private:
+    uint64_t lanes_[4] = {14695981039346656037ull, 14695981039346656037ull ^ 1, 14695981039346656037ull ^ 2,
+                          14695981039346656037ull ^ 3};
+    char carry_[32] = {};
+    size_t carried_ = 0;
+    uint64_t length_ = 0;
+};
+
 // The identity of the bank at path whose text block is textLength bytes long;
 // nullopt when the file cannot be read whole.
 std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, int64_t textLength);

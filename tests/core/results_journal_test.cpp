@@ -135,6 +135,15 @@ TEST(JournalHash, StableAndSensitiveToEveryByteAndTheLength) {
         EXPECT_NE(kx::contentHash(changed), kx::contentHash(text)) << at;
         EXPECT_NE(kx::journalHash(changed), kx::journalHash(text)) << at;
     }
+    // Given in parts, however split, the same value.
+    for (const size_t first : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(999)})
+        for (const size_t second : {size_t(0), size_t(5), size_t(64)}) {
+            kx::ContentHasher hasher;
+            hasher.add(text.substr(0, first));
+            hasher.add(text.substr(first, second));
+            hasher.add(text.substr(std::min(text.size(), first + second)));
+            EXPECT_EQ(hasher.value(), kx::contentHash(text)) << first << "+" << second;
+        }
     // Zero bytes added at the end, and lanes swapped, are noticed.
     EXPECT_NE(kx::contentHash(text + std::string(32, '\0')), kx::contentHash(text));
     EXPECT_NE(kx::contentHash(text.substr(8, 8) + text.substr(0, 8) + text.substr(16)), kx::contentHash(text));
