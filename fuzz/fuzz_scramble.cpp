@@ -1,4 +1,5 @@
-// The scrambled container of every kind, and its round trip.
+// The scrambled container of every kind, its round trip, and the same block
+// made in two pieces.
 #include "kxutils/kxfile.h"
 #include "kxutils/scramble.h"
 
@@ -14,8 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kx::decodeKxBytes(bytes, kind);
     kx::unscrambleText(bytes, kind);
     if (kind >= 1 && kind <= 5) {
-        const std::string round = kx::unscrambleText(kx::scrambleTextWithSeed(bytes, kind, 7), kind);
-        if (round != bytes) __builtin_trap();
+        const std::string block = kx::scrambleTextWithSeed(bytes, kind, 7);
+        if (kx::unscrambleText(block, kind) != bytes) __builtin_trap();
+        const kx::Scrambler scrambler(kind, 7);
+        std::string pieces = scrambler.head() + std::string(bytes.size(), '\0');
+        const size_t split = bytes.size() / 3;
+        scrambler.encode(bytes.data() + split, pieces.data() + kx::kScrambleOverhead + split, bytes.size() - split,
+                         split);
+        scrambler.encode(bytes.data(), pieces.data() + kx::kScrambleOverhead, split, 0);
+        if (pieces != block) __builtin_trap();
     }
     return 0;
 }
