@@ -3,8 +3,9 @@
 //   build/bin/linear_readers_bench
 // Compare the times of the small and the ten times larger input of each walk;
 // for the page list, compare its growth with the bare search's beside it.
-// The page walk starts at 40 MB: below about 32 MB the allocator reuses its
-// heap instead of fresh pages, which would flatter the small case.
+// The page walk starts at 100 MB: a smaller page stays in the processor's
+// cache (here 10 MB runs at 965 MB/s, 40 MB at 400 MB/s, 100 MB and beyond at
+// about 300 MB/s), which would flatter the small case.
 #include "bank/bankfile.h"
 #include "layers/pageblocks.h"
 
@@ -40,7 +41,7 @@ void BM_PageBlockWalk(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
-BENCHMARK(BM_PageBlockWalk)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBlockWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LineMarkerRemoval(benchmark::State& state) {
     std::string text;
