@@ -44,19 +44,6 @@ void setWidgetHint(QWidget* widget, const QString& hint) {
     widget->setToolTipDuration(kHintDurationMs);
 }
 
-// Combo box items are written "first#second#third#".
-QStringList comboItems(const std::string& value) {
-    QStringList items;
-    // A cursor over the value: the rest is never copied, however many items.
-    size_t from = 0;
-    while (value.size() - from > 2) {
-        const size_t end = value.find('#', from);
-        if (end == std::string::npos) break;
-        items << toDisplayText(value.substr(from, end - from));
-        from = end + 1;
-    }
-    return items;
-}
 
 // Applies one form text to a control by its kind; the first kind that fits wins.
 void applyToControl(QObject* control, const std::string& property, const std::string& rawValue) {

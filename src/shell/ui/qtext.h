@@ -5,6 +5,7 @@
 #include "kxutils/cp1252.h"
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,20 @@ inline QString toDisplayText(std::string_view cp1252) {
     QString text = toQString(cp1252);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text;
+}
+
+// A language file's combo box items, written "first#second#third#". A cursor
+// over the value: the rest is never copied, however many items.
+inline QStringList comboItems(std::string_view value) {
+    QStringList items;
+    size_t from = 0;
+    while (value.size() - from > 2) {
+        const size_t end = value.find('#', from);
+        if (end == std::string_view::npos) break;
+        items << toDisplayText(value.substr(from, end - from));
+        from = end + 1;
+    }
+    return items;
 }
 
 inline std::string toCp1252(const QString& text) {
