@@ -205,7 +205,7 @@ std::optional<BankIdentity> bankIdentityOf(const std::filesystem::path& path, in
 
 namespace {
 
-// The record's text before its check, in five parts: the entries' frames and
+// The record's text before its check, in five pieces: the entries' frames and
 // short values as text of their own, the two long lists as views of the
 // record, so that a journal can be written without copying them first.
 std::array<std::string, 3> journalFrames(const JournalRecord& record) {
@@ -227,7 +227,7 @@ std::array<std::string, 3> journalFrames(const JournalRecord& record) {
     return frames;
 }
 
-std::array<std::string_view, 5> journalParts(const JournalRecord& record, const std::array<std::string, 3>& frames) {
+std::array<std::string_view, 5> journalPieces(const JournalRecord& record, const std::array<std::string, 3>& frames) {
     return {frames[0], record.testList, frames[1], record.questionFileList, frames[2]};
 }
 
@@ -243,8 +243,8 @@ std::string encodeJournalText(const JournalRecord& record) {
     const auto frames = journalFrames(record);
     std::string out;
     out.reserve(record.testList.size() + record.questionFileList.size() + frames[0].size() + 200);
-    for (std::string_view part : journalParts(record, frames))
-        out += part;
+    for (std::string_view text : journalPieces(record, frames))
+        out += text;
     out += checkEntry(contentHash(out));
     return out;
 }
@@ -315,8 +315,8 @@ bool writeJournalFile(const JournalRecord& record, const std::filesystem::path& 
             }
             return true;
         };
-        for (std::string_view part : journalParts(record, frames))
-            if (!put(part, true)) return false;
+        for (std::string_view text : journalPieces(record, frames))
+            if (!put(text, true)) return false;
         return put(checkEntry(hasher.value()), false) && write(std::string_view(piece.data(), filled));
     });
 }

@@ -46,7 +46,7 @@ uint64_t journalHash(std::string_view bytes);
 // text block, which are hashed on every write and every opening.
 uint64_t contentHash(std::string_view bytes);
 
-// contentHash of bytes given in parts: the same value however they are split.
+// contentHash of bytes given piece by piece: the same value however they are split.
 class ContentHasher {
 public:
     void add(std::string_view bytes);

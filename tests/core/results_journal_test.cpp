@@ -135,7 +135,7 @@ TEST(JournalHash, StableAndSensitiveToEveryByteAndTheLength) {
         EXPECT_NE(kx::contentHash(changed), kx::contentHash(text)) << at;
         EXPECT_NE(kx::journalHash(changed), kx::journalHash(text)) << at;
     }
-    // Given in parts, however split, the same value.
+    // Given piece by piece, however split, the same value.
     for (const size_t first : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(999)})
         for (const size_t second : {size_t(0), size_t(5), size_t(64)}) {
             kx::ContentHasher hasher;
