@@ -4,7 +4,7 @@
 // Page build time of a page with and without a movie layer (aim: within
 // 10 %): the movie must open without holding up the window, so it opens
 // from the event loop once the page is built; that step is timed apart.
-#include "layers/ui/pagehost.h"
+#include "benchhost.h"
 #include "layers/ui/questionpage.h"
 #include "media/ui/soundplayer.h"
 
@@ -20,20 +20,7 @@
 
 namespace {
 
-class BenchHost : public kx::PageHost {
-public:
-    std::string folder;
-    int runState() const override { return 2; }
-    bool subtitlesOn() const override { return true; }
-    std::string workFolder() const override { return folder; }
-    std::span<const std::string> mediaNames() const override { return {}; }
-    std::span<const std::string> mediaFiles() const override { return {}; }
-    void playSoundFile(const std::string&) override {}
-    void sayMessage(const std::string&) override {}
-    void requestStartTest() override {}
-    QWidget* startTestButton() override { return nullptr; }
-    void markPage() override {}
-};
+using kxbench::BenchHost;
 
 bool gst(const QString& pipeline) {
     QProcess process;

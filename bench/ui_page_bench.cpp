@@ -9,7 +9,7 @@
 // as many bare widgets (aim: within 1.5x); and one Mark and one Cheat press
 // and release of that page, against building it.
 #include "layers/ui/pagecanvas.h"
-#include "layers/ui/pagehost.h"
+#include "benchhost.h"
 #include "layers/ui/questionpage.h"
 
 #include <QApplication>
@@ -28,20 +28,7 @@
 
 namespace {
 
-class BenchHost : public kx::PageHost {
-public:
-    std::string folder;
-    int runState() const override { return 2; }
-    bool subtitlesOn() const override { return true; }
-    std::string workFolder() const override { return folder; }
-    std::span<const std::string> mediaNames() const override { return {}; }
-    std::span<const std::string> mediaFiles() const override { return {}; }
-    void playSoundFile(const std::string&) override {}
-    void sayMessage(const std::string&) override {}
-    void requestStartTest() override {}
-    QWidget* startTestButton() override { return nullptr; }
-    void markPage() override {}
-};
+using kxbench::BenchHost;
 
 struct Media {
     QTemporaryDir dir;

@@ -44,7 +44,7 @@ private:
     ReportLines report;
 };
 
-// The row of 73 underscores that separates the parts of a report.
+// The row of 73 underscores that separates the sections of a report.
 std::string reportRuleLine();
 
 } // namespace kx

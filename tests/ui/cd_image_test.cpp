@@ -128,11 +128,11 @@ TEST_F(CdImage, IntroductionHasItsPicturesAndTutorItsLessons) {
     for (const QByteArray& line : captions.readAll().split('\n')) {
         if (line.isEmpty()) continue;
         ++slides;
-        const QList<QByteArray> parts = line.split('\t');
-        ASSERT_EQ(parts.size(), 2) << line.toStdString();
-        EXPECT_FALSE(QImage(kCd + "/Introduction/slides/" + QString::fromUtf8(parts[0])).isNull())
+        const QList<QByteArray> fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        EXPECT_FALSE(QImage(kCd + "/Introduction/slides/" + QString::fromUtf8(fields[0])).isNull())
             << line.toStdString();
-        EXPECT_GT(parts[1].size(), 20) << "a caption each";
+        EXPECT_GT(fields[1].size(), 20) << "a caption each";
     }
     EXPECT_GE(slides, 8);
     EXPECT_EQ(QDir(kCd + "/Tutorial/lessons").entryList({"*.kxb"}, QDir::Files).size(), 5)

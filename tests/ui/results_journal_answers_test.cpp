@@ -1,12 +1,8 @@
 // The journal follows every kind of answer in the real window: a button
 // press, a true/false choice and a drop at once, typing in a field within a
 // second of the last key. Read back with the core reader from the disk.
-#include "bank_testkit.h"
-#include "layers_answers_testkit.h"
+#include "mainform_answers_testkit.h"
 
-#include "layers/ui/kxbutton.h"
-#include "layers/ui/kxdrag.h"
-#include "layers/ui/kxfield.h"
 #include "results/journal.h"
 #include "results/ui/journalstore.h"
 
@@ -33,33 +29,8 @@ std::string journalledAnswer(const std::string& list, const std::string& kind, i
     return kx::getTagValue(kx::getTagValue(page, kind), "userAnswer");
 }
 
-class JournalAnswersTest : public BankFlowTest {
+class JournalAnswersTest : public MainFormAnswerTest {
 protected:
-    kx::BankMedia picture(const std::string& name, QColor colour, int w, int h) {
-        const fs::path path = root / "media-src" / name;
-        fs::create_directories(path.parent_path());
-        EXPECT_TRUE(writePicture(path.string(), w, h, colour, "BMP"));
-        return {name, path};
-    }
-    std::vector<kx::BankMedia> pictures() {
-        std::vector<kx::BankMedia> media;
-        for (int n = 1; n <= 3; ++n)
-            media.push_back(
-                picture("s" + std::to_string(n) + ".bmp", AnswerPageFixture::kPictureColours[n - 1], 40, 30));
-        for (int n = 1; n <= 7; ++n)
-            media.push_back(picture("tf" + std::to_string(n) + ".bmp",
-                                    AnswerPageFixture::kPictureColours[n - 1], 200, 40));
-        return media;
-    }
-    kx::kxButton* button(int slot) const {
-        return dynamic_cast<kx::kxButton*>(main->page().buttonLayers()[slot].get());
-    }
-    kx::kxField* fieldAt(int slot) const {
-        return dynamic_cast<kx::kxField*>(main->page().fieldLayers()[slot].get());
-    }
-    kx::kxDrag* item(int slot) const {
-        return dynamic_cast<kx::kxDrag*>(main->page().dragLayers()[size_t(slot)].get());
-    }
     // What is on disk now, once the writes asked for so far are done.
     std::string journalList() {
         settle();

@@ -144,9 +144,9 @@ void TMainForm::ReadPageAloudClick() {
         if (layer) addName(layer->definition(), "DragName", "DragLeft", "DragTop");
 
     QString reading;
-    auto append = [&reading](const std::vector<std::string>& parts) {
-        for (const std::string& part : parts) {
-            const QString text = QString::fromStdString(part).simplified();
+    auto append = [&reading](const std::vector<std::string>& texts) {
+        for (const std::string& piece : texts) {
+            const QString text = QString::fromStdString(piece).simplified();
             if (text.isEmpty()) continue;
             if (!reading.isEmpty()) {
                 const QChar last = reading.back();
