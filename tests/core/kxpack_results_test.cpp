@@ -1,28 +1,14 @@
 // kxpack's results commands run as programs: mark and export.
-#include "core/bank_test_support.h"
+#include "core/kxpack_run.h"
 #include "kxutils/kxfile.h"
 #include "results/resultsfile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 namespace {
 
 using kxtest::readBytes;
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char ch : arg)
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
 
 std::string button(int answer, const std::string& selectedMark) {
     return "<kxButton><buttonType>0</buttonType><userAnswer>" + std::to_string(answer) +
@@ -32,23 +18,8 @@ std::string button(int answer, const std::string& selectedMark) {
            "</buttonMarkIfSelected><buttonMarkIfNotSelected>0</buttonMarkIfNotSelected></kxButton>";
 }
 
-class KxpackResultsTest : public ::testing::Test {
+class KxpackResultsTest : public kxtest::KxpackRunTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(program)) GTEST_FAIL() << "build the kxpack target first: " << program;
-    }
-    ProgramRun run(const std::vector<std::string>& args) {
-        std::string command = quote(program.string());
-        for (const auto& arg : args)
-            command += " " + quote(arg);
-        command += " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
-        ProgramRun result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readBytes(dir / "stdout");
-        result.err = readBytes(dir / "stderr");
-        return result;
-    }
     std::string writeResults(const std::string& name, const std::string& details, const std::string& pages) {
         const std::string settings =
             "<version>1</version><testName>Geo, part \"1\"</testName><userEntryLabel1>Name</userEntryLabel1>"
@@ -70,8 +41,6 @@ protected:
                button(1, "0.50") + "</questionFile2>";
     }
 
-    const std::filesystem::path program = std::filesystem::path(KX_BIN_DIR) / "kxpack";
-    kxtest::TempDir dir;
 };
 
 TEST_F(KxpackResultsTest, MarkJsonHasTheExactShapeInHundredths) {

@@ -1,56 +1,22 @@
 // Runs the kxpack program itself, as the build and authors use it.
 #include "bank/bankfile.h"
 #include "bank/banksource.h"
-#include "core/bank_test_support.h"
+#include "core/kxpack_run.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 namespace {
 
 using kxtest::readBytes;
 using kxtest::writeBytes;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char ch : arg)
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
-
-class KxpackTest : public ::testing::Test {
+class KxpackTest : public kxtest::KxpackRunTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(program)) GTEST_FAIL() << "build the kxpack target first: " << program;
-    }
-    ProgramRun run(const std::vector<std::string>& args) {
-        std::string command = quote(program.string());
-        for (const auto& arg : args)
-            command += " " + quote(arg);
-        command += " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
-        ProgramRun result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readBytes(dir / "stdout");
-        result.err = readBytes(dir / "stderr");
-        std::filesystem::remove(dir / "stdout");
-        std::filesystem::remove(dir / "stderr");
-        return result;
-    }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    const std::filesystem::path program = std::filesystem::path(KX_BIN_DIR) / "kxpack";
     const std::filesystem::path sample = std::filesystem::path(KX_FIXTURES_DIR) / "banks" / "sample";
-    kxtest::TempDir dir;
 };
 
 TEST_F(KxpackTest, BuildsTheSampleBankAndReadsItBack) {
