@@ -12,7 +12,7 @@ namespace kxbench {
 class BenchHost : public kx::PageHost {
 public:
     std::string folder;
-    int runState() const override { return 2; }
+    kx::RunState runState() const override { return kx::stateTest; }
     bool subtitlesOn() const override { return true; }
     std::string workFolder() const override { return folder; }
     std::span<const std::string> mediaNames() const override { return {}; }

@@ -8,7 +8,7 @@
 #include "results/reports.h"
 #include "results/scoring.h"
 #include "results/ui/reportview.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/windows.h"
 
@@ -61,11 +61,11 @@ void BM_Finish(benchmark::State& st) {
     double total = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        main->testList = kSettings;
-        main->questionFileList = list;
-        main->lastQuestion = questions - 1;
-        main->runState = kx::stateTest;
-        main->shownPage = -1;
+        main->test().testList = kSettings;
+        main->test().questionFileList = list;
+        main->test().lastQuestion = questions - 1;
+        main->setRunState(kx::stateTest);
+        main->test().shownPage = -1;
         kx::Dialogs::clearRecord();
         kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
         st.ResumeTiming();

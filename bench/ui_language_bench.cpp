@@ -5,7 +5,7 @@
 // processor's cache (here 10,000 items run at 9.5 million a second, 100,000
 // at 8.3, 300,000 and beyond at about 7), which would flatter the small case.
 //   build/bin/ui_language_bench
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

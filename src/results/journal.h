@@ -6,7 +6,7 @@
 // foreign file is refused as a whole rather than applied in part.
 #pragma once
 
-#include "shell/runstate.h"
+#include "results/runstate.h"
 
 #include <cstdint>
 #include <filesystem>

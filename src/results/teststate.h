@@ -1,11 +1,13 @@
-// The state of an open test as one plain value: the bank's test settings,
-// its question and pre-test lists, where the test stands and where the bank
-// lies. The window fills it as a snapshot; scoring, the results file and the
-// packing tool take it without any window.
+// The open bank and its test as one plain value: the bank's test settings,
+// its question and pre-test lists, where the test stands and which page is
+// on screen, where the bank, its media and the results lie. The window shows
+// it; scoring, the results file, the journal and the packing tool take it
+// without any window.
 #pragma once
 
-#include "shell/runstate.h"
+#include "results/runstate.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,8 +22,25 @@ struct TestState {
     std::string preTestFileList;
     int lastQuestion = -1; // index of the last question; below 0: none
     RunState runState = stateIdle;
+
+    // The bank file: its path, the length of its text block and the header
+    // that lists its embedded media.
     std::filesystem::path bankPath;
-    std::vector<std::string> mediaNames; // names of the bank's embedded media files
+    int64_t bankTextLength = 0;
+    std::string fileHeader;
+
+    // The page on screen: its slider position (-1 none), its markup as the
+    // candidate left it, and which report a finished test shows (0 detailed).
+    int shownPage = -1;
+    std::string currentPage;
+    int resultsView = 0;
+
+    // The bank's embedded media (name i was copied to file i of the work
+    // folder), the private work folder and the results folder of CD mode.
+    std::vector<std::string> mediaNames;
+    std::vector<std::string> mediaFiles;
+    std::filesystem::path workFolder;
+    std::filesystem::path resultsFolder;
 };
 
 // The page markup of each question 0..lastQuestion present in the list, in

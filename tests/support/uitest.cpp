@@ -1,8 +1,8 @@
 #include "support/uitest.h"
 
 #include "kxutils/kxfile.h"
-#include "shell/ui/dialogs.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/settings.h"
 
 #include <QApplication>

@@ -31,8 +31,8 @@ protected:
         for (QAction* item : {main->FileOpenItem, main->Reopen, main->kxWebJump1, main->kxWebJump2,
                               main->kxWebJump3, main->kxWebJump4})
             EXPECT_FALSE(item->isVisible()) << item->objectName().toStdString();
-        EXPECT_EQ(main->bankPath, programFolder() / "Exam.KXB");
-        EXPECT_EQ(main->runState, kx::stateTest);
+        EXPECT_EQ(main->test().bankPath, programFolder() / "Exam.KXB");
+        EXPECT_EQ(main->test().runState, kx::stateTest);
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(CdModeTest, AWritableResultsFolderTakesTheResults) {
 
     expectCdMenus();
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 0);
-    EXPECT_EQ(main->resultsFolder, cd() / "KXResults");
+    EXPECT_EQ(main->test().resultsFolder, cd() / "KXResults");
     EXPECT_EQ(kx::readKxFile(cd() / "KXResults" / "test.txt"), "xx");
     EXPECT_FALSE(main->SaveResults1->isVisible());
 }
@@ -60,7 +60,7 @@ TEST_F(CdModeTest, AResultsFolderThatCannotBeWrittenSaysSo) {
 
     expectCdMenus();
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 1);
-    EXPECT_TRUE(main->resultsFolder.empty());
+    EXPECT_TRUE(main->test().resultsFolder.empty());
     EXPECT_TRUE(main->SaveResults1->isVisible());
 }
 
@@ -69,7 +69,7 @@ TEST_F(CdModeTest, NoResultsFolderMeansNoMessage) {
     startPlayer(programFolder());
     expectCdMenus();
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 0);
-    EXPECT_EQ(main->resultsFolder, cd() / "KXResults");
+    EXPECT_EQ(main->test().resultsFolder, cd() / "KXResults");
     EXPECT_FALSE(fs::exists(cd() / "KXResults"));
     EXPECT_TRUE(main->SaveResults1->isVisible());
 }
@@ -79,7 +79,7 @@ TEST_F(CdModeTest, ABankNamedInTheStartFileWins) {
     const fs::path named = writeGoodBank("named.kxb", "", pages("named", 1));
     kx::writeKxFile("<f>" + named.string() + "</f>", programFolder() / "KXX.txt");
     startPlayer(programFolder());
-    EXPECT_EQ(main->bankPath, named);
+    EXPECT_EQ(main->test().bankPath, named);
     EXPECT_TRUE(main->FileOpenItem->isVisible());
     EXPECT_FALSE(fs::exists(programFolder() / "KXX.txt"));
 }
@@ -99,19 +99,19 @@ TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     main->handleHandOff("<p1>openShellCall</p1><p2>" + bank.string() + "</p2>");
     settle();
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(main->runState, kx::statePreTest);
+    EXPECT_EQ(main->test().runState, kx::statePreTest);
     EXPECT_EQ(main->clientSize(), QSize(800, 600));
-    EXPECT_EQ(main->lastQuestion, 0);
+    EXPECT_EQ(main->test().lastQuestion, 0);
     // Every picture, sound and the like of the demo is in the work folder.
     for (size_t c = 0; c < source.content->media.size(); ++c) {
-        EXPECT_EQ(main->mediaNames[c], source.content->media[c].name);
-        EXPECT_TRUE(fs::exists(main->workFolder / main->mediaFiles[c])) << main->mediaFiles[c];
+        EXPECT_EQ(main->test().mediaNames[c], source.content->media[c].name);
+        EXPECT_TRUE(fs::exists(main->test().workFolder / main->test().mediaFiles[c])) << main->test().mediaFiles[c];
     }
     saveScreenshot(main, QStringLiteral("bank_demo_pretest"));
 
     main->startTest();
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->lastQuestion, static_cast<int>(source.content->questionPages.size()) - 1);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().lastQuestion, static_cast<int>(source.content->questionPages.size()) - 1);
     EXPECT_FALSE(main->MarkButton->isHidden());
     EXPECT_FALSE(main->CheatButton->isHidden());
     saveScreenshot(main, QStringLiteral("bank_demo_test"));

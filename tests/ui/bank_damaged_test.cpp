@@ -37,12 +37,12 @@ protected:
                              {gif("q.gif", 40), gif("go.gif", 30)});
     }
     void expectTheStartButtonStandsIn() {
-        ASSERT_EQ(main->runState, kx::statePreTest);
+        ASSERT_EQ(main->test().runState, kx::statePreTest);
         ASSERT_TRUE(main->StartTestButton->isVisible());
         EXPECT_TRUE(main->StartTestButton->isEnabled());
         QTest::mouseClick(main->StartTestButton, Qt::LeftButton);
         settle();
-        EXPECT_EQ(main->runState, kx::stateTest);
+        EXPECT_EQ(main->test().runState, kx::stateTest);
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(DamagedBankTest, AWorkFolderThatCannotBeMadeIsNamedWithTheReasonAndTheTes
     writeBytes(root / "plainfile", "x");
     qputenv("TMPDIR", QByteArray::fromStdString((root / "plainfile" / "tmp").string()));
     startShownPlayer();
-    ASSERT_TRUE(main->workFolder.empty());
+    ASSERT_TRUE(main->test().workFolder.empty());
     main->loadBank(writeBankWithStartPicture());
     settle();
     const auto boxes = boxTexts();

@@ -54,22 +54,22 @@ TEST_P(PasswordTest, OpensOnlyWithTheRightPassword) {
         "locked.kxb", std::string("<BankPassword>") + c.bankPassword + "</BankPassword>", pages("q", 2)));
     ASSERT_TRUE(password()->isVisible());
     EXPECT_EQ(password()->windowTitle().toStdString(), "T100: locked");
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
 
     tryPassword(QString::fromLatin1(c.typed));
     if (c.opens) {
         EXPECT_TRUE(boxTexts().empty());
         EXPECT_FALSE(password()->isVisible());
-        EXPECT_EQ(main->runState, kx::stateTest);
+        EXPECT_EQ(main->test().runState, kx::stateTest);
         return;
     }
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T99"});
     EXPECT_TRUE(password()->isVisible());
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     // There is no limit on tries.
     tryPassword(QString::fromLatin1(c.bankPassword));
     EXPECT_FALSE(password()->isVisible());
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PasswordTest, testing::ValuesIn(kPasswordCases),
@@ -84,7 +84,7 @@ TEST_F(BankDialogsTest, BlankOrZeroPasswordsAskNothing) {
         main->loadBank(writeGoodBank("open.kxb", std::string("<BankPassword>") + none + "</BankPassword>",
                                      pages("q", 1)));
         EXPECT_FALSE(password()->isVisible()) << '"' << none << '"';
-        EXPECT_EQ(main->runState, kx::stateTest) << '"' << none << '"';
+        EXPECT_EQ(main->test().runState, kx::stateTest) << '"' << none << '"';
     }
 }
 
@@ -105,16 +105,16 @@ TEST_F(BankDialogsTest, CancellingThePasswordLeavesNothingToStartAndAsksAgainNex
     main->loadBank(bank);
     mouseClick(password()->PasswordCancelButton);
     EXPECT_FALSE(password()->isVisible());
-    EXPECT_EQ(main->testList, "");
-    EXPECT_EQ(main->questionFileList, "");
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().testList, "");
+    EXPECT_EQ(main->test().questionFileList, "");
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     EXPECT_FALSE(main->questionSlider->isEnabled());
 
     main->loadBank(bank);
     EXPECT_TRUE(password()->isVisible());
     keyClick(password()->BankPassword, Qt::Key_Escape);
     EXPECT_FALSE(password()->isVisible());
-    EXPECT_EQ(main->questionFileList, "");
+    EXPECT_EQ(main->test().questionFileList, "");
 }
 
 const std::string kDetailsSettings =
@@ -132,7 +132,7 @@ TEST_F(BankDialogsTest, PasswordThenDetailsThenTheTest) {
     EXPECT_EQ(details()->userEntryLabel1->text(), "Name");
     EXPECT_EQ(details()->userEntryLabel2->text(), "Class");
     EXPECT_EQ(details()->userEntryLabel3->text(), QString::fromUtf8("Café number"));
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
 
     typeInto(details()->UserDetails1, QStringLiteral("  Ada Lovelace "));
     typeInto(details()->UserDetails2, QStringLiteral("6B"));
@@ -140,10 +140,10 @@ TEST_F(BankDialogsTest, PasswordThenDetailsThenTheTest) {
     saveScreenshot(details(), QStringLiteral("bank_details"));
     mouseClick(details()->EnterDetailsButton);
     EXPECT_FALSE(details()->isVisible());
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "Ada Lovelace");
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails2"), "6B");
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails3"), "42");
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), "Ada Lovelace");
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails2"), "6B");
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails3"), "42");
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 TEST_F(BankDialogsTest, EveryDetailIsRequiredAndBlanksDoNotCount) {
@@ -157,14 +157,14 @@ TEST_F(BankDialogsTest, EveryDetailIsRequiredAndBlanksDoNotCount) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T84"});
     EXPECT_EQ(main->tellMeKey, "x84");
     EXPECT_TRUE(details()->isVisible());
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), "");
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
 
     typeInto(details()->UserDetails2, QStringLiteral("6B"));
     mouseClick(details()->EnterDetailsButton);
     EXPECT_FALSE(details()->isVisible());
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails2"), "6B");
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails2"), "6B");
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 TEST_F(BankDialogsTest, DetailsStopAt120CharactersAndTakeNoMarkup) {
@@ -177,8 +177,8 @@ TEST_F(BankDialogsTest, DetailsStopAt120CharactersAndTakeNoMarkup) {
     EXPECT_EQ(details()->UserDetails2->text(), "isExam0/isExam");
     typeInto(details()->UserDetails3, QStringLiteral("x"));
     mouseClick(details()->EnterDetailsButton);
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), std::string(120, 'a'));
-    EXPECT_EQ(main->runState, kx::stateExam);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), std::string(120, 'a'));
+    EXPECT_EQ(main->test().runState, kx::stateExam);
 }
 
 TEST_F(BankDialogsTest, CancellingTheDetailsLeavesNothingToStart) {
@@ -187,9 +187,9 @@ TEST_F(BankDialogsTest, CancellingTheDetailsLeavesNothingToStart) {
     main->loadBank(bank);
     mouseClick(details()->CancelButton);
     EXPECT_FALSE(details()->isVisible());
-    EXPECT_EQ(main->testList, "");
-    EXPECT_EQ(main->questionFileList, "");
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().testList, "");
+    EXPECT_EQ(main->test().questionFileList, "");
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     main->loadBank(bank);
     EXPECT_TRUE(details()->isVisible());
 }
@@ -202,7 +202,7 @@ TEST_F(BankDialogsTest, ADialogOfTheBankLeftBehindCannotStartTheNextOne) {
     main->loadBank(writeGoodBank("locked.kxb", "<BankPassword>pw</BankPassword>", pages("second", 2)));
     EXPECT_FALSE(details()->isVisible());
     EXPECT_TRUE(password()->isVisible());
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
 }
 
 TEST_F(BankDialogsTest, LanguageTextsReachTheDialogs) {

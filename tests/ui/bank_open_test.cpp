@@ -130,8 +130,8 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
     const fs::path previous =
         writeGoodBank("good.kxb", kSettings, pages("old", 3), {}, {{"old.gif", mediaSource("old.gif", 500)}});
     main->loadBank(previous);
-    ASSERT_EQ(main->runState, kx::stateTest);
-    ASSERT_EQ(main->mediaNames[0], "old.gif");
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    ASSERT_EQ(main->test().mediaNames[0], "old.gif");
 
     const fs::path bank = build(c.kind);
     const auto before = treeOutsideWorkFolder();
@@ -146,28 +146,28 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
     if (c.kind == Kind::Missing || c.kind == Kind::Folder) {
         // Nothing changes: the test on screen goes on.
         EXPECT_TRUE(boxTexts().empty());
-        EXPECT_EQ(main->runState, kx::stateTest);
-        EXPECT_EQ(main->bankPath, previous);
+        EXPECT_EQ(main->test().runState, kx::stateTest);
+        EXPECT_EQ(main->test().bankPath, previous);
         EXPECT_TRUE(main->FinishButton->isEnabled());
         return;
     }
     std::vector<std::string> boxes{"T74"};
     if (*c.missing) boxes.push_back(c.missing); // the damaged-bank text, then the names
     EXPECT_EQ(boxTexts(), boxes);
-    EXPECT_EQ(main->bankPath, bank);
+    EXPECT_EQ(main->test().bankPath, bank);
     if (!c.opens) {
-        EXPECT_EQ(main->runState, kx::stateIdle);
+        EXPECT_EQ(main->test().runState, kx::stateIdle);
         EXPECT_FALSE(main->FinishButton->isEnabled());
         EXPECT_FALSE(main->MarkButton->isEnabled());
         EXPECT_FALSE(main->questionSlider->isEnabled());
         EXPECT_TRUE(main->StartTestButton->isHidden());
-        EXPECT_EQ(main->mediaNames[0], "");
-        EXPECT_EQ(main->questionFileList.find("old"), std::string::npos);
+        EXPECT_TRUE(main->test().mediaNames.empty());
+        EXPECT_EQ(main->test().questionFileList.find("old"), std::string::npos);
         return;
     }
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     std::vector<std::pair<std::string, size_t>> copies;
-    for (const auto& entry : fs::directory_iterator(main->workFolder))
+    for (const auto& entry : fs::directory_iterator(main->test().workFolder))
         copies.emplace_back(entry.path().filename().string(), fs::file_size(entry.path()));
     std::sort(copies.begin(), copies.end());
     EXPECT_EQ(copies, c.copies);
@@ -186,14 +186,14 @@ TEST_F(OpenBankTest, CopiesTheMediaAndPairsThemWithTheirNames) {
         writeGoodBank("media.kxb", kSettings, pages("q", 2), {},
                       {{"b.jpg", mediaSource("b.jpg", 3000, 1)}, {"a.wav", mediaSource("a.wav", 20, 2)}});
     main->loadBank(bank);
-    ASSERT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->mediaNames[0], "b.jpg");
-    EXPECT_EQ(main->mediaFiles[0], "R0.jpg");
-    EXPECT_EQ(main->mediaNames[1], "a.wav");
-    EXPECT_EQ(main->mediaFiles[1], "R1.wav");
-    EXPECT_EQ(main->mediaNames[2], "");
-    EXPECT_TRUE(readBytes(main->workFolder / "R0.jpg") == readBytes(root / "media-src" / "b.jpg"));
-    EXPECT_TRUE(readBytes(main->workFolder / "R1.wav") == readBytes(root / "media-src" / "a.wav"));
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().mediaNames[0], "b.jpg");
+    EXPECT_EQ(main->test().mediaFiles[0], "R0.jpg");
+    EXPECT_EQ(main->test().mediaNames[1], "a.wav");
+    EXPECT_EQ(main->test().mediaFiles[1], "R1.wav");
+    EXPECT_EQ(main->test().mediaNames.size(), 2u);
+    EXPECT_TRUE(readBytes(main->test().workFolder / "R0.jpg") == readBytes(root / "media-src" / "b.jpg"));
+    EXPECT_TRUE(readBytes(main->test().workFolder / "R1.wav") == readBytes(root / "media-src" / "a.wav"));
     EXPECT_TRUE(main->progressWindow->isHidden());
     EXPECT_EQ(main->progressWindow->windowTitle().toStdString(), "T81");
     // A bank load makes Auto Play usable and on.
@@ -206,18 +206,18 @@ TEST_F(OpenBankTest, EmptiesTheWorkFolderOfThePreviousBank) {
     startPlayer();
     main->loadBank(writeGoodBank("one.kxb", kSettings, pages("q", 1), {},
                                  {{"a.gif", mediaSource("a.gif", 50)}, {"b.gif", mediaSource("b.gif", 50)}}));
-    ASSERT_TRUE(fs::exists(main->workFolder / "R1.gif"));
+    ASSERT_TRUE(fs::exists(main->test().workFolder / "R1.gif"));
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(
         writeGoodBank("two.kxb", kSettings, pages("q", 1), {}, {{"c.png", mediaSource("c.png", 50)}}));
-    EXPECT_TRUE(fs::exists(main->workFolder / "R0.png"));
-    EXPECT_FALSE(fs::exists(main->workFolder / "R0.gif"));
-    EXPECT_FALSE(fs::exists(main->workFolder / "R1.gif"));
+    EXPECT_TRUE(fs::exists(main->test().workFolder / "R0.png"));
+    EXPECT_FALSE(fs::exists(main->test().workFolder / "R0.gif"));
+    EXPECT_FALSE(fs::exists(main->test().workFolder / "R1.gif"));
 }
 
 struct LeaveCase {
     const char* name;
-    int state;
+    kx::RunState state;
     int question; // language text asked, 0 when none
 };
 
@@ -236,10 +236,10 @@ TEST_P(LeaveRunningBankTest, AsksFirstAndNoKeepsTheBank) {
     const fs::path first = writeGoodBank("first.kxb", kSettings, pages("first", 2), pages("pre", 1));
     const fs::path second = writeGoodBank("second.kxb", kSettings, pages("second", 2));
     main->loadBank(first);
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     if (c.state != kx::statePreTest) main->startTest();
-    main->runState = c.state;
-    const std::string questions = main->questionFileList;
+    main->setRunState(c.state);
+    const std::string questions = main->test().questionFileList;
     clearShown();
 
     if (c.question != 0) {
@@ -247,17 +247,17 @@ TEST_P(LeaveRunningBankTest, AsksFirstAndNoKeepsTheBank) {
         main->loadBank(second);
         EXPECT_EQ(boxTexts(), std::vector<std::string>{"T" + std::to_string(c.question)});
         EXPECT_EQ(main->tellMeKey, "x" + std::to_string(c.question));
-        EXPECT_EQ(main->runState, c.state);
-        EXPECT_EQ(main->bankPath, first);
-        EXPECT_EQ(main->questionFileList, questions);
+        EXPECT_EQ(main->test().runState, c.state);
+        EXPECT_EQ(main->test().bankPath, first);
+        EXPECT_EQ(main->test().questionFileList, questions);
         clearShown();
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     }
     main->loadBank(second);
     EXPECT_EQ(boxTexts().size(), c.question != 0 ? 1u : 0u);
-    EXPECT_EQ(main->bankPath, second);
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(pageIds(main->questionFileList), (std::vector<std::string>{"second0", "second1"}));
+    EXPECT_EQ(main->test().bankPath, second);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(pageIds(main->test().questionFileList), (std::vector<std::string>{"second0", "second1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LeaveRunningBankTest, testing::ValuesIn(kLeaveCases),
@@ -270,8 +270,8 @@ TEST_F(OpenBankTest, AnExamRefusesAnotherBankFromTheMenuAndFromALaterStart) {
     const fs::path exam = writeGoodBank("exam.kxb", "<isExam>1</isExam>", pages("exam", 2));
     const fs::path other = writeGoodBank("other.kxb", kSettings, pages("other", 2));
     main->loadBank(exam);
-    ASSERT_EQ(main->runState, kx::stateExam);
-    const std::string questions = main->questionFileList;
+    ASSERT_EQ(main->test().runState, kx::stateExam);
+    const std::string questions = main->test().questionFileList;
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         clearShown();
@@ -282,9 +282,9 @@ TEST_F(OpenBankTest, AnExamRefusesAnotherBankFromTheMenuAndFromALaterStart) {
         EXPECT_EQ(messageWindow(), std::make_pair(std::string("T58"), std::string("T72")));
         EXPECT_EQ(main->tellMeKey, "x72");
         EXPECT_TRUE(boxTexts().empty());
-        EXPECT_EQ(main->runState, kx::stateExam);
-        EXPECT_EQ(main->bankPath, exam);
-        EXPECT_EQ(main->questionFileList, questions);
+        EXPECT_EQ(main->test().runState, kx::stateExam);
+        EXPECT_EQ(main->test().bankPath, exam);
+        EXPECT_EQ(main->test().questionFileList, questions);
     }
 }
 
@@ -292,8 +292,8 @@ TEST_F(OpenBankTest, ALaterStartOpensABankWhenNoExamRuns) {
     startPlayer();
     const fs::path bank = writeGoodBank("handed.kxb", kSettings, pages("h", 2));
     main->handleHandOff("<p1>openShellCall</p1><p2>" + bank.string() + "</p2>");
-    EXPECT_EQ(main->bankPath, bank);
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().bankPath, bank);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 TEST_F(OpenBankTest, AbandoningATestWithACoverTakesTheCoverAway) {
@@ -303,7 +303,7 @@ TEST_F(OpenBankTest, AbandoningATestWithACoverTakesTheCoverAway) {
     ASSERT_TRUE(main->backCoverWindow->isVisible());
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(writeRawBank("broken.kxb", "", kSettings, kx::makePageList(pages("b", 1))));
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     EXPECT_FALSE(main->backCoverWindow->isVisible());
 }
 

@@ -12,10 +12,10 @@
 #include "core/bank_test_support.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 
@@ -153,7 +153,7 @@ protected:
 
     // Every path below root, apart from the work folder and the settings file.
     std::vector<std::string> treeOutsideWorkFolder() const {
-        const std::string work = fs::relative(main->workFolder, root).string();
+        const std::string work = fs::relative(main->test().workFolder, root).string();
         std::vector<std::string> kept;
         for (const std::string& entry : listTree(root)) {
             if (entry == work || entry.starts_with(work + "/")) continue;

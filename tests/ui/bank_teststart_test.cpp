@@ -47,17 +47,17 @@ TEST_P(DrawingTest, BuildsTheQuestionList) {
     const std::string bankList = kx::readBankLists(bank, *kx::readBankTextLength(bank))->questionFileList;
 
     main->loadBank(bank);
-    ASSERT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->lastQuestion, c.expectedLast);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().lastQuestion, c.expectedLast);
     EXPECT_EQ(main->questionSlider->maximum(), c.expectedLast);
     if (c.bankOrder) {
-        EXPECT_EQ(main->questionFileList, bankList);
+        EXPECT_EQ(main->test().questionFileList, bankList);
         return;
     }
     // Drawn pages are numbered from the last down to 0 in drawing order, with nothing between them.
-    EXPECT_TRUE(main->questionFileList.starts_with("<questionFile" + std::to_string(c.expectedLast) + ">"));
-    EXPECT_TRUE(main->questionFileList.ends_with("</questionFile0>"));
-    const auto ids = pageIds(main->questionFileList);
+    EXPECT_TRUE(main->test().questionFileList.starts_with("<questionFile" + std::to_string(c.expectedLast) + ">"));
+    EXPECT_TRUE(main->test().questionFileList.ends_with("</questionFile0>"));
+    const auto ids = pageIds(main->test().questionFileList);
     ASSERT_EQ(ids.size(), static_cast<size_t>(c.expectedLast + 1));
     std::set<std::string> distinct(ids.begin(), ids.end());
     EXPECT_EQ(distinct.size(), ids.size());
@@ -78,7 +78,7 @@ TEST_F(TestStartTest, RandomOrderReallyShuffles) {
     for (int i = 0; i < 8; ++i) {
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
         main->loadBank(bank);
-        orders.insert(pageIds(main->questionFileList));
+        orders.insert(pageIds(main->test().questionFileList));
     }
     // Eight equal orders out of 10! would mean no drawing at all.
     EXPECT_GT(orders.size(), 1u);
@@ -117,7 +117,7 @@ TEST_P(WindowSizeTest, SizesTheClientAreaOrRefuses) {
         EXPECT_EQ(boxTexts(), std::vector<std::string>{"T103"});
         EXPECT_EQ(main->tellMeKey, "x103");
         EXPECT_EQ(main->clientSize(), before);
-        EXPECT_EQ(main->runState, kx::stateIdle);
+        EXPECT_EQ(main->test().runState, kx::stateIdle);
         EXPECT_FALSE(main->questionSlider->isEnabled());
         return;
     }
@@ -164,7 +164,7 @@ TEST_P(PanelTest, FollowsTheBankOptionsOnPreTestPagesAndInTheTest) {
     for (const bool started : {false, true}) {
         if (started) main->startTest();
         SCOPED_TRACE(started ? "test" : "pre-test");
-        EXPECT_EQ(main->runState, started ? kx::stateTest : kx::statePreTest);
+        EXPECT_EQ(main->test().runState, started ? kx::stateTest : kx::statePreTest);
         EXPECT_EQ(main->FinishButton->x(), 743);
         EXPECT_EQ(main->FinishButton->isEnabled(), started);
         EXPECT_EQ(!main->MarkButton->isHidden(), c.markShown);
@@ -183,7 +183,7 @@ TEST_P(PanelTest, FollowsTheBankOptionsOnPreTestPagesAndInTheTest) {
         EXPECT_EQ(main->questionSlider->x() + main->questionSlider->width() + 2, c.sliderEnd);
         EXPECT_TRUE(main->questionSlider->isEnabled());
         EXPECT_EQ(main->questionSlider->value(), 0);
-        EXPECT_EQ(main->shownPage, 0); // page 0 is on screen
+        EXPECT_EQ(main->test().shownPage, 0); // page 0 is on screen
     }
 }
 
@@ -195,20 +195,20 @@ INSTANTIATE_TEST_SUITE_P(Options, PanelTest, testing::ValuesIn(kPanelCases),
 TEST_F(TestStartTest, PreTestPagesComeFirstAndSeveralOfThemStillLeadToTheFullTest) {
     startPlayer();
     main->loadBank(writeGoodBank("pre.kxb", "<allowSaving>1</allowSaving>", pages("q", 4), pages("pre", 3)));
-    EXPECT_EQ(main->runState, kx::statePreTest);
-    EXPECT_EQ(main->lastQuestion, 2);
+    EXPECT_EQ(main->test().runState, kx::statePreTest);
+    EXPECT_EQ(main->test().lastQuestion, 2);
     EXPECT_EQ(main->questionSlider->maximum(), 2);
     EXPECT_EQ(main->StartTestButton->x(), (800 - 201) / 2);
     EXPECT_TRUE(main->SaveResults1->isEnabled());
     EXPECT_FALSE(main->Print1->isEnabled());
-    EXPECT_EQ(kx::getTagValue(main->testList, "testStartDate"), "");
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "testStartDate"), "");
 
     // What the Start Test button does.
     main->startTest();
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->lastQuestion, 3);
-    EXPECT_EQ(pageIds(main->questionFileList), (std::vector<std::string>{"q0", "q1", "q2", "q3"}));
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().lastQuestion, 3);
+    EXPECT_EQ(pageIds(main->test().questionFileList), (std::vector<std::string>{"q0", "q1", "q2", "q3"}));
     EXPECT_TRUE(main->StartTestButton->isHidden());
     EXPECT_FALSE(main->StartTestButton->isEnabled());
 }
@@ -217,12 +217,12 @@ TEST_F(TestStartTest, ABankWithoutQuestionsSaysSoAndGoesIdle) {
     startPlayer();
     main->loadBank(
         writeRawBank("noquestions.kxb", "<nomedia>0,0</nomedia>", "", "", kx::makePageList(pages("p", 1))));
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     main->startTest();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T77"});
     EXPECT_EQ(kx::Dialogs::shown().front().kind, kx::Dialogs::Kind::WarningOk);
     EXPECT_EQ(main->tellMeKey, "x77");
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     EXPECT_FALSE(main->questionSlider->isEnabled());
     EXPECT_EQ(main->questionSlider->value(), 0);
 }
@@ -231,14 +231,14 @@ TEST_F(TestStartTest, StartStampsTheDateInBothForms) {
     startPlayer();
     const std::time_t before = std::time(nullptr);
     main->loadBank(writeGoodBank("dated.kxb", "", pages("q", 1)));
-    const std::string compact = kx::getTagValue(main->testList, "testStartDate");
+    const std::string compact = kx::getTagValue(main->test().testList, "testStartDate");
     ASSERT_EQ(compact.size(), 14u);
     std::tm local{};
     localtime_r(&before, &local);
     char year[8];
     std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
     EXPECT_TRUE(compact.starts_with(year)) << compact;
-    const std::string display = kx::getTagValue(main->testList, "testStartDisplayDate");
+    const std::string display = kx::getTagValue(main->test().testList, "testStartDisplayDate");
     EXPECT_TRUE(display.ends_with(std::string(", ") + year)) << display;
     EXPECT_TRUE(display.find(" am, ") != std::string::npos || display.find(" pm, ") != std::string::npos)
         << display;
@@ -250,7 +250,7 @@ TEST_F(TestStartTest, AnExamLocksTheWindow) {
     main->loadBank(writeGoodBank(
         "exam.kxb", "<isExam>1</isExam><allowMarking>1</allowMarking><allowCheating>1</allowCheating>",
         pages("q", 3)));
-    EXPECT_EQ(main->runState, kx::stateExam);
+    EXPECT_EQ(main->test().runState, kx::stateExam);
     EXPECT_TRUE(main->MarkButton->isHidden());
     EXPECT_TRUE(main->CheatButton->isHidden());
     EXPECT_TRUE(main->FinishButton->isEnabled());
@@ -268,7 +268,7 @@ TEST_F(TestStartTest, APracticeTestKeepsTheWindowFree) {
     startPlayer();
     main->show();
     main->loadBank(writeGoodBank("practice.kxb", "<allowPrinting>1</allowPrinting>", pages("q", 2)));
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_TRUE(main->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(main->backCoverWindow->isVisible());
     EXPECT_TRUE(main->FileOpenItem->isEnabled());
@@ -280,7 +280,7 @@ TEST_F(TestStartTest, APracticeTestKeepsTheWindowFree) {
 TEST_F(TestStartTest, APreviewKeepsFinishDisabled) {
     startPlayer();
     main->loadBank(writeGoodBank("preview.kxb", "<questionPreview>1</questionPreview>", pages("q", 2)));
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_FALSE(main->FinishButton->isEnabled());
 }
 

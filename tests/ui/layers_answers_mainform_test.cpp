@@ -28,7 +28,7 @@ TEST_F(MainFormAnswersTest, TheWindowsPagesAnswerByMouseAndKeyboardAndKeepTheirA
                                                  field("f", 50, 200, 1, entry("FieldAnswer1", "2.5")));
     main->loadBank(writeGoodBank("answers.kxb", "", {question0, page("q1")}, {}, pictures()));
     settle();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     ASSERT_TRUE(button(0) && button(1) && fieldAt(0)) << "the window's factory makes the real layers";
     ASSERT_TRUE(button(0)->focusTarget() && button(1)->focusTarget()) << "pictures loaded";
 
@@ -44,8 +44,8 @@ TEST_F(MainFormAnswersTest, TheWindowsPagesAnswerByMouseAndKeyboardAndKeepTheirA
     EXPECT_EQ(fieldAt(0)->edit()->text(), "2.5");
 
     slideTo(1);
-    EXPECT_EQ(main->shownPage, 1);
-    const std::string stored = kx::getTagValue(main->questionFileList, "questionFile0");
+    EXPECT_EQ(main->test().shownPage, 1);
+    const std::string stored = kx::getTagValue(main->test().questionFileList, "questionFile0");
     EXPECT_NE(stored.find("<userAnswer>2.5</userAnswer>"), std::string::npos) << stored;
 
     slideTo(0);
@@ -57,7 +57,7 @@ TEST_F(MainFormAnswersTest, TheWindowsPagesAnswerByMouseAndKeyboardAndKeepTheirA
 
     // Answers of a finished test cannot change.
     clearShown();
-    main->runState = kx::stateFinished;
+    main->setRunState(kx::stateFinished);
     QTest::mouseClick(button(0)->picture(1), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(button(0)->answer(), 1);
     ASSERT_EQ(kx::Dialogs::shown().size(), 1);

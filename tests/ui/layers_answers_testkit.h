@@ -7,7 +7,7 @@
 
 #include "layers/ui/kxbutton.h"
 #include "layers/ui/kxfield.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QTest>
 #include <string>

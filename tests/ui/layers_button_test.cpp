@@ -426,7 +426,8 @@ TEST_F(ButtonTest, AnswersSurviveLeavingAndReturningToThePage) {
     const std::string page0 = "<numSelections>3</numSelections>" + plainButton("a", 0, 0) +
                               plainButton("b", 50, 0) + trueFalseButton("t", 0, 100) +
                               field("f", 300, 10, 0, entry("FieldAnswer1", "x"));
-    int shownPage = -1, lastQuestion = 1, runState = 2, resultsView = 0;
+    int shownPage = -1, lastQuestion = 1, resultsView = 0;
+    kx::RunState runState = kx::stateTest;
     bool autoPlay = false;
     std::string list = "<questionFile0>" + page0 + "</questionFile0><questionFile1>" +
                        textBlock("other page", 6, 0, 0, 100, 20) + "</questionFile1>";

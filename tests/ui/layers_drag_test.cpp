@@ -5,7 +5,7 @@
 #include "layers_testkit.h"
 
 #include "layers/ui/kxdrag.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
 #include <QTest>

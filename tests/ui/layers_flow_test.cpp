@@ -18,7 +18,8 @@ namespace {
 class FlowTest : public ::testing::Test {
 protected:
     PageFixture f;
-    int shownPage = -1, lastQuestion = 2, runState = 2, resultsView = 0;
+    int shownPage = -1, lastQuestion = 2, resultsView = 0;
+    kx::RunState runState = kx::stateTest;
     bool autoPlay = true;
     std::string list, preTest;
     kx::PageFlowState state{shownPage, lastQuestion, runState, resultsView, autoPlay, list, preTest};
@@ -30,7 +31,10 @@ protected:
                     std::to_string(i) + ">";
         writeSound("click.wav");
     }
-    void setRunState(int s) { runState = f.host.state = s; }
+    void setRunState(int s) {
+        f.host.state = s;
+        runState = static_cast<kx::RunState>(s);
+    }
     void writeSound(const std::string& name) {
         QFile file(QString::fromStdString(f.mediaPath(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -118,7 +118,8 @@ TEST_F(PageTest, AnswersSurviveLeavingAndReturning) {
         "<DragName>d</DragName><userAnswer>-1</userAnswer></kxDrag>" +
         "<kxButton>" + std::string(29, 'x') + "</kxButton>" + buttonBlock("never", 6, 90, 10);
     const std::string page1 = textBlock("second page", 6, 0, 0, 100, 20);
-    int shownPage = -1, lastQuestion = 1, runState = 2, resultsView = 0;
+    int shownPage = -1, lastQuestion = 1, resultsView = 0;
+    kx::RunState runState = kx::stateTest;
     bool autoPlay = false;
     std::string list =
         "<questionFile0>" + page0 + "</questionFile0><questionFile1>" + page1 + "</questionFile1>";

@@ -35,14 +35,16 @@ public:
     int startRequests = 0, marks = 0, paints = 0, reportsShown = 0, reportsHidden = 0;
     QWidget* startButton = nullptr;
 
-    int runState() const override { return state; }
+    kx::RunState runState() const override { return static_cast<kx::RunState>(state); }
     bool subtitlesOn() const override { return subtitles; }
     std::string workFolder() const override { return folder; }
     std::span<const std::string> mediaNames() const override { return names; }
     std::span<const std::string> mediaFiles() const override { return files; }
     void playSoundFile(const std::string& path) override { sounds.push_back(path); }
     void sayMessage(const std::string& key) override { said.push_back(key); }
-    QString languageText(int n) const override { return QStringLiteral("text %1").arg(n); }
+    QString languageText(kx::LanguageText text) const override {
+        return QStringLiteral("text %1").arg(kx::textNumber(text));
+    }
     // "[Name]", with " %1" for the item kinds ("...Item").
     QString namedText(const std::string& name) const override {
         const QString text = QString::fromStdString("[" + name + "]");

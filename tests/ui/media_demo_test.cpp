@@ -46,16 +46,16 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     main->handleHandOff("<p1>openShellCall</p1><p2>" + bank.string() + "</p2>");
     kxtest::settle();
     main->startTest();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
 
     // The last page is the sound and video page.
-    main->questionSlider->setValue(main->lastQuestion);
+    main->questionSlider->setValue(main->test().lastQuestion);
     kxtest::settle(); // movies open from the event loop
-    ASSERT_EQ(kx::getTagValue(main->currentPage, "questionAudioAbs"), "page-chime.wav");
-    const auto chime = std::find(main->mediaNames.begin(), main->mediaNames.end(), "page-chime.wav");
-    ASSERT_NE(chime, main->mediaNames.end());
+    ASSERT_EQ(kx::getTagValue(main->test().currentPage, "questionAudioAbs"), "page-chime.wav");
+    const auto chime = std::find(main->test().mediaNames.begin(), main->test().mediaNames.end(), "page-chime.wav");
+    ASSERT_NE(chime, main->test().mediaNames.end());
     EXPECT_EQ(main->soundPlayer.currentFile(),
-              kx::fromPath(main->workFolder / main->mediaFiles[chime - main->mediaNames.begin()]));
+              kx::fromPath(main->test().workFolder / main->test().mediaFiles[chime - main->test().mediaNames.begin()]));
     EXPECT_TRUE(kxtest::waitFor([&] { return main->soundPlayer.isPlaying(); }));
 
     auto* pageMovie = dynamic_cast<kx::kxVideo*>(main->page().videoLayers()[0].get());
@@ -87,7 +87,7 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
 
     // Leaving the page lets go of both movies.
     QPointer<kx::MoviePlayer> movie = pageMovie->movie();
-    main->questionSlider->setValue(main->lastQuestion - 1);
+    main->questionSlider->setValue(main->test().lastQuestion - 1);
     ASSERT_TRUE(movie);
     EXPECT_TRUE(movie->mediaPlayer()->source().isEmpty());
 }

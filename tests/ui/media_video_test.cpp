@@ -24,13 +24,13 @@ public:
     bool autoPlay = true;
     std::vector<std::string> recordsSeen;
     bool autoPlayOn() const override { return autoPlay; }
-    std::string rawLanguageText(int n) const override {
-        switch (n) {
-        case 85:
+    std::string rawLanguageText(kx::LanguageText text) const override {
+        switch (text) {
+        case kx::LanguageText::MediaNote:
             return "mediaNote";
-        case 86:
+        case kx::LanguageText::FlashNotAvailable:
             return "no Flash player";
-        case 87:
+        case kx::LanguageText::MovieCannotPlay:
             return "movie cannot be played";
         default:
             return {};

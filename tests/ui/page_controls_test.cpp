@@ -10,7 +10,7 @@
 #include "layers/pageblocks.h"
 #include "layers/ui/kxfeedback.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -177,7 +177,7 @@ protected:
     }
     CheatDrag* drag(int slot) const { return static_cast<CheatDrag*>(main->page().dragLayers()[slot].get()); }
     std::string stored(int page, const char* tag, int n = 0) const {
-        std::string file = kx::getTagValue(main->questionFileList, kx::questionFileTag(page));
+        std::string file = kx::getTagValue(main->test().questionFileList, kx::questionFileTag(page));
         for (int i = 0; i < n; ++i)
             file = kx::removeTagEntry(file, tag);
         return kx::getTagValue(kx::getTagValue(file, tag), "userAnswer");
@@ -246,7 +246,7 @@ TEST_F(PanelTest, ALateReleaseAfterThePageChangedTouchesNothing) {
 
     // The page changes while Cheat is held: the candidate's answers are stored, not the shown ones.
     key(main, Qt::Key_PageDown);
-    ASSERT_EQ(main->shownPage, 1);
+    ASSERT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(stored(0, "kxField"), "mine");
     EXPECT_EQ(field(0)->edit->text(), "second");
 
@@ -353,7 +353,7 @@ TEST_P(PhaseTest, ControlsWorkOnlyInTheirPhase) {
     open(c.settings, {page("q0"), page("q1")},
          c.preTest ? std::vector<std::string>{page("pre0")} : std::vector<std::string>{});
     if (c.runState) {
-        main->runState = c.runState;
+        main->setRunState(static_cast<kx::RunState>(c.runState));
         main->applyPanelPhase(c.bankFound);
     }
     EXPECT_EQ(main->FinishButton->isEnabled(), c.finish);
@@ -390,16 +390,16 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     typeInto(field(0)->edit, QStringLiteral("ab"));
 
     key(field(0)->edit, Qt::Key_PageDown);
-    EXPECT_EQ(main->shownPage, 1);
+    EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(stored(0, "kxField"), "ab");
     key(main, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->test().shownPage, 3);
     key(main, Qt::Key_PageDown);
-    EXPECT_EQ(main->shownPage, 3) << "no page beyond the last";
+    EXPECT_EQ(main->test().shownPage, 3) << "no page beyond the last";
     key(main, Qt::Key_PageUp);
-    EXPECT_EQ(main->shownPage, 2);
+    EXPECT_EQ(main->test().shownPage, 2);
     key(main, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(moved.count(), 4);
 
     // The slider itself is a tab stop and takes its own keys.
@@ -407,14 +407,14 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     ASSERT_EQ(focused(), main->questionSlider);
     saveScreenshot(main, QStringLiteral("panel_slider_focused"));
     key(main->questionSlider, Qt::Key_Right);
-    EXPECT_EQ(main->shownPage, 1);
+    EXPECT_EQ(main->test().shownPage, 1);
     key(main->questionSlider, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->test().shownPage, 3);
 
     // No bank: the slider is disabled and the keys do nothing.
     main->questionSlider->setEnabled(false);
     key(main, Qt::Key_PageUp);
-    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->test().shownPage, 3);
 }
 
 TEST_F(PanelTest, TabVisitsTheAnswerItemsInFileOrderThenThePanel) {
@@ -481,14 +481,14 @@ TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {
     main->loadBank(writeGoodBank("start.kxb", "", {page("q0")}, {welcome}, {{"go.gif", gif}}));
     settle();
     activate();
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     QWidget* picture = main->page().pictureLayers()[0]->picture();
     main->HelpButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focused(), picture) << "the picture comes before the panel";
     saveScreenshot(main, QStringLiteral("panel_start_picture_focused"));
     QTest::keyClick(picture, Qt::Key_Space);
-    QTRY_COMPARE(int(main->runState), int(kx::stateTest));
+    QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
 
     // The Start Test button of a last pre-test page without the picture: Enter.
     kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
@@ -501,7 +501,7 @@ TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {
     ASSERT_EQ(focused(), main->StartTestButton);
     QTest::keyClick(main->StartTestButton, Qt::Key_Return);
     settle();
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 // ---- a page change while a message box waits ----
@@ -510,7 +510,7 @@ TEST_F(PanelTest, ThePageChangingWhileABoxWaitsLeavesTheAskingLayerAlive) {
     startShownPlayer();
     factory->boxButtons = true;
     open(kAllowAll, {page("q0", buttonBlock("b", 6, 20, 20, 1) + fieldBlock("typed")), page("q1")});
-    main->runState = kx::stateFinished;
+    main->setRunState(kx::stateFinished);
     main->applyPanelPhase(true);
     main->questionSlider->setEnabled(true);
     ASSERT_EQ(factory->alive.size(), 1u);
@@ -519,7 +519,7 @@ TEST_F(PanelTest, ThePageChangingWhileABoxWaitsLeavesTheAskingLayerAlive) {
 
     kx::Dialogs::setWhileOpen([this] { main->questionSlider->setValue(1); });
     QTest::mousePress(asking->control, Qt::LeftButton);
-    EXPECT_EQ(main->shownPage, 1) << "the page changed while the box waited";
+    EXPECT_EQ(main->test().shownPage, 1) << "the page changed while the box waited";
     EXPECT_TRUE(asking->aliveAfterBox);
     // With the box closed, the next page change lets the old layer go.
     main->questionSlider->setValue(0);
@@ -533,7 +533,7 @@ TEST_F(PanelTest, AnswersOfAPageLeftWhileABoxWaitsAreStored) {
     typeInto(field(0)->edit, QStringLiteral("late"));
     kx::Dialogs::setWhileOpen([this] { main->questionSlider->setValue(1); });
     kx::Dialogs::plain(main, QStringLiteral("T83"));
-    EXPECT_EQ(main->shownPage, 1);
+    EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(stored(0, "kxField"), "late");
 }
 
@@ -551,21 +551,21 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     main->loadBank(bank);
     settle();
     activate();
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
 
     // The welcome page's start picture, reached backwards from Help and pressed with Enter.
     main->HelpButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Backtab);
     ASSERT_TRUE(focused());
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_COMPARE(int(main->runState), int(kx::stateTest));
+    QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
 
     // The feedback page, one before the last: primes by Tab and Space, then Mark with Space.
     key(main, Qt::Key_End, Qt::ControlModifier);
-    ASSERT_EQ(main->shownPage, main->lastQuestion);
+    ASSERT_EQ(main->test().shownPage, main->test().lastQuestion);
     key(main, Qt::Key_PageUp);
-    const int primesPage = main->lastQuestion - 1;
-    ASSERT_EQ(main->shownPage, primesPage);
+    const int primesPage = main->test().lastQuestion - 1;
+    ASSERT_EQ(main->test().shownPage, primesPage);
     const auto& buttons = main->page().buttonLayers();
     ASSERT_TRUE(buttons[0] && buttons[2]);
     buttons[0]->focusTarget()->setFocus(Qt::TabFocusReason);
@@ -595,7 +595,7 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
     settle();
     key(main, Qt::Key_PageUp);
-    const std::string stored = kx::getTagValue(main->questionFileList, kx::questionFileTag(primesPage));
+    const std::string stored = kx::getTagValue(main->test().questionFileList, kx::questionFileTag(primesPage));
     int selected = 0;
     std::string rest = stored;
     for (std::string block; !(block = kx::getTagValue(rest, "kxButton")).empty();

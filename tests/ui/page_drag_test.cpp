@@ -5,7 +5,7 @@
 #include "layers_testkit.h"
 
 #include "layers/ui/kxdrag.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -54,7 +54,7 @@ TEST_F(MainFormDragTest, DraggedAnswerTravelsWithItsPageAndAFinishedTestRefuses)
     main->loadBank(
         writeGoodBank("drag.kxb", "", {page("q0", plainItem(10, 200)), page("q1", plainItem(10, 250))}));
     waitForGlides();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     ASSERT_TRUE(item(0) && item(0)->plainButton());
     QWidget* control = item(0)->control();
     EXPECT_EQ(control->parentWidget(), main->page().canvas());
@@ -67,15 +67,15 @@ TEST_F(MainFormDragTest, DraggedAnswerTravelsWithItsPageAndAFinishedTestRefuses)
     EXPECT_EQ(item(0)->answer(), 1);
 
     sliderStep(true);
-    ASSERT_EQ(main->shownPage, 1);
-    const std::string stored = kx::getTagValue(main->questionFileList, "questionFile0");
+    ASSERT_EQ(main->test().shownPage, 1);
+    const std::string stored = kx::getTagValue(main->test().questionFileList, "questionFile0");
     EXPECT_EQ(kx::getTagValue(kx::getTagValue(stored, "kxDrag"), "userAnswer"), "1");
     sliderStep(false);
-    ASSERT_EQ(main->shownPage, 0);
+    ASSERT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(item(0)->answer(), 1);
     EXPECT_EQ(item(0)->control()->pos(), QPoint(300 + 40 - 30, 50 + 15 - 12));
 
-    main->runState = kx::stateFinished;
+    main->setRunState(kx::stateFinished);
     clearShown();
     QTest::mousePress(item(0)->control(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(item(0)->control(), Qt::LeftButton, {}, QPoint(5, 5));

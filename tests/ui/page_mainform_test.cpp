@@ -55,7 +55,7 @@ protected:
         return texts;
     }
 
-    std::string shownPageId() const { return kx::getTagValue(main->currentPage, "pageId"); }
+    std::string shownPageId() const { return kx::getTagValue(main->test().currentPage, "pageId"); }
 
     // The slider moved by its right arrow, as the candidate moves it.
     void sliderStep(bool forward) {
@@ -84,10 +84,10 @@ TEST_F(MainFormPageTest, APreTestPageShowsItsLayersOnThePageArea) {
         writeGoodBank("pre.kxb", "", pages("q", 2), {welcome, page("pre1")}, {gif("red.gif", kRed)}));
     settle();
 
-    EXPECT_EQ(main->runState, kx::statePreTest);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().runState, kx::statePreTest);
+    EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(shownPageId(), "pre0");
-    EXPECT_EQ(main->page().currentPage(), main->currentPage);
+    EXPECT_EQ(main->page().currentPage(), main->test().currentPage);
     // The window grew to the test's size and the page with it.
     EXPECT_EQ(main->pageArea->size(), QSize(800, 573));
     EXPECT_EQ(canvas()->geometry(), main->pageArea->rect());
@@ -107,7 +107,7 @@ TEST_F(MainFormPageTest, TheStartTestPictureStartsTheTestAfterThePaint) {
     const std::string question0 = page("q0", textBlock("First question", 6, 20, 20, 300, 30));
     main->loadBank(writeGoodBank("start.kxb", "", {question0, page("q1")}, {welcome}, {gif("go.gif", kRed)}));
     settle();
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     EXPECT_TRUE(main->StartTestButton->isHidden()) << "the picture takes the button's place";
 
     QWidget* picture = canvas()->childAt(320, 215);
@@ -115,16 +115,16 @@ TEST_F(MainFormPageTest, TheStartTestPictureStartsTheTestAfterThePaint) {
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
     // Not from inside the click: the flag is set and the test waits for the paint.
     EXPECT_TRUE(main->startPending);
-    EXPECT_EQ(main->runState, kx::statePreTest);
+    EXPECT_EQ(main->test().runState, kx::statePreTest);
 
-    QTRY_COMPARE(int(main->runState), int(kx::stateTest));
+    QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
     EXPECT_FALSE(main->startPending);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(shownPageId(), "q0");
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"First question"});
     EXPECT_TRUE(main->StartTestButton->isHidden());
     // The pre-test page was not written into the question list.
-    EXPECT_EQ(pageIds(main->questionFileList), (std::vector<std::string>{"q0", "q1"}));
+    EXPECT_EQ(pageIds(main->test().questionFileList), (std::vector<std::string>{"q0", "q1"}));
 }
 
 TEST_F(MainFormPageTest, TheLastPreTestPageWithoutAStartPictureShowsTheStartButton) {
@@ -134,7 +134,7 @@ TEST_F(MainFormPageTest, TheLastPreTestPageWithoutAStartPictureShowsTheStartButt
     EXPECT_TRUE(main->StartTestButton->isHidden()) << "only the last pre-test page carries it";
 
     sliderStep(true);
-    EXPECT_EQ(main->shownPage, 1);
+    EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(shownPageId(), "pre1");
     ASSERT_TRUE(main->StartTestButton->isVisible());
     EXPECT_TRUE(main->StartTestButton->isEnabled());
@@ -143,7 +143,7 @@ TEST_F(MainFormPageTest, TheLastPreTestPageWithoutAStartPictureShowsTheStartButt
 
     QTest::mouseClick(main->StartTestButton, Qt::LeftButton);
     settle();
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(shownPageId(), "q0");
     EXPECT_TRUE(main->StartTestButton->isHidden());
 }
@@ -157,7 +157,7 @@ TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile)
                                               textBlock("page " + std::to_string(i), 6, 20, 100, 200, 30)));
     main->loadBank(writeGoodBank("answers.kxb", "", questions));
     settle();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     ASSERT_EQ(shownPageId(), "q0");
     ASSERT_TRUE(button(0));
     QPointer<QLabel> firstLabel = main->page().textLayers()[0]->label();
@@ -166,14 +166,14 @@ TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile)
     EXPECT_EQ(button(0)->answer, 1);
 
     sliderStep(true);
-    EXPECT_EQ(main->shownPage, 1);
+    EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"page 1"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(firstLabel.isNull()) << "the old page's layers are gone";
-    const std::string stored0 = kx::getTagValue(main->questionFileList, "questionFile0");
+    const std::string stored0 = kx::getTagValue(main->test().questionFileList, "questionFile0");
     EXPECT_EQ(kx::getTagValue(kx::getTagValue(stored0, "kxButton"), "userAnswer"), "1");
     EXPECT_EQ(kx::getTagValue(stored0, "pageId"), "q0");
-    EXPECT_EQ(main->page().currentPage(), main->currentPage);
+    EXPECT_EQ(main->page().currentPage(), main->test().currentPage);
 
     // The same position again shows nothing anew.
     QPointer<QLabel> secondLabel = main->page().textLayers()[0]->label();
@@ -181,12 +181,12 @@ TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile)
     EXPECT_FALSE(secondLabel.isNull());
 
     sliderStep(false);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().shownPage, 0);
     ASSERT_TRUE(button(0));
     EXPECT_EQ(button(0)->answer, 1) << "the selection came back from the question file";
-    EXPECT_EQ(main->currentPage, kx::getTagValue(main->questionFileList, "questionFile0"));
+    EXPECT_EQ(main->test().currentPage, kx::getTagValue(main->test().questionFileList, "questionFile0"));
     // Page 1 was left unanswered and says so.
-    const std::string stored1 = kx::getTagValue(main->questionFileList, "questionFile1");
+    const std::string stored1 = kx::getTagValue(main->test().questionFileList, "questionFile1");
     EXPECT_EQ(kx::getTagValue(kx::getTagValue(stored1, "kxButton"), "userAnswer"), "0");
 }
 
@@ -279,7 +279,7 @@ TEST_F(MainFormPageTest, TheDemoBankPageByPage) {
 
     main->handleHandOff("<p1>openShellCall</p1><p2>" + bank.string() + "</p2>");
     settle();
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     EXPECT_FALSE(shownTexts().empty());
     EXPECT_TRUE(main->page().backgroundLayer());
     saveScreenshot(main, QStringLiteral("page_demo_welcome"));
@@ -292,14 +292,14 @@ TEST_F(MainFormPageTest, TheDemoBankPageByPage) {
                                       kx::getTagInt(layer->definition(), "PictureTop", 0) + 10);
     ASSERT_TRUE(start);
     QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(10, 10));
-    QTRY_COMPARE(int(main->runState), int(kx::stateTest));
+    QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
 
     const int pages = static_cast<int>(source.content->questionPages.size());
-    ASSERT_EQ(main->lastQuestion, pages - 1);
+    ASSERT_EQ(main->test().lastQuestion, pages - 1);
     for (int p = 0; p < pages; ++p) {
         if (p > 0) sliderStep(true);
         SCOPED_TRACE(p);
-        EXPECT_EQ(main->shownPage, p);
+        EXPECT_EQ(main->test().shownPage, p);
         EXPECT_FALSE(shownTexts().empty());
         saveScreenshot(main, QStringLiteral("page_demo_q%1").arg(p));
     }

@@ -42,14 +42,14 @@ TEST_F(DemoFinishTest, FinishPrintSaveAndReopen) {
     fs::create_directories(bank.parent_path());
     ASSERT_TRUE(packDemoBank(bank).error.empty());
     main->loadBank(bank);
-    ASSERT_EQ(main->runState, kx::statePreTest);
+    ASSERT_EQ(main->test().runState, kx::statePreTest);
     main->startTest();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
 
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->FinishButtonClick();
-    ASSERT_EQ(main->runState, kx::stateFinished);
-    ASSERT_EQ(main->resultsView, 3);
+    ASSERT_EQ(main->test().runState, kx::stateFinished);
+    ASSERT_EQ(main->test().resultsView, 3);
     ASSERT_TRUE(main->summaryReport && main->detailedReport);
     EXPECT_TRUE(main->summaryReport->isVisible());
     const QString summaryText = main->summaryReport->toPlainText();
@@ -75,18 +75,18 @@ TEST_F(DemoFinishTest, FinishPrintSaveAndReopen) {
     const fs::path results = root / "banks" / "demo-results.kxr";
     Dialogs::setNextFileName(kx::fromPath(results));
     main->SaveResults1Click();
-    ASSERT_EQ(main->runState, kx::stateResults);
+    ASSERT_EQ(main->test().runState, kx::stateResults);
 
     clearShown();
     main->openResultsFile(results);
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_TRUE(main->questionSlider->isEnabled());
     EXPECT_EQ(main->summaryReport->toPlainText(), summaryText);
     EXPECT_EQ(main->detailedReport->toPlainText(), detailedText);
     main->questionSlider->setValue(1);
     EXPECT_FALSE(main->summaryReport->isVisible());
-    EXPECT_FALSE(main->currentPage.empty());
+    EXPECT_FALSE(main->test().currentPage.empty());
     main->grab().save(out + QStringLiteral("/demo_reopened_page1.png"));
 }
 

@@ -58,14 +58,14 @@ protected:
             "geo.kxb", settings + "<testName>0</testName><ExaminerName>0</ExaminerName>",
             {page("p0"), page("p1", button(1, "5.00") + button(0, "2.50")), page("p2", button(1, "2.50"))});
         main->loadBank(bank);
-        ASSERT_EQ(main->runState, kx::stateTest);
+        ASSERT_EQ(main->test().runState, kx::stateTest);
         clearShown();
     }
     void finish(Dialogs::Answer answer = Dialogs::Answer::Yes) {
         Dialogs::setNextAnswer(answer);
         QTest::mouseClick(main->FinishButton, Qt::LeftButton);
     }
-    std::string shownPageId() const { return kx::getTagValue(main->currentPage, "pageId"); }
+    std::string shownPageId() const { return kx::getTagValue(main->test().currentPage, "pageId"); }
 };
 
 TEST_F(FinishTest, NoKeepsTheTestGoing) {
@@ -73,10 +73,10 @@ TEST_F(FinishTest, NoKeepsTheTestGoing) {
     finish(Dialogs::Answer::No);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T23"});
     EXPECT_EQ(main->tellMeKey, "x23");
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_TRUE(main->FinishButton->isEnabled());
     EXPECT_FALSE(main->detailedReport);
-    EXPECT_TRUE(kx::getTagValue(main->testList, "testEndDate").empty());
+    EXPECT_TRUE(kx::getTagValue(main->test().testList, "testEndDate").empty());
 }
 
 TEST_F(FinishTest, EachDisplayModeShowsItsReports) {
@@ -94,9 +94,9 @@ TEST_F(FinishTest, EachDisplayModeShowsItsReports) {
         SCOPED_TRACE(c.view);
         startTestWith(modeSettings(c.view));
         finish();
-        EXPECT_EQ(main->runState, kx::stateFinished);
-        EXPECT_EQ(main->resultsView, c.view);
-        EXPECT_EQ(main->shownPage, -1);
+        EXPECT_EQ(main->test().runState, kx::stateFinished);
+        EXPECT_EQ(main->test().resultsView, c.view);
+        EXPECT_EQ(main->test().shownPage, -1);
         EXPECT_FALSE(main->FinishButton->isEnabled());
         EXPECT_FALSE(main->questionSlider->isEnabled());
         EXPECT_EQ(main->detailedReport != nullptr, c.detailed);
@@ -108,7 +108,7 @@ TEST_F(FinishTest, EachDisplayModeShowsItsReports) {
         EXPECT_EQ(main->ResultsSummary1->isEnabled(), c.itemsEnabled);
         EXPECT_EQ(main->ResultsSummary1->isChecked(), c.summaryChecked);
         EXPECT_EQ(main->DetailedResults1->isChecked(), c.detailedChecked);
-        EXPECT_EQ(kx::getTagValue(main->testList, "testEndDate").size(), 14u);
+        EXPECT_EQ(kx::getTagValue(main->test().testList, "testEndDate").size(), 14u);
         if (c.view == 0) {
             EXPECT_EQ(messageWindow(), std::make_pair(std::string("T53"), std::string("T54")));
         } else {
@@ -163,7 +163,7 @@ TEST_F(FinishTest, CdModeSavesOnceIntoTheResultsFolder) {
     startTestWith(modeSettings(2) + "<allowFinishedQuestionViewing>1</allowFinishedQuestionViewing>");
     const fs::path folder = root / "KXResults";
     fs::create_directories(folder);
-    main->resultsFolder = folder;
+    main->test().resultsFolder = folder;
     const fs::path path = main->automaticResultsPath();
     EXPECT_EQ(path.parent_path(), folder);
     EXPECT_TRUE(path.filename().string().starts_with("r"));
@@ -171,16 +171,16 @@ TEST_F(FinishTest, CdModeSavesOnceIntoTheResultsFolder) {
     EXPECT_FALSE(fs::exists(path));
 
     finish();
-    EXPECT_EQ(main->runState, kx::stateResults);
-    EXPECT_TRUE(main->resultsFolder.empty());
+    EXPECT_EQ(main->test().runState, kx::stateResults);
+    EXPECT_TRUE(main->test().resultsFolder.empty());
     std::vector<fs::path> saved;
     for (const auto& entry : fs::directory_iterator(folder))
         saved.push_back(entry.path());
     ASSERT_EQ(saved.size(), 1u);
     const auto file = kx::readResultsFile(saved[0]);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->testSettings, main->testList);
-    EXPECT_EQ(file->qList, main->questionFileList);
+    EXPECT_EQ(file->testSettings, main->test().testList);
+    EXPECT_EQ(file->qList, main->test().questionFileList);
     EXPECT_TRUE(file->summaryRtf.empty());
     EXPECT_EQ(file->bankPathRel, "../banks/geo.kxb");
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->detailedRtf)),
@@ -189,17 +189,17 @@ TEST_F(FinishTest, CdModeSavesOnceIntoTheResultsFolder) {
     // A second test in the same run saves nothing by itself.
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(root / "banks" / "geo.kxb");
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     finish();
-    EXPECT_EQ(main->runState, kx::stateFinished);
+    EXPECT_EQ(main->test().runState, kx::stateFinished);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(FinishTest, AFailedAutomaticSaveIsReportedAndStaysUnsaved) {
     startTestWith(modeSettings(1) + "<allowSaving>1</allowSaving>");
-    main->resultsFolder = root / "gone";
+    main->test().resultsFolder = root / "gone";
     finish();
-    EXPECT_EQ(main->runState, kx::stateFinished);
+    EXPECT_EQ(main->test().runState, kx::stateFinished);
     ASSERT_EQ(boxTexts().size(), 2u);
     EXPECT_NE(boxTexts()[1].find((root / "gone").string()), std::string::npos);
     // Closing still warns (text 18) because nothing was saved.
@@ -224,9 +224,9 @@ TEST_F(FinishTest, ARequestWhileTheConfirmationWaitsWinsOverALateYes) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to finishing
     QTest::mouseClick(main->FinishButton, Qt::LeftButton);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"T23", "T61"}));
-    EXPECT_EQ(main->runState, kx::stateResults);
-    EXPECT_EQ(kx::getTagValue(main->testList, "testName"), "Other");
-    EXPECT_TRUE(kx::getTagValue(main->testList, "testEndDate").empty());
+    EXPECT_EQ(main->test().runState, kx::stateResults);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "testName"), "Other");
+    EXPECT_TRUE(kx::getTagValue(main->test().testList, "testEndDate").empty());
     ASSERT_TRUE(main->summaryReport);
     EXPECT_EQ(reportTexts(main->summaryReport), std::vector<std::string>{"Other summary"});
     EXPECT_FALSE(main->detailedReport);
@@ -235,9 +235,9 @@ TEST_F(FinishTest, ARequestWhileTheConfirmationWaitsWinsOverALateYes) {
 TEST_F(FinishTest, KxpackMarkAgreesWithTheFinishThatSavedTheFile) {
     startTestWith(modeSettings(4) + "<kxCategories><kxCategory>All</kxCategory></kxCategories>");
     fs::create_directories(root / "KXResults");
-    main->resultsFolder = root / "KXResults";
+    main->test().resultsFolder = root / "KXResults";
     finish();
-    ASSERT_EQ(main->runState, kx::stateResults);
+    ASSERT_EQ(main->test().runState, kx::stateResults);
     const fs::path saved = fs::directory_iterator(root / "KXResults")->path();
 
     QProcess kxpack;

@@ -50,7 +50,7 @@ TEST_F(JournalAnswersTest, EveryKindOfAnswerReachesTheDisk) {
     bank = writeGoodBank("answers.kxb", "", {question0, page("q1")}, {}, pictures());
     main->loadBank(bank);
     settle();
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
     ASSERT_TRUE(button(0)->picture(1)) << "pictures loaded";
     EXPECT_EQ(journalledAnswer(journalList(), "kxButton"), "0");
@@ -103,7 +103,7 @@ TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {
     fieldAt(0)->edit()->setFocus();
     QTest::keyClicks(fieldAt(0)->edit(), "Paris");
     ASSERT_TRUE(QTest::qWaitFor([&] { return journalledAnswer(journalList(), "kxField") == "Paris"; }, 3000));
-    const std::string stamp = kx::getTagValue(main->testList, "testStartDate");
+    const std::string stamp = kx::getTagValue(main->test().testList, "testStartDate");
 
     // The window goes without closing, as in a crash; a new one opens the bank.
     startPlayer();
@@ -112,8 +112,8 @@ TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {
     kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
     main->loadBank(bank);
     settle();
-    ASSERT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(kx::getTagValue(main->testList, "testStartDate"), stamp);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "testStartDate"), stamp);
     ASSERT_TRUE(button(0) && button(1) && fieldAt(0) && item(0));
     EXPECT_EQ(button(0)->answer(), 1);
     EXPECT_EQ(button(1)->answer(), 2);

@@ -100,7 +100,7 @@ TEST_F(JournalTest, EveryPageChangeLeavesTheTestOnDisk) {
     const fs::path bank =
         writeGoodBank("shuffled.kxb", "<PresentInRandomOrder>1</PresentInRandomOrder>", pages("q", 5));
     main->loadBank(bank);
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     ASSERT_TRUE(main->journalStore);
 
     auto journal = journalOf(bank);
@@ -113,10 +113,10 @@ TEST_F(JournalTest, EveryPageChangeLeavesTheTestOnDisk) {
     EXPECT_EQ(journal->shownPage, 3);
     EXPECT_EQ(journal->lastQuestion, 4);
     EXPECT_EQ(journal->runState, kx::stateTest);
-    EXPECT_EQ(journal->testList, main->testList);                                   // stamps included
-    EXPECT_EQ(pageIds(journal->questionFileList), pageIds(main->questionFileList)); // the drawn order
+    EXPECT_EQ(journal->testList, main->test().testList);                                   // stamps included
+    EXPECT_EQ(pageIds(journal->questionFileList), pageIds(main->test().questionFileList)); // the drawn order
     EXPECT_EQ(journal->bankPath, bank.string());
-    EXPECT_EQ(journal->bank, kx::bankIdentityOf(bank, main->bankTextLength));
+    EXPECT_EQ(journal->bank, kx::bankIdentityOf(bank, main->test().bankTextLength));
 
     // The file on disk is what the core reader accepts, and private.
     const fs::path file = store().fileFor(bank.string());
@@ -139,14 +139,14 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     EXPECT_EQ(main->tellMeKey, "xJournalResume");
     EXPECT_FALSE(kx::passwordDialog(*main)->isVisible());
     EXPECT_FALSE(kx::userDetailsDialog(*main)->isVisible());
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->testList, record.testList);
-    EXPECT_EQ(main->lastQuestion, record.lastQuestion);
-    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().testList, record.testList);
+    EXPECT_EQ(main->test().lastQuestion, record.lastQuestion);
+    EXPECT_EQ(main->test().shownPage, 3);
     EXPECT_EQ(main->questionSlider->value(), 3);
     EXPECT_EQ(main->questionSlider->maximum(), 5);
-    EXPECT_EQ(pageValues(main->questionFileList), pageValues(record.questionFileList)); // order and answers
-    EXPECT_EQ(kx::getTagValue(main->currentPage, "pageId"), "q2");
+    EXPECT_EQ(pageValues(main->test().questionFileList), pageValues(record.questionFileList)); // order and answers
+    EXPECT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q2");
 
     // And the journal goes on from there.
     const auto journal = journalOf(bank);
@@ -166,7 +166,7 @@ TEST_F(JournalTest, TheSameBankByAnotherPathFindsItsJournal) {
     QDir::setCurrent(saved);
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Resume the test started at 9:30 am, Monday 14 December, 2026?"});
-    EXPECT_EQ(main->shownPage, 3);
+    EXPECT_EQ(main->test().shownPage, 3);
 }
 
 TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
@@ -177,10 +177,10 @@ TEST_F(JournalTest, ABankOpenedWhileTheQuestionWaitsWinsOverALateYes) {
     Dialogs::setWhileOpen([this, other] { main->loadBank(other); });
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to resuming
     main->loadBank(bank);
-    EXPECT_EQ(main->bankPath, other);
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(pageIds(main->questionFileList)[0], "o0");
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
+    EXPECT_EQ(main->test().bankPath, other);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(pageIds(main->test().questionFileList)[0], "o0");
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), "");
     EXPECT_TRUE(journalOf(bank)); // still there to be offered next time
 }
 
@@ -192,9 +192,9 @@ TEST_F(JournalTest, AnExamWithPreTestPagesResumesStraightIntoTheExam) {
     leaveJournal(record);
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(bank);
-    EXPECT_EQ(main->runState, kx::stateExam);
-    EXPECT_EQ(main->shownPage, 3);
-    EXPECT_EQ(kx::getTagValue(main->currentPage, "pageId"), "q2");
+    EXPECT_EQ(main->test().runState, kx::stateExam);
+    EXPECT_EQ(main->test().shownPage, 3);
+    EXPECT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q2");
     EXPECT_FALSE(main->FileExitItem->isEnabled()); // locked as at the exam's start
 }
 
@@ -208,7 +208,7 @@ TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {
     main->loadBank(bank);
     EXPECT_EQ(boxTexts().size(), 1u);
     EXPECT_TRUE(kx::passwordDialog(*main)->isVisible()); // the usual way into a test
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     const fs::path file = store().fileFor(bank.string());
     store().flush();
     EXPECT_FALSE(fs::exists(file));
@@ -225,9 +225,9 @@ TEST_F(JournalTest, AJournalOfAChangedBankIsNeverApplied) {
     main->loadBank(bank);
     const fs::path aside = store().fileFor(bank.string()).string() + ".discarded";
     ASSERT_EQ(boxTexts(), std::vector<std::string>{"Bank changed, kept in " + aside.string()});
-    EXPECT_EQ(main->runState, kx::stateTest); // a fresh test of the bank as it is now
-    EXPECT_EQ(kx::getTagValue(main->testList, "userDetails1"), "");
-    EXPECT_EQ(pageIds(main->questionFileList)[0], "changed0");
+    EXPECT_EQ(main->test().runState, kx::stateTest); // a fresh test of the bank as it is now
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), "");
+    EXPECT_EQ(pageIds(main->test().questionFileList)[0], "changed0");
     store().flush();
     EXPECT_EQ(kx::decodeJournal(bytesOf(aside)), record);
 }
@@ -241,8 +241,8 @@ TEST_F(JournalTest, DamagedOrForeignJournalsAreIgnoredWithAMessage) {
     std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2);
     main->loadBank(bank);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Damaged, kept in " + file.string() + ".discarded"});
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().shownPage, 0);
 
     // A link planted in its place is neither followed nor applied.
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test
@@ -256,8 +256,8 @@ TEST_F(JournalTest, DamagedOrForeignJournalsAreIgnoredWithAMessage) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(bank);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"T74", "Not yours: " + file.string()}));
-    EXPECT_EQ(main->runState, kx::stateTest);
-    EXPECT_EQ(main->shownPage, 0);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(bytesOf(planted), good);
 }
 
@@ -268,7 +268,7 @@ TEST_F(JournalTest, LeavingTheTestOnPurposeRemovesItsJournal) {
     ASSERT_TRUE(journalOf(first));
 
     main->loadBank(writeGoodBank("second.kxb", "", pages("s", 3))); // "No": the test goes on
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_TRUE(journalOf(first));
 
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -312,11 +312,11 @@ TEST_F(FinishedJournalTest, TheFinishIsJournalledUntilTheResultsAreSaved) {
     main->loadBank(bank);
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->FinishButtonClick();
-    ASSERT_EQ(main->runState, kx::stateFinished);
+    ASSERT_EQ(main->test().runState, kx::stateFinished);
     auto journal = journalOf(bank);
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->runState, kx::stateFinished);
-    EXPECT_EQ(journal->testList, main->testList); // with the end stamps
+    EXPECT_EQ(journal->testList, main->test().testList); // with the end stamps
 
     ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
     EXPECT_FALSE(journalOf(bank));
@@ -334,8 +334,8 @@ TEST_F(FinishedJournalTest, UnsavedResultsAreShownAgainAndCanBeSaved) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0], "Unsaved results of 9:30 am, Monday 14 December, 2026?");
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "T23"), 0); // no second confirmation
-    EXPECT_EQ(main->runState, kx::stateFinished);
-    EXPECT_EQ(main->testList, record.testList); // start and end stamps as they were
+    EXPECT_EQ(main->test().runState, kx::stateFinished);
+    EXPECT_EQ(main->test().testList, record.testList); // start and end stamps as they were
     ASSERT_TRUE(main->detailedReport);
     EXPECT_TRUE(
         main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
@@ -351,12 +351,12 @@ TEST_F(FinishedJournalTest, CdModeSavesUnsavedResultsWithoutAsking) {
     leaveJournal(finishedBeforeACrash(bank));
     const fs::path folder = root / "KXResults";
     fs::create_directories(folder);
-    main->resultsFolder = folder;
+    main->test().resultsFolder = folder;
 
     main->loadBank(bank);
     for (const std::string& box : boxTexts())
         EXPECT_FALSE(box.starts_with("Unsaved results")) << box;
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
     int saved = 0;
     for (const auto& entry : fs::directory_iterator(folder))
         saved += entry.path().extension() == ".kxr";
@@ -396,9 +396,9 @@ TEST_F(UnsavedAtStartTest, YesShowsThemWithoutAskingAgain) {
     startPlayer();
     EXPECT_EQ(offers(), std::vector<std::string>{"Unsaved scored.kxb at 9:45 am, Monday 14 December, 2026, "
                                                  "else " + file.string() + ".discarded?"});
-    EXPECT_EQ(main->bankPath, bank);
-    EXPECT_EQ(main->runState, kx::stateFinished);
-    EXPECT_EQ(main->testList, record.testList);
+    EXPECT_EQ(main->test().bankPath, bank);
+    EXPECT_EQ(main->test().runState, kx::stateFinished);
+    EXPECT_EQ(main->test().testList, record.testList);
     ASSERT_TRUE(main->detailedReport);
     EXPECT_TRUE(
         main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
@@ -416,8 +416,8 @@ TEST_F(UnsavedAtStartTest, NoKeepsThemAsideAndTheNextStartIsQuiet) {
     Dialogs::setNextAnswer(Dialogs::Answer::No);
     startPlayer();
     EXPECT_EQ(offers().size(), 1u);
-    EXPECT_EQ(main->runState, kx::stateIdle);
-    EXPECT_TRUE(main->bankPath.empty());
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
+    EXPECT_TRUE(main->test().bankPath.empty());
     main->journalStore->flush();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(bytesOf(file.string() + ".discarded"), bytes);
@@ -452,7 +452,7 @@ TEST_F(UnsavedAtStartTest, OnlyFinishedTestsOfBanksStillThereNewestFirst) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].starts_with("Unsaved scored.kxb at 9:45 am")) << shown[0];
     EXPECT_TRUE(shown[1].starts_with("Unsaved other.kxb at older")) << shown[1];
-    EXPECT_EQ(main->runState, kx::stateIdle);
+    EXPECT_EQ(main->test().runState, kx::stateIdle);
     main->journalStore->flush();
     EXPECT_TRUE(fs::exists(journalFile(running)));
     EXPECT_TRUE(fs::exists(journalFile(gone))); // for when the bank is back
@@ -466,8 +466,8 @@ TEST_F(UnsavedAtStartTest, ABankHandedOverWhileTheOfferWaitsWins) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late answer
     startPlayer();
     EXPECT_EQ(offers().size(), 1u);
-    EXPECT_EQ(main->bankPath, other);
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().bankPath, other);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_TRUE(journalOf(bank)); // neither shown nor set aside: offered again next time
 }
 
@@ -483,13 +483,13 @@ TEST_F(JournalTest, NoPrivateStateFolderIsToldOnceAndTheTestGoesOn) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Not journalled: " + (root / "blocked" / "kxx").string() +
                                                    " (" + std::strerror(ENOTDIR) + ")"});
     EXPECT_EQ(main->tellMeKey, "xJournalNoFolder");
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test
     main->loadBank(writeGoodBank("next.kxb", "", pages("n", 2)));
     for (const std::string& box : boxTexts())
         EXPECT_FALSE(box.starts_with("Not journalled")) << box;
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 } // namespace

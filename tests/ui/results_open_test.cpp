@@ -62,7 +62,7 @@ protected:
         main->show();
         return main;
     }
-    std::string shownPageId() const { return kx::getTagValue(main->currentPage, "pageId"); }
+    std::string shownPageId() const { return kx::getTagValue(main->test().currentPage, "pageId"); }
 };
 
 TEST_F(ResultsOpenTest, EachDisplayModeShowsItsReportsAndMenuItems) {
@@ -82,8 +82,8 @@ TEST_F(ResultsOpenTest, EachDisplayModeShowsItsReportsAndMenuItems) {
         const fs::path results =
             writeResults(root / "res" / ("r" + std::to_string(c.view) + ".kxr"), bank, settingsFor(c.view));
         main->openResultsFile(results);
-        EXPECT_EQ(main->runState, kx::stateResults);
-        EXPECT_EQ(main->resultsView, c.view);
+        EXPECT_EQ(main->test().runState, kx::stateResults);
+        EXPECT_EQ(main->test().resultsView, c.view);
         EXPECT_EQ(main->detailedReport != nullptr, c.detailed);
         EXPECT_EQ(main->summaryReport != nullptr, c.summary);
         QTextEdit* visible = main->summaryReport && main->summaryReport->isVisible() ? main->summaryReport
@@ -127,9 +127,9 @@ TEST_F(ResultsOpenTest, BankMovedWithTheResultsIsFoundByItsRelativePathAndPagesA
     fs::rename(root / "banks", root / "moved");
     main->openResultsFile(root / "moved" / "out" / "r.kxr");
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(fs::canonical(main->bankPath), fs::canonical(root / "moved" / "geo.kxb"));
+    EXPECT_EQ(fs::canonical(main->test().bankPath), fs::canonical(root / "moved" / "geo.kxb"));
     ASSERT_TRUE(main->questionSlider->isEnabled());
-    EXPECT_EQ(main->lastQuestion, 2);
+    EXPECT_EQ(main->test().lastQuestion, 2);
     EXPECT_EQ(main->questionSlider->maximum(), 3);
     EXPECT_TRUE(main->summaryReport->isVisible());
     // Position 1 is the first answered page, and the report goes away.
@@ -141,7 +141,7 @@ TEST_F(ResultsOpenTest, BankMovedWithTheResultsIsFoundByItsRelativePathAndPagesA
     main->questionSlider->setValue(0);
     EXPECT_TRUE(main->summaryReport->isVisible());
     // The stored settings stay in force, not the bank's.
-    EXPECT_EQ(kx::getTagInt(main->testList, "allowFinishedQuestionViewing", 0), 1);
+    EXPECT_EQ(kx::getTagInt(main->test().testList, "allowFinishedQuestionViewing", 0), 1);
 }
 
 TEST_F(ResultsOpenTest, WithoutReportsPageZeroShowsAtOnce) {
@@ -182,7 +182,7 @@ TEST_F(ResultsOpenTest, MissingBankSaysText70AndKeepsTheReports) {
     EXPECT_FALSE(main->questionSlider->isEnabled());
     ASSERT_TRUE(main->detailedReport);
     EXPECT_TRUE(main->detailedReport->isVisible());
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
 }
 
 TEST_F(ResultsOpenTest, RefusalsAndHostileFiles) {
@@ -211,11 +211,11 @@ TEST_F(ResultsOpenTest, RefusalsAndHostileFiles) {
         const fs::path path = root / ("junk" + std::to_string(n++) + ".kxr");
         kx::writeKxFile(text, path);
         main->openResultsFile(path);
-        EXPECT_EQ(main->runState, kx::stateResults);
+        EXPECT_EQ(main->test().runState, kx::stateResults);
     }
     writeBytes(root / "raw.kxr", patternBytes(3000, 7));
     main->openResultsFile(root / "raw.kxr");
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
 }
 
 TEST_F(ResultsOpenTest, SavingAgainKeepsEverythingAndEndsInKxr) {
@@ -248,11 +248,11 @@ TEST_F(ResultsOpenTest, SaveBeforeFinishingAndAFailedSaveAreReported) {
 
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 1));
     main->openResultsFile(writeResults(root / "r.kxr", bank, settingsFor(2)));
-    main->runState = kx::stateFinished; // as after a finish: not saved yet
+    main->setRunState(kx::stateFinished); // as after a finish: not saved yet
     const fs::path unwritable = root / "r.kxr" / "x.kxr";
     Dialogs::setNextFileName(kx::fromPath(unwritable));
     main->SaveResults1Click();
-    EXPECT_EQ(main->runState, kx::stateFinished) << "closing must still warn";
+    EXPECT_EQ(main->test().runState, kx::stateFinished) << "closing must still warn";
     ASSERT_EQ(boxTexts().size(), 2u); // the file dialog, then the failure
     EXPECT_NE(boxTexts()[1].find(unwritable.string()), std::string::npos) << boxTexts()[1];
     EXPECT_NE(main->recentResults[0], kx::fromPath(unwritable));
@@ -324,12 +324,12 @@ TEST_F(ResultsOpenTest, ReopenAndOpenGoThroughTheRightLoader) {
     const fs::path results = writeResults(root / "r.kxr", bank, settingsFor(1));
     Dialogs::setNextFileName(kx::fromPath(results));
     main->FileOpenItem->trigger();
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_EQ(main->recentResults[0], kx::fromPath(results));
 
     Dialogs::setNextFileName(kx::fromPath(bank));
     main->FileOpenItem->trigger();
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(main->recentBanks[0], kx::fromPath(bank));
 
     // Reopen the results from the menu: leaving a running test asks first (text 61).
@@ -343,7 +343,7 @@ TEST_F(ResultsOpenTest, ReopenAndOpenGoThroughTheRightLoader) {
     ASSERT_TRUE(reopen);
     reopen->trigger();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T61"});
-    EXPECT_EQ(main->runState, kx::stateResults);
+    EXPECT_EQ(main->test().runState, kx::stateResults);
 }
 
 TEST_F(ResultsOpenTest, LeavingEachStateAsksOrRefusesFirst) {
@@ -360,20 +360,20 @@ TEST_F(ResultsOpenTest, LeavingEachStateAsksOrRefusesFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         main->loadBank(writeGoodBank(std::string(c.name) + ".kxb", c.settings, pages("b", 2), c.preTest));
-        ASSERT_EQ(main->runState, c.state);
+        ASSERT_EQ(main->test().runState, c.state);
         const fs::path results = writeResults(root / "r.kxr", root / "x.kxb", settingsFor(1));
         clearShown();
         main->openResultsFile(results); // No by default
-        EXPECT_EQ(main->runState, c.state);
+        EXPECT_EQ(main->test().runState, c.state);
         if (std::string(c.asked).empty()) {
             EXPECT_EQ(messageWindow(), std::make_pair(std::string("T58"), std::string("T59")));
             EXPECT_TRUE(boxTexts().empty());
-            main->runState = kx::stateTest; // let the next case leave it
+            main->setRunState(kx::stateTest); // let the next case leave it
         } else {
             EXPECT_EQ(boxTexts(), std::vector<std::string>{c.asked});
             Dialogs::setNextAnswer(Dialogs::Answer::Yes);
             main->openResultsFile(results);
-            EXPECT_EQ(main->runState, kx::stateResults);
+            EXPECT_EQ(main->test().runState, kx::stateResults);
             EXPECT_TRUE(main->summaryReport && main->summaryReport->isVisible());
         }
     }

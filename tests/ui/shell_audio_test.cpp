@@ -3,7 +3,7 @@
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 

@@ -64,7 +64,7 @@ protected:
     void waitForBank(const fs::path& bank) {
         QElapsedTimer clock;
         clock.start();
-        while (main->bankPath != bank && clock.elapsed() < 5000)
+        while (main->test().bankPath != bank && clock.elapsed() < 5000)
             runEventsFor(10);
         settle();
     }
@@ -76,7 +76,7 @@ protected:
 TEST_F(HandOffTimingTest, TheLaterStartIsAnsweredBeforeTheQuestionAndALateYesStillOpensTheBank) {
     startPlayer();
     main->loadBank(writeGoodBank("running.kxb", kSettings, pages("run", 2)));
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     const fs::path other = writeGoodBank("other.kxb", kSettings, pages("other", 2));
     listen();
 
@@ -95,15 +95,15 @@ TEST_F(HandOffTimingTest, TheLaterStartIsAnsweredBeforeTheQuestionAndALateYesSti
 
     EXPECT_TRUE(answeredWhileAsking);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T74"});
-    EXPECT_EQ(main->bankPath, other);
-    EXPECT_EQ(main->runState, kx::stateTest);
+    EXPECT_EQ(main->test().bankPath, other);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
 }
 
 TEST_F(HandOffTimingTest, AHandOffArrivingWhileTheQuestionWaitsIsActedOnAfterIt) {
     startPlayer();
     main->show();
     main->loadBank(writeGoodBank("running.kxb", kSettings, pages("run", 2)));
-    ASSERT_EQ(main->runState, kx::stateTest);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
     const fs::path first = writeRawBank("tiny.kxb", "<a>0", kSettings, kx::makePageList(pages("t", 1)));
     const fs::path second = root / "banks" / "empty.kxb";
     writeBytes(second, "");
@@ -117,7 +117,7 @@ TEST_F(HandOffTimingTest, AHandOffArrivingWhileTheQuestionWaitsIsActedOnAfterIt)
         if (++questions == 1) {
             two = std::make_unique<LaterStart>(instance->socketPath(), openRequest(second));
             EXPECT_TRUE(two->waitForAnswer());
-            EXPECT_EQ(main->bankPath.filename(), "running.kxb") << "acted on inside the question";
+            EXPECT_EQ(main->test().bankPath.filename(), "running.kxb") << "acted on inside the question";
         }
         return Dialogs::Answer::Yes;
     });
@@ -125,7 +125,7 @@ TEST_F(HandOffTimingTest, AHandOffArrivingWhileTheQuestionWaitsIsActedOnAfterIt)
 
     EXPECT_EQ(one.answer, "handled\n");
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(main->bankPath, second);
+    EXPECT_EQ(main->test().bankPath, second);
     EXPECT_EQ(messageWindow().first, "T78");
 }
 

@@ -2,10 +2,10 @@
 // numbered texts and the form-text lines that reach named controls.
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 

@@ -1,10 +1,10 @@
 // The main window as the candidate meets it: its layout, its closing rules by
 // run state, its private work folder and the option toggles it remembers.
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
@@ -79,7 +79,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindowAndPanel) {
     EXPECT_TRUE(main->AutoPlay->isChecked());
     EXPECT_TRUE(main->StartTestButton->isHidden());
     EXPECT_EQ(main->autoPlay, 1);
-    EXPECT_EQ(int(main->runState), kx::stateIdle);
+    EXPECT_EQ(int(main->test().runState), kx::stateIdle);
     EXPECT_EQ(main->questionSlider->pageStep(), 1);
 
     struct Item {
@@ -148,8 +148,8 @@ TEST_P(ClosingRules, FollowRunStateAndTestSettings) {
     TMainForm* main = create();
     for (int n = 15; n <= 18; ++n)
         main->languageTexts[n] = "text " + std::to_string(n);
-    main->testList = c.testList;
-    main->runState = c.runState;
+    main->test().testList = c.testList;
+    main->setRunState(static_cast<kx::RunState>(c.runState));
     main->show();
     Dialogs::setNextAnswer(c.answer);
 
@@ -194,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainFormTest, ExitItemClosesThroughTheSameRules) {
     TMainForm* main = create();
-    main->runState = kx::stateExam;
+    main->setRunState(kx::stateExam);
     main->show();
     main->FileExitItem->trigger();
     EXPECT_TRUE(main->isVisible());
-    main->runState = kx::stateIdle;
+    main->setRunState(kx::stateIdle);
     main->FileExitItem->trigger();
     EXPECT_FALSE(main->isVisible());
 }
@@ -210,7 +210,7 @@ TEST_F(MainFormTest, WorkFolderIsPrivateAndEmptiedAtCreationAndClose) {
     ::chmod(folder.c_str(), 0755);
 
     TMainForm* main = create();
-    EXPECT_EQ(main->workFolder, folder);
+    EXPECT_EQ(main->test().workFolder, folder);
     struct stat info {};
     ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -231,8 +231,8 @@ TEST_F(MainFormTest, WorkFolderNeverFollowsAPlantedLink) {
     std::filesystem::create_directory_symlink(target, expectedWorkFolder());
 
     TMainForm* main = create();
-    EXPECT_FALSE(std::filesystem::is_symlink(main->workFolder));
-    EXPECT_TRUE(std::filesystem::is_directory(main->workFolder));
+    EXPECT_FALSE(std::filesystem::is_symlink(main->test().workFolder));
+    EXPECT_TRUE(std::filesystem::is_directory(main->test().workFolder));
     EXPECT_TRUE(std::filesystem::exists(target / "precious.txt"));
 }
 
@@ -240,8 +240,8 @@ TEST_F(MainFormTest, MissingTempFolderIsCreated) {
     const QString missing = temp.filePath("not/yet/there");
     qputenv("TMPDIR", missing.toLocal8Bit());
     TMainForm* main = create();
-    EXPECT_EQ(main->workFolder, kx::toPath(missing) / ("res376kx-" + std::to_string(::geteuid())));
-    EXPECT_TRUE(std::filesystem::is_directory(main->workFolder));
+    EXPECT_EQ(main->test().workFolder, kx::toPath(missing) / ("res376kx-" + std::to_string(::geteuid())));
+    EXPECT_TRUE(std::filesystem::is_directory(main->test().workFolder));
 }
 
 TEST_F(MainFormTest, OptionTogglesAreRemembered) {
@@ -267,7 +267,7 @@ TEST_F(MainFormTest, ScreenSaverIsHeldOffWhilePagesOfATestAreOnScreen) {
     TMainForm* main = create();
     const bool expected[] = {false, true, true, true, false, false};
     for (int state = kx::stateIdle; state <= kx::stateResults; ++state) {
-        main->runState = state;
+        main->setRunState(static_cast<kx::RunState>(state));
         EXPECT_EQ(main->screenSaverHeldOff(), expected[state]) << state;
     }
 }

@@ -1,8 +1,8 @@
 // Remembered settings: defaults, the integer rule, the recent lists and the
 // once-only check of the bank file type at start-up.
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"

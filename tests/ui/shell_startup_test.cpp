@@ -1,8 +1,8 @@
 // What startCall opens: a request on the command line, a bank named in
 // "KXX.txt", or a bank lying beside the program (CD mode).
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 
@@ -60,7 +60,7 @@ TEST_F(StartCall, ModeWordWithAnotherFileEndsTheStartWithoutCdMode) {
     std::ofstream(program / "beside.kxb") << "x";
     TMainForm* main = start({"openShellCall", "/somewhere/notes.txt"});
     EXPECT_FALSE(cdModeMenus(main));
-    EXPECT_TRUE(main->resultsFolder.empty());
+    EXPECT_TRUE(main->test().resultsFolder.empty());
 }
 
 TEST_F(StartCall, StartFileWinsOverABankBesideTheProgram) {
@@ -76,8 +76,8 @@ TEST_F(StartCall, BankBesideTheProgramStartsCdModeWithAWritableResultsFolder) {
     std::ofstream(program / "Exam.KXB") << "x";
     TMainForm* main = start({"just-one-argument"});
     EXPECT_TRUE(cdModeMenus(main));
-    EXPECT_EQ(main->resultsFolder, sandbox.folder() / "cd" / "KXResults");
-    EXPECT_EQ(kx::readKxFile(main->resultsFolder / "test.txt"), "xx");
+    EXPECT_EQ(main->test().resultsFolder, sandbox.folder() / "cd" / "KXResults");
+    EXPECT_EQ(kx::readKxFile(main->test().resultsFolder / "test.txt"), "xx");
     EXPECT_FALSE(main->SaveResults1->isVisible());
 }
 
@@ -87,7 +87,7 @@ TEST_F(StartCall, UnwritableResultsFolderIsReportedAndForgotten) {
     std::filesystem::create_directories(results / "test.txt" / "blocked");
     std::ofstream(program / "exam.kxb") << "x";
     TMainForm* main = start({});
-    EXPECT_TRUE(main->resultsFolder.empty());
+    EXPECT_TRUE(main->test().resultsFolder.empty());
     EXPECT_TRUE(main->SaveResults1->isVisible());
     EXPECT_TRUE(cdModeMenus(main));
     ASSERT_FALSE(Dialogs::shown().isEmpty());
@@ -99,7 +99,7 @@ TEST_F(StartCall, WithoutAnythingToOpenTheWindowWaits) {
     TMainForm* main = start({});
     EXPECT_FALSE(cdModeMenus(main));
     EXPECT_TRUE(main->SaveResults1->isVisible());
-    EXPECT_EQ(int(main->runState), kx::stateIdle);
+    EXPECT_EQ(int(main->test().runState), kx::stateIdle);
     EXPECT_TRUE(Dialogs::shown().isEmpty());
 }
 

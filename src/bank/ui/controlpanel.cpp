@@ -14,7 +14,7 @@
 namespace kx {
 
 void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButtons) {
-    auto flag = [&form](const char* name) { return getTagInt(form.testList, name, 0) == 1; };
+    auto flag = [&form](const char* name) { return getTagInt(form.test().testList, name, 0) == 1; };
     PanelOptions options;
     options.exam = honourExam && flag("isExam");
     options.allowMarking = flag("allowMarking");
@@ -45,20 +45,20 @@ void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButton
 }
 
 void applyFileMenuPermissions(TMainForm& form) {
-    form.SaveResults1->setEnabled(getTagInt(form.testList, "allowSaving", 0) == 1);
-    const bool printing = getTagInt(form.testList, "allowPrinting", 0) == 1;
+    form.SaveResults1->setEnabled(getTagInt(form.test().testList, "allowSaving", 0) == 1);
+    const bool printing = getTagInt(form.test().testList, "allowPrinting", 0) == 1;
     form.PrintSetup1->setEnabled(printing);
     form.Print1->setEnabled(printing);
 }
 
 void applyPanelPhase(TMainForm& form, bool bankFound) {
     PhaseOptions options;
-    options.questionPreview = getTagInt(form.testList, "questionPreview", 0) != 0;
-    options.finishedViewing = getTagInt(form.testList, "allowFinishedQuestionViewing", 0) != 0;
+    options.questionPreview = getTagInt(form.test().testList, "questionPreview", 0) != 0;
+    options.finishedViewing = getTagInt(form.test().testList, "allowFinishedQuestionViewing", 0) != 0;
     options.bankFound = bankFound;
     options.markShown = !form.MarkButton->isHidden();
     options.cheatShown = !form.CheatButton->isHidden();
-    const PanelPhase phase = panelPhase(form.runState, options);
+    const PanelPhase phase = panelPhase(form.test().runState, options);
     form.FinishButton->setEnabled(phase.finish);
     form.MarkButton->setEnabled(phase.mark);
     form.CheatButton->setEnabled(phase.cheat);
@@ -71,7 +71,7 @@ void applyPanelPhase(TMainForm& form, bool bankFound) {
 }
 
 void resetQuestionSlider(TMainForm& form, int maximum) {
-    form.shownPage = -1;
+    form.test().shownPage = -1;
     {
         const QSignalBlocker quiet(form.questionSlider);
         form.questionSlider->setRange(0, maximum);

@@ -1,6 +1,6 @@
 #include "bank/ui/localdates.h"
 
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QLocale>
 

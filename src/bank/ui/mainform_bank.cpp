@@ -5,9 +5,9 @@
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
 #include "bank/extraction.h"
@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -24,17 +25,17 @@ using namespace kx;
 
 namespace {
 
-// Language text of the question asked before leaving a state, or 0 when none is asked.
-int abandonQuestionFor(int state) {
+// The question asked before leaving a state, if any is asked.
+std::optional<LanguageText> abandonQuestionFor(RunState state) {
     switch (state) {
     case statePreTest:
-        return 73;
+        return LanguageText::BankOverPreTest;
     case stateTest:
-        return 74;
+        return LanguageText::BankOverTest;
     case stateFinished:
-        return 75;
+        return LanguageText::BankOverUnsaved;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -46,16 +47,16 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     // A folder, a device or an unreadable file is "not found" too, before anything is reset.
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
-        showLanguageMessage(69, 71, path);
+        showLanguageMessage(LanguageText::BankNotFoundCaption, LanguageText::BankNotFound, path);
         return;
     }
-    if (runState == stateExam) {
-        showLanguageMessage(58, 72);
+    if (test_.runState == stateExam) {
+        showLanguageMessage(LanguageText::ExamInProgressCaption, LanguageText::BankDuringExam);
         return;
     }
-    if (const int question = abandonQuestionFor(runState)) {
-        sayMessage("x" + std::to_string(question));
-        if (!Dialogs::warningYesNo(this, languageText(question))) return;
+    if (const auto question = abandonQuestionFor(test_.runState)) {
+        sayMessage(spokenKey(*question));
+        if (!Dialogs::warningYesNo(this, languageText(*question))) return;
         removeJournal(); // the candidate chose to leave that test
     }
 
@@ -64,42 +65,42 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     userDetailsDialog(*this)->dismiss();
     StartTestButton->hide();
     StartTestButton->setEnabled(false);
-    mediaNames.fill({});
-    mediaFiles.fill({});
+    test_.mediaNames.clear();
+    test_.mediaFiles.clear();
     DetailedResults1->setEnabled(false);
     ResultsSummary1->setEnabled(false);
-    testList.clear();
-    questionFileList.clear();
-    preTestFileList.clear();
-    currentPage.clear();
-    fileHeader.clear();
-    bankPath = path;
-    shownPage = -1;
-    lastQuestion = 0;
+    test_.testList.clear();
+    test_.questionFileList.clear();
+    test_.preTestFileList.clear();
+    test_.currentPage.clear();
+    test_.fileHeader.clear();
+    test_.bankPath = path;
+    test_.shownPage = -1;
+    test_.lastQuestion = 0;
     CheatButton->setEnabled(false);
     MarkButton->setEnabled(false);
     FinishButton->setEnabled(false);
     questionSlider->setEnabled(false);
     clearPage();
     // The abandoned test is over: nothing may still count as running or cover the desktop.
-    runState = stateIdle;
+    setRunState(stateIdle);
     if (backCoverWindow) backCoverWindow->hide();
 
     if (!readBankTextLength()) return;
-    fileHeader = readBankLists();
-    if (fileHeader.size() < kShortestFileHeader) {
-        showLanguageMessage(76, 77, path);
+    test_.fileHeader = readBankLists();
+    if (test_.fileHeader.size() < kShortestFileHeader) {
+        showLanguageMessage(LanguageText::NoQuestionsCaption, LanguageText::NoQuestions, path);
         return;
     }
     // Entries whose distinct segments overlap would let a small bank write far
     // more than its own size into the work folder.
     const auto bankSize = std::filesystem::file_size(path, error);
-    if (planExtraction(fileHeader, bankTextLength, error ? 0 : static_cast<int64_t>(bankSize)).overlapping) {
-        showLanguageMessage(78, 79, path);
+    if (planExtraction(test_.fileHeader, test_.bankTextLength, error ? 0 : static_cast<int64_t>(bankSize)).overlapping) {
+        showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, path);
         return;
     }
-    if (getTagInt(testList, "version", 0) >= 2) {
-        showLanguageMessage(63, 64, path);
+    if (getTagInt(test_.testList, "version", 0) >= 2) {
+        showLanguageMessage(LanguageText::NewerVersionCaption, LanguageText::NewerVersion, path);
         return;
     }
 
@@ -108,16 +109,16 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     AutoPlay->setEnabled(true);
     setMinimiseAllowed(true);
 
-    if (getTagInt(testList, "questionPreview", 0) == 0) addRecentFile(path);
+    if (getTagInt(test_.testList, "questionPreview", 0) == 0) addRecentFile(path);
     if (offerResume()) return;
 
-    const std::string password = keepPrintable(getTagValue(testList, "BankPassword"));
+    const std::string password = keepPrintable(getTagValue(test_.testList, "BankPassword"));
     if (password.empty() || password == "0") {
         askUserDetails();
         return;
     }
     TPassword* dialog = passwordDialog(*this);
-    dialog->setWindowTitle(languageText(100) + QStringLiteral(": ") + fromPath(path.stem()));
+    dialog->setWindowTitle(languageText(LanguageText::PasswordCaption) + QStringLiteral(": ") + fromPath(path.stem()));
     // Modal, but not blocking: the dialog's own buttons carry the start on.
     dialog->show();
     dialog->raise();
@@ -125,18 +126,18 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
 }
 
 bool TMainForm::readBankTextLength() {
-    const auto length = kx::readBankTextLength(bankPath);
-    bankTextLength = length.value_or(0);
-    if (bankTextLength >= 1) return true;
-    showLanguageMessage(78, 79, bankPath);
+    const auto length = kx::readBankTextLength(test_.bankPath);
+    test_.bankTextLength = length.value_or(0);
+    if (test_.bankTextLength >= 1) return true;
+    showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);
     return false;
 }
 
 std::string TMainForm::readBankLists() {
-    auto lists = kx::readBankLists(bankPath, bankTextLength);
+    auto lists = kx::readBankLists(test_.bankPath, test_.bankTextLength);
     if (!lists) return {};
-    testList = std::move(lists->testList);
-    questionFileList = std::move(lists->questionFileList);
-    preTestFileList = std::move(lists->preTestFileList);
+    test_.testList = std::move(lists->testList);
+    test_.questionFileList = std::move(lists->questionFileList);
+    test_.preTestFileList = std::move(lists->preTestFileList);
     return std::move(lists->fileHeader);
 }

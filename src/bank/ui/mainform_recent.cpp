@@ -1,7 +1,7 @@
 // File > Open, the two recent-files lists and the Reopen submenu built from them.
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -8,11 +8,11 @@
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/privatefolder.h"
 #include "shell/ui/progresswindow.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
 #include "bank/datestamps.h"
@@ -46,13 +46,13 @@ constexpr size_t kMissingNamesShown = 10;
 } // namespace
 
 void TMainForm::askUserDetails() {
-    if (getTagInt(testList, "shouldUserEnterDetails", 0) != 1) {
+    if (getTagInt(test_.testList, "shouldUserEnterDetails", 0) != 1) {
         prepareTest();
         return;
     }
     TUserDetails* dialog = userDetailsDialog(*this);
-    dialog->setLabels({getTagValue(testList, "userEntryLabel1"), getTagValue(testList, "userEntryLabel2"),
-                       getTagValue(testList, "userEntryLabel3")});
+    dialog->setLabels({getTagValue(test_.testList, "userEntryLabel1"), getTagValue(test_.testList, "userEntryLabel2"),
+                       getTagValue(test_.testList, "userEntryLabel3")});
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -60,21 +60,21 @@ void TMainForm::askUserDetails() {
 
 void TMainForm::prepareTest() {
     startPending = false;
-    extractEmbeddedFiles(fileHeader);
-    lastQuestion = countPages(preTestFileList) - 1;
+    extractEmbeddedFiles(test_.fileHeader);
+    test_.lastQuestion = countPages(test_.preTestFileList) - 1;
 
-    const WindowSize size = windowSizeOfBank(questionFileList);
+    const WindowSize size = windowSizeOfBank(test_.questionFileList);
     if (!fitWindowToPages(size.width, size.height)) return;
     repaint();
 
-    if (lastQuestion < 0) {
+    if (test_.lastQuestion < 0) {
         startTest();
         return;
     }
-    runState = statePreTest;
+    setRunState(statePreTest);
     StartTestButton->move((clientSize().width() - StartTestButton->width()) / 2, StartTestButton->y());
     applyControlPanelLayout(*this, true, false);
-    resetQuestionSlider(*this, lastQuestion);
+    resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);
     applyFileMenuPermissions(*this);
     showQuestion(0);
@@ -88,34 +88,34 @@ void TMainForm::startTest() {
     // A resumed test keeps the stamps and the order it was given when it began.
     QuestionDraw draw;
     if (resumeLastQuestion) {
-        draw = {questionFileList, *resumeLastQuestion};
+        draw = {test_.questionFileList, *resumeLastQuestion};
     } else {
         const std::tm now = localNow();
-        testList = setTagValue(testList, "testStartDate", compactDateStamp(now));
-        testList = setTagValue(testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
+        test_.testList = setTagValue(test_.testList, "testStartDate", compactDateStamp(now));
+        test_.testList = setTagValue(test_.testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
 
         // The pool is the bank's question pages whatever the pre-test pages left in
         // lastQuestion, so banks with several pre-test pages start like the others.
-        draw = drawQuestions(questionFileList, getTagInt(testList, "NumberOfQuestions", 0),
-                             getTagInt(testList, "PresentInRandomOrder", 0) == 1, clockSeededRandom());
+        draw = drawQuestions(test_.questionFileList, getTagInt(test_.testList, "NumberOfQuestions", 0),
+                             getTagInt(test_.testList, "PresentInRandomOrder", 0) == 1, clockSeededRandom());
     }
     if (draw.lastQuestion < 0) {
-        sayMessage("x77");
-        Dialogs::warningOk(this, languageText(77));
-        runState = stateIdle;
+        sayMessage(spokenKey(LanguageText::NoQuestions));
+        Dialogs::warningOk(this, languageText(LanguageText::NoQuestions));
+        setRunState(stateIdle);
         resetQuestionSlider(*this, 0);
         questionSlider->setEnabled(false);
         clearPage();
         return;
     }
-    lastQuestion = draw.lastQuestion;
-    questionFileList = std::move(draw.questionFileList);
+    test_.lastQuestion = draw.lastQuestion;
+    test_.questionFileList = std::move(draw.questionFileList);
 
     repaint();
-    const bool exam = getTagInt(testList, "isExam", 0) == 1;
+    const bool exam = getTagInt(test_.testList, "isExam", 0) == 1;
     applyControlPanelLayout(*this, true, true);
     if (exam) {
-        runState = stateExam;
+        setRunState(stateExam);
         FileOpenItem->setEnabled(false);
         FileExitItem->setEnabled(false);
         for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
@@ -123,11 +123,11 @@ void TMainForm::startTest() {
         if (backCoverWindow) backCoverWindow->showCover();
         setMinimiseAllowed(false);
     } else {
-        runState = stateTest;
-        if (getTagInt(testList, "showBackgroundCover", 0) == 1 && backCoverWindow)
+        setRunState(stateTest);
+        if (getTagInt(test_.testList, "showBackgroundCover", 0) == 1 && backCoverWindow)
             backCoverWindow->showCover();
     }
-    resetQuestionSlider(*this, lastQuestion);
+    resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);
     applyFileMenuPermissions(*this);
     showQuestion(0);
@@ -135,8 +135,8 @@ void TMainForm::startTest() {
 
 void TMainForm::extractEmbeddedFiles(std::string header) {
     if (progressWindow) {
-        progressWindow->ProgressLabel->setText(languageText(80));
-        progressWindow->setWindowTitle(languageText(81));
+        progressWindow->ProgressLabel->setText(languageText(LanguageText::GettingReady));
+        progressWindow->setWindowTitle(languageText(LanguageText::PleaseWait));
         progressWindow->ProgressBar->setRange(0, 100);
         progressWindow->ProgressBar->setValue(0);
         QRect box = progressWindow->frameGeometry();
@@ -147,14 +147,14 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         paintPending();
     }
     cleanWorkFolder();
-    mediaNames.fill({});
-    mediaFiles.fill({});
+    test_.mediaNames.clear();
+    test_.mediaFiles.clear();
     // The temp folder may have become usable since start-up.
-    if (workFolder.empty())
-        workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
+    if (test_.workFolder.empty())
+        test_.workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
     // Without a private work folder there is nowhere safe to put the media; pages
     // then find none, and the candidate is told why.
-    if (workFolder.empty()) {
+    if (test_.workFolder.empty()) {
         if (progressWindow) progressWindow->hide();
         const std::filesystem::path folder = temporaryFolder();
         Dialogs::warningOk(this, namedText("HardenWorkFolderFailed") + '\n' + fromPath(folder) + '\n' +
@@ -162,7 +162,7 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         return;
     }
     if (progressWindow) {
-        progressWindow->ProgressLabel->setText(languageText(82));
+        progressWindow->ProgressLabel->setText(languageText(LanguageText::UnpackingMedia));
         paintPending();
     }
 
@@ -178,18 +178,19 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         }
     };
     const ExtractionResult result =
-        kx::extractEmbeddedFiles(bankPath, bankTextLength, header, workFolder, progress);
-    for (size_t c = 0; c < result.media.size() && c < mediaNames.size(); ++c) {
-        mediaNames[c] = result.media[c].name;
-        mediaFiles[c] = result.media[c].file;
+        kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, header, test_.workFolder, progress);
+    const size_t kept = std::min(result.media.size(), static_cast<size_t>(kMediaSlots));
+    for (size_t c = 0; c < kept; ++c) {
+        test_.mediaNames.push_back(result.media[c].name);
+        test_.mediaFiles.push_back(result.media[c].file);
     }
     if (progressWindow) progressWindow->hide();
     if (result.spaceNeeded > 0) {
         const QString megabytes = QString::number((result.spaceNeeded + (1 << 20) - 1) >> 20);
         Dialogs::warningOk(this,
-                           namedText("HardenWorkFolderFull").arg(megabytes) + '\n' + fromPath(workFolder));
+                           namedText("HardenWorkFolderFull").arg(megabytes) + '\n' + fromPath(test_.workFolder));
     } else if (result.overlapping) {
-        showLanguageMessage(78, 79, bankPath);
+        showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);
     } else if (!result.missing.empty()) {
         // Once per bank, naming the files the pages will miss.
         QString names;
@@ -205,8 +206,8 @@ bool TMainForm::fitWindowToPages(int width, int height) {
     const QSize desktop = desktopSize(this);
     const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
     if (desktop.width() < width + decoration.width() || desktop.height() < height + decoration.height()) {
-        sayMessage("x103");
-        Dialogs::plain(this, languageText(103));
+        sayMessage(spokenKey(LanguageText::ScreenTooSmall));
+        Dialogs::plain(this, languageText(LanguageText::ScreenTooSmall));
         return false;
     }
     setClientSize(width, height);

@@ -1,9 +1,9 @@
 #include "bank/ui/passworddialog.h"
 
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
@@ -71,9 +71,9 @@ void TPassword::PasswordEnterButtonClick() {
     // Another bank opened meanwhile closes this dialog; its try is void.
     if (!isVisible()) return;
 
-    const std::string expected = kx::getTagValue(mainForm->testList, "BankPassword");
+    const std::string expected = kx::getTagValue(mainForm->test().testList, "BankPassword");
     if (!passwordMatches(kx::toCp1252(BankPassword->text()), expected)) {
-        kx::Dialogs::plain(this, mainForm->languageText(99));
+        kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::WrongPassword));
         return;
     }
     accept();
@@ -81,8 +81,8 @@ void TPassword::PasswordEnterButtonClick() {
 }
 
 void TPassword::PasswordCancelButtonClick() {
-    mainForm->testList.clear();
-    mainForm->questionFileList.clear();
+    mainForm->test().testList.clear();
+    mainForm->test().questionFileList.clear();
     QDialog::reject();
 }
 

@@ -1,9 +1,9 @@
 #include "bank/ui/userdetailsdialog.h"
 
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "kxutils/markup.h"
 
@@ -86,22 +86,22 @@ void TUserDetails::EnterDetailsButtonClick() {
     for (size_t i = 0; i < details.size(); ++i) {
         details[i] = kx::trimControl(withoutMarkup(kx::toCp1252(edits[i]->text())));
         if (details[i].empty()) {
-            mainForm->sayMessage("x84");
-            kx::Dialogs::plain(this, mainForm->languageText(84));
+            mainForm->sayMessage(kx::spokenKey(kx::LanguageText::FillEveryBox));
+            kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::FillEveryBox));
             return;
         }
     }
     for (size_t i = 0; i < details.size(); ++i) {
-        mainForm->testList =
-            kx::setTagValue(mainForm->testList, "userDetails" + std::to_string(i + 1), details[i]);
+        mainForm->test().testList =
+            kx::setTagValue(mainForm->test().testList, "userDetails" + std::to_string(i + 1), details[i]);
     }
     accept();
     mainForm->prepareTest();
 }
 
 void TUserDetails::CancelButtonClick() {
-    mainForm->testList.clear();
-    mainForm->questionFileList.clear();
+    mainForm->test().testList.clear();
+    mainForm->test().questionFileList.clear();
     QDialog::reject();
 }
 

@@ -2,7 +2,7 @@
 
 #include "layers/answerrules.h"
 #include "layers/ui/pagehost.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "layers/ui/answerrefusal.h"
 
 #include "layers/ui/pagehost.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,8 +10,8 @@ namespace kx {
 
 void refuseAnswerChange(PageHost& host, QWidget* parent) {
     const QPointer<QWidget> window = parent ? parent->window() : nullptr;
-    host.sayMessage("x83");
-    Dialogs::plain(window, host.languageText(83));
+    host.sayMessage(spokenKey(LanguageText::AnswersFixed));
+    Dialogs::plain(window, host.languageText(LanguageText::AnswersFixed));
 }
 
 } // namespace kx

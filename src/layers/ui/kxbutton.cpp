@@ -191,7 +191,7 @@ void kxButton::connectEvents(PictureBox* control) {
     const std::weak_ptr<int> alive = alive_;
     control->onPress = [this, alive](QMouseEvent* event) {
         if (alive.expired()) return;
-        if (page_.host().runState() > 3) {
+        if (isFinished(page_.host().runState())) {
             // Modal: nothing of this layer may be touched after it.
             refuseAnswerChange(page_.host(), owner_);
             return;
@@ -199,12 +199,12 @@ void kxButton::connectEvents(PictureBox* control) {
         pressed(qRound(event->position().x()));
     };
     control->onMove = [this, alive](QMouseEvent* event) {
-        if (!alive.expired() && page_.host().runState() <= 3) moved(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState())) moved(qRound(event->position().x()));
     };
     control->onRelease = [this, alive](QMouseEvent* event, bool) {
         // The button answers wherever the pressed button is let go, as the
         // pointer stays captured by it.
-        if (!alive.expired() && page_.host().runState() <= 3) releasedAt(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState())) releasedAt(qRound(event->position().x()));
     };
 }
 
@@ -290,7 +290,7 @@ bool kxButton::isAnswerKey(QKeyEvent* event) const {
 bool kxButton::keyPressed(QKeyEvent* event) {
     if (!isAnswerKey(event)) return false;
     if (event->isAutoRepeat()) return true; // a held key answers once
-    if (page_.host().runState() > 3) {
+    if (isFinished(page_.host().runState())) {
         // Modal: nothing of this layer may be touched after it.
         refuseAnswerChange(page_.host(), owner_);
         return true;

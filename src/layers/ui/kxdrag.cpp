@@ -4,8 +4,8 @@
 #include "layers/ui/loadpicture.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
-#include "shell/ui/dialogs.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -137,7 +137,7 @@ QWidget* kxDrag::control() const {
 }
 
 bool kxDrag::finished() const {
-    return page_.host().runState() > 3;
+    return isFinished(page_.host().runState());
 }
 
 QPoint kxDrag::startPosition() const {
@@ -270,8 +270,8 @@ void kxDrag::refuseFinished() {
     PageHost& host = page_.host();
     QPointer<QWidget> parent = owner_ ? owner_->window() : nullptr;
     QTimer::singleShot(0, page_.canvas(), [&host, parent] {
-        host.sayMessage("x83");
-        Dialogs::plain(parent, host.languageText(83));
+        host.sayMessage(spokenKey(LanguageText::AnswersFixed));
+        Dialogs::plain(parent, host.languageText(LanguageText::AnswersFixed));
     });
 }
 

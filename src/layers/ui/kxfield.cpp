@@ -8,7 +8,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -159,7 +159,7 @@ bool kxField::keyPressed(QKeyEvent* event) {
         return true;
     }
     if (!isEditingKey(event)) return false;
-    if (page_.host().runState() > 3) {
+    if (isFinished(page_.host().runState())) {
         // Modal: nothing of this layer may be touched after it.
         refuseAnswerChange(page_.host(), owner_);
         return true;

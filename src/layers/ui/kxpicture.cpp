@@ -93,7 +93,7 @@ void kxPicture::connectEvents(PictureBox* control) {
 
 void kxPicture::clicked() {
     if (sound_ != "0") page_.host().playSoundFile(sound_);
-    if (page_.host().runState() == 1 && isStartTest()) {
+    if (isPreTest(page_.host().runState()) && isStartTest()) {
         for (PictureBox* control : {picture_.data(), overPicture_.data(), downPicture_.data()})
             if (control) control->hide();
         page_.host().requestStartTest();

@@ -38,7 +38,7 @@ void PageCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void PageCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (onBareMouseMove) onBareMouseMove();
+    emit bareMouseMoved();
     event->accept();
 }
 

@@ -11,6 +11,7 @@
 namespace kx {
 
 class PageCanvas : public QWidget {
+    Q_OBJECT
 public:
     explicit PageCanvas(QWidget* parent);
 
@@ -20,12 +21,14 @@ public:
     // Painter of the background, then the hook run after every paint.
     std::function<void(QPainter&)> paintBackground;
     std::function<void()> afterPaint;
-    // Mouse moved over the bare page.
-    std::function<void()> onBareMouseMove;
 
     // Raises every windowed child above the lightweight ones, keeping their
     // own order. Call after anything brought a lightweight control forward.
     void raiseWindowed();
+
+signals:
+    // The mouse moved over the bare page, off every layer.
+    void bareMouseMoved();
 
 protected:
     void paintEvent(QPaintEvent*) override;

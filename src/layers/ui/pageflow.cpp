@@ -15,7 +15,7 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
     PageHost& host = page.host();
 
     // After finishing, with a report to show, position 0 is the report.
-    const bool review = state.runState > 3 && state.resultsView != 0;
+    const bool review = isFinished(state.runState) && state.resultsView != 0;
     int index = position;
     if (review) {
         if (position == 0) {
@@ -29,12 +29,12 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
     host.hideResultsReports();
     if (index < 0 || index > state.lastQuestion) return;
 
-    if (state.runState == 2 || state.runState == 3)
+    if (isTakingTest(state.runState))
         page.collectAnswers(state.questionFileList, state.shownPage);
     page.clearSelections();
     state.shownPage = review ? position : index;
 
-    const std::string& list = state.runState == 1 ? state.preTestFileList : state.questionFileList;
+    const std::string& list = isPreTest(state.runState) ? state.preTestFileList : state.questionFileList;
     std::string questionFile = getTagValue(list, questionFileTag(index));
     page.clearPage();
     page.setCurrentPage(questionFile);
@@ -46,7 +46,7 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
 
     QWidget* startButton = host.startTestButton();
     if (startButton && startButton->isVisible()) startButton->raise();
-    if (startButton && index == state.lastQuestion && state.runState == 1 && !page.hasStartTestPicture()) {
+    if (startButton && index == state.lastQuestion && isPreTest(state.runState) && !page.hasStartTestPicture()) {
         highlightControl(startButton->geometry(), startButton->parentWidget());
         startButton->setEnabled(true);
         startButton->show();

@@ -2,6 +2,9 @@
 // tests use a small host of their own.
 #pragma once
 
+#include "kxutils/languagetext.h"
+#include "results/runstate.h"
+
 #include <QString>
 #include <span>
 #include <string>
@@ -14,8 +17,8 @@ class PageHost {
 public:
     virtual ~PageHost() = default;
 
-    // 0 idle, 1 pre-test pages, 2 test, 3 exam, 4 finished, 5 results.
-    virtual int runState() const = 0;
+    // Where the open test stands.
+    virtual RunState runState() const = 0;
     // State of the Subtitles option.
     virtual bool subtitlesOn() const = 0;
 
@@ -28,9 +31,9 @@ public:
     virtual void playSoundFile(const std::string& path) = 0;
     // Spoken message by key ("x83"), said when the matching text is shown.
     virtual void sayMessage(const std::string& key) = 0;
-    // Numbered language text n, and a named text of the player's own, as
+    // A numbered language text, and a named text of the player's own, as
     // widgets show them; empty when the language has none.
-    virtual QString languageText(int /*n*/) const { return {}; }
+    virtual QString languageText(LanguageText /*text*/) const { return {}; }
     virtual QString namedText(const std::string& /*name*/) const { return {}; }
 
     // A "starttest" picture was clicked: set startPending and repaint. The
@@ -56,10 +59,10 @@ public:
     // True while a message box of the player waits for an answer; layers of
     // a page cleared meanwhile are kept until it has closed.
     virtual bool messageBoxOpen() const { return false; }
-    // Media: the Auto Play option, language text n (Windows-1252) for the
+    // Media: the Auto Play option, a language text (Windows-1252) for the
     // notes a failed movie leaves, and the page record after such a note.
     virtual bool autoPlayOn() const { return true; }
-    virtual std::string rawLanguageText(int n) const { return {}; }
+    virtual std::string rawLanguageText(LanguageText text) const { return {}; }
     virtual void currentPageChanged(const std::string& page) {}
     // The candidate changed an answer on the page (a button, a true/false
     // choice, a drop), or typed into a field; the window journals the test.

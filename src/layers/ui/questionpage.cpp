@@ -55,7 +55,7 @@ QuestionPage::QuestionPage(PageHost& host, QWidget* parent)
         if (backgroundLayer_) backgroundLayer_->paint(painter);
     };
     canvas_->afterPaint = [this] { host_.pagePainted(); };
-    canvas_->onBareMouseMove = [this] { hideHoverImages(); };
+    QObject::connect(canvas_, &PageCanvas::bareMouseMoved, canvas_, [this] { hideHoverImages(); });
 }
 
 QuestionPage::~QuestionPage() {
@@ -90,7 +90,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     ++generation_;
     currentPage_ = questionFile;
     BlockWalk text(questionFile);
-    const int runState = host_.runState();
+    const RunState runState = host_.runState();
     raiseDeferred_ = true;
 
     if (!backgroundLayer_) backgroundLayer_ = std::make_unique<kxBackground>(canvas_, *this);
@@ -102,7 +102,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     for (auto& list : taken_)
         list.clear();
     size_t buttonCursor = 0, fieldCursor = 0, dragCursor = 0;
-    if (runState != 1) {
+    if (!isPreTest(runState)) {
         for (int i = 0; i < kLayerSlots; ++i) {
             const std::string block = takeFirstBlock(text, "kxButton");
             const bool made = block.size() >= kMinAnswerLength && addButtonLayer(block);
@@ -138,7 +138,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
             if (layer) layer->show(d, "0", canvas_);
     }
 
-    if (runState != 1) {
+    if (!isPreTest(runState)) {
         for (int i = 0; i < kLayerSlots; ++i) {
             const std::string block = takeFirstBlock(text, "kxField");
             const bool made = block.size() >= kMinLoopLength && addFieldLayer(block);
@@ -166,9 +166,9 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     }
     raiseDeferred_ = false;
     raiseWindowed();
-    if (runState == 1) makeStartPicturesPressable();
+    if (isPreTest(runState)) makeStartPicturesPressable();
 
-    if (runState > 3) host_.markPage();
+    if (isFinished(runState)) host_.markPage();
 }
 
 void QuestionPage::clearPage() {

@@ -15,8 +15,6 @@
 namespace kx {
 namespace {
 
-constexpr int kFlashNote = 86;
-constexpr int kMovieNote = 87;
 
 std::string lowerExtensionOf(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
@@ -64,7 +62,7 @@ void kxVideo::show(std::string_view feedbackId) {
         if (extension == ".swf") {
             closeMovie();
             // No Flash player exists here: the panel stays empty.
-            if (!flashAvailable_) recordFailure(kFlashNote);
+            if (!flashAvailable_) recordFailure(LanguageText::FlashNotAvailable);
         } else if (!movie_) {
             if (!pendingOpen_) {
                 pendingOpen_ = std::make_unique<QObject>();
@@ -102,13 +100,13 @@ void kxVideo::startIfDue(std::string_view feedbackId) {
 void kxVideo::movieFailed(uint64_t shownOnPage) {
     release();
     // A page left since the movie was shown keeps no note of it.
-    if (page_.generation() == shownOnPage) recordFailure(kMovieNote);
+    if (page_.generation() == shownOnPage) recordFailure(LanguageText::MovieCannotPlay);
 }
 
-void kxVideo::recordFailure(int textNumber) {
-    std::string name = page_.host().rawLanguageText(85);
+void kxVideo::recordFailure(kx::LanguageText note) {
+    std::string name = page_.host().rawLanguageText(LanguageText::MediaNote);
     if (name.empty()) name = "mediaNote";
-    page_.recordPageNote(name, page_.host().rawLanguageText(textNumber));
+    page_.recordPageNote(name, page_.host().rawLanguageText(note));
 }
 
 void kxVideo::closeMovie() {

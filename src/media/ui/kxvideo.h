@@ -4,6 +4,8 @@
 // in the page record, so the failure is kept with the candidate's answers.
 #pragma once
 
+#include "kxutils/languagetext.h"
+
 #include "layers/ui/answerlayers.h"
 #include "media/ui/movieplayer.h"
 
@@ -34,7 +36,7 @@ private:
     void closeMovie();
     void movieFailed(uint64_t shownOnPage);
     // Language text 86 or 87 under the entry named by text 85.
-    void recordFailure(int textNumber);
+    void recordFailure(kx::LanguageText note);
 
     QPointer<QFrame> panel_;
     QPointer<MoviePlayer> movie_;

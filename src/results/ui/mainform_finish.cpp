@@ -7,9 +7,9 @@
 #include "results/ui/reportview.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "bank/datestamps.h"
 #include "kxutils/markup.h"
@@ -32,36 +32,25 @@ using namespace kx;
 
 namespace {
 
-TestState testStateOf(const TMainForm& form) {
-    TestState state;
-    state.testList = form.testList;
-    state.questionFileList = form.questionFileList;
-    state.preTestFileList = form.preTestFileList;
-    state.lastQuestion = form.lastQuestion;
-    state.runState = static_cast<RunState>(static_cast<int>(form.runState));
-    state.bankPath = form.bankPath;
-    return state;
-}
-
 // What identifies the running test, to tell whether it is still the one the
 // confirmation was asked for.
 std::string testIdentity(const TMainForm& form) {
-    return form.bankPath.string() + '\n' + getTagValue(form.testList, "testStartDate") + '\n' +
-           std::to_string(form.runState);
+    return form.test().bankPath.string() + '\n' + getTagValue(form.test().testList, "testStartDate") + '\n' +
+           std::to_string(form.test().runState);
 }
 
 } // namespace
 
 void TMainForm::FinishButtonClick() {
-    if (runState != stateTest && runState != stateExam) return;
+    if (test_.runState != stateTest && test_.runState != stateExam) return;
     if (finishAsking) return;
     // A test finished before a crash was confirmed then and keeps its end stamps.
     const bool resumed = std::exchange(finishResumed, false);
     if (!resumed) {
         const std::string asked = testIdentity(*this);
-        sayMessage("x23");
+        sayMessage(spokenKey(LanguageText::ConfirmFinish));
         finishAsking = true;
-        const bool confirmed = Dialogs::warningYesNo(this, languageText(23));
+        const bool confirmed = Dialogs::warningYesNo(this, languageText(LanguageText::ConfirmFinish));
         finishAsking = false;
         // Whatever arrived while the box waited (another bank, a results file) wins over a late Yes.
         if (!confirmed || testIdentity(*this) != asked) return;
@@ -85,46 +74,46 @@ void TMainForm::FinishButtonClick() {
 
     if (!resumed) {
         const std::tm now = localNow();
-        testList = setTagValue(testList, "testEndDate", compactDateStamp(now));
-        testList = setTagValue(testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
+        test_.testList = setTagValue(test_.testList, "testEndDate", compactDateStamp(now));
+        test_.testList = setTagValue(test_.testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
     }
 
-    const FinishResult result = scoreTest(testStateOf(*this));
-    const Reports reports = buildReports(result, testList, ReportTexts(languageTexts));
+    const FinishResult result = scoreTest(test_);
+    const Reports reports = buildReports(result, test_.testList, ReportTexts(languageTexts));
     if (!detailedReport) detailedReport = createReportControl(pageArea, "detailedReport");
     if (!summaryReport) summaryReport = createReportControl(pageArea, "summaryReport");
     fillReport(detailedReport, richTextOf(reports.detailed));
     fillReport(summaryReport, richTextOf(reports.summary));
 
     // Position 0 without showing anything: the page counts as on screen already.
-    shownPage = 0;
+    test_.shownPage = 0;
     questionSlider->setValue(0);
-    shownPage = -1;
+    test_.shownPage = -1;
 
-    resultsView = resultsViewFor(testList);
-    runState = stateFinished;
+    test_.resultsView = resultsViewFor(test_.testList);
+    setRunState(stateFinished);
     writeJournal(); // finished but not saved yet: the results must survive a crash too
     if (backCoverWindow) backCoverWindow->hide();
     questionSlider->setEnabled(false);
     applyResultsView();
 
-    const bool paging = getTagInt(testList, "allowFinishedQuestionViewing", 0) != 0;
-    if (resultsView == 0 && !paging) showLanguageMessage(53, 54);
+    const bool paging = getTagInt(test_.testList, "allowFinishedQuestionViewing", 0) != 0;
+    if (test_.resultsView == 0 && !paging) showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedNothingShown);
 
-    if (!resultsFolder.empty()) {
+    if (!test_.resultsFolder.empty()) {
         const std::filesystem::path path = automaticResultsPath();
         // With no free name, writing onto the folder itself fails and says so, naming it.
-        saveResultsFile(path.empty() ? resultsFolder : path);
-        resultsFolder.clear();
+        saveResultsFile(path.empty() ? test_.resultsFolder : path);
+        test_.resultsFolder.clear();
     }
 
     // The slider stays off until the automatic save is done; the phase table
     // says what the finished test offers.
     applyPanelPhase();
     if (paging) {
-        if (resultsView != 0) questionSlider->setMaximum(lastQuestion + 1);
-        if (resultsView == 0) showQuestion(0);
-        showLanguageMessage(53, 55);
+        if (test_.resultsView != 0) questionSlider->setMaximum(test_.lastQuestion + 1);
+        if (test_.resultsView == 0) showQuestion(0);
+        showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedLookThrough);
         highlightControl(questionSlider->geometry(), ControlPanel);
     }
 }
@@ -139,5 +128,5 @@ std::filesystem::path TMainForm::automaticResultsPath() const {
                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() +
                std::to_string(draw(random)) + ".kxr";
     };
-    return freshResultsPath(resultsFolder, name).value_or(std::filesystem::path());
+    return freshResultsPath(test_.resultsFolder, name).value_or(std::filesystem::path());
 }

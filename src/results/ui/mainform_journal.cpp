@@ -2,9 +2,9 @@
 // journal writer after every page change and answer change, and opening a
 // bank with an unfinished test of it offers to carry on with it.
 #include "results/ui/journalstore.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
 #include "bank/windowsize.h"
@@ -28,8 +28,8 @@ namespace {
 // loses at most the last second of typing.
 constexpr int kTypingQuietMs = 1000;
 
-bool journalled(int state) {
-    return state == stateTest || state == stateExam || state == stateFinished;
+bool journalled(RunState state) {
+    return isTakingTest(state) || state == stateFinished;
 }
 
 JournalStore& storeOf(TMainForm& form) {
@@ -45,29 +45,29 @@ JournalStore& storeOf(TMainForm& form) {
 } // namespace
 
 void TMainForm::writeJournal() {
-    if (!journalled(runState) || getTagInt(testList, "questionPreview", 0) == 1) return;
+    if (!journalled(test_.runState) || getTagInt(test_.testList, "questionPreview", 0) == 1) return;
     if (journalTimer) journalTimer->stop();
     JournalRecord record;
-    record.questionFileList = questionFileList;
+    record.questionFileList = test_.questionFileList;
     // Answers are fixed once the test is finished; before that the page on
     // screen holds the newest ones. They go into the snapshot only: the
     // window's own list changes on page changes, as it always did.
-    if (runState != stateFinished) {
-        page().setCurrentPage(currentPage);
-        page().collectAnswers(record.questionFileList, shownPage);
-        page().setCurrentPage(currentPage);
+    if (test_.runState != stateFinished) {
+        page().setCurrentPage(test_.currentPage);
+        page().collectAnswers(record.questionFileList, test_.shownPage);
+        page().setCurrentPage(test_.currentPage);
     }
-    record.bankPath = JournalStore::normalisedBankPath(bankPath.string());
+    record.bankPath = JournalStore::normalisedBankPath(test_.bankPath.string());
     if (journalBank) record.bank = *journalBank;
-    record.testList = testList;
-    record.shownPage = shownPage;
-    record.lastQuestion = lastQuestion;
-    record.runState = static_cast<RunState>(static_cast<int>(runState));
+    record.testList = test_.testList;
+    record.shownPage = test_.shownPage;
+    record.lastQuestion = test_.lastQuestion;
+    record.runState = static_cast<RunState>(static_cast<int>(test_.runState));
     storeOf(*this).write(std::move(record));
 }
 
 void TMainForm::answerChanged() {
-    if (!journalled(runState)) return;
+    if (!journalled(test_.runState)) return;
     if (!journalTimer) {
         journalTimer = new QTimer(this);
         journalTimer->setSingleShot(true);
@@ -79,7 +79,7 @@ void TMainForm::answerChanged() {
 }
 
 void TMainForm::answerTyped() {
-    if (!journalled(runState)) return;
+    if (!journalled(test_.runState)) return;
     if (journalTimer && journalTimer->isActive() && journalTimer->interval() == 0)
         return; // written at once anyway
     answerChanged();
@@ -88,13 +88,13 @@ void TMainForm::answerTyped() {
 
 void TMainForm::removeJournal() {
     if (journalTimer) journalTimer->stop();
-    if (bankPath.empty()) return;
-    storeOf(*this).remove(bankPath.string());
+    if (test_.bankPath.empty()) return;
+    storeOf(*this).remove(test_.bankPath.string());
 }
 
 bool TMainForm::offerResume() {
-    journalBank = bankIdentityOf(bankPath, bankTextLength);
-    if (getTagInt(testList, "questionPreview", 0) == 1) return false;
+    journalBank = bankIdentityOf(test_.bankPath, test_.bankTextLength);
+    if (getTagInt(test_.testList, "questionPreview", 0) == 1) return false;
     JournalStore& store = storeOf(*this);
     if (!store.usable()) {
         // Once per run, before the first test: its answers live only in memory.
@@ -107,7 +107,7 @@ bool TMainForm::offerResume() {
         }
         return false;
     }
-    const std::string bank = bankPath.string();
+    const std::string bank = test_.bankPath.string();
     const JournalRead found = store.read(bank);
     const auto tell = [this](const std::string& name, const std::filesystem::path& file) {
         sayMessage("x" + name);
@@ -152,7 +152,7 @@ bool TMainForm::offerResume() {
     // In CD mode unsaved results go to the results folder without a question,
     // as the finish does; at a plain start the candidate may have asked for them already.
     const bool asked = finished && unsavedResultsAccepted == JournalStore::normalisedBankPath(bank);
-    if ((!finished || resultsFolder.empty()) && !asked) {
+    if ((!finished || test_.resultsFolder.empty()) && !asked) {
         const std::string question = finished ? "JournalFinished" : "JournalResume";
         qCInfo(lcJournal).noquote() << "journal offered:" << QString::fromStdString(question);
         sayMessage("x" + question);
@@ -160,7 +160,7 @@ bool TMainForm::offerResume() {
         const bool yes = Dialogs::warningYesNo(this, namedText(question).arg(started));
         // Another bank or results file opened while the box waited wins over
         // the late answer; this opening ends here and the journal stays.
-        if (bankPath.string() != bank || runState != stateIdle || journalBank != record.bank) return true;
+        if (test_.bankPath.string() != bank || test_.runState != stateIdle || journalBank != record.bank) return true;
         if (!yes) {
             store.discard(bank); // the fresh test's journal takes its place
             return false;
@@ -171,7 +171,7 @@ bool TMainForm::offerResume() {
 }
 
 void TMainForm::offerUnsavedResults() {
-    if (!bankPath.empty() || runState != stateIdle) return;
+    if (!test_.bankPath.empty() || test_.runState != stateIdle) return;
     JournalStore& store = storeOf(*this);
     for (const JournalRead& found : store.readAll()) {
         const JournalRecord& record = *found.record;
@@ -189,7 +189,7 @@ void TMainForm::offerUnsavedResults() {
                       .arg(fromPath(bank.filename()), toDisplayText(stamp),
                            fromPath(std::filesystem::path(found.file.string() + ".discarded"))));
         // A bank or results file handed over while the box waited wins.
-        if (!bankPath.empty() || runState != stateIdle) return;
+        if (!test_.bankPath.empty() || test_.runState != stateIdle) return;
         if (!yes) {
             store.discard(record.bankPath); // kept aside, not offered again
             continue;
@@ -203,19 +203,19 @@ void TMainForm::offerUnsavedResults() {
 
 void TMainForm::resumeTest(const JournalRecord& record) {
     startPending = false;
-    extractEmbeddedFiles(fileHeader);
-    const WindowSize size = windowSizeOfBank(questionFileList);
+    extractEmbeddedFiles(test_.fileHeader);
+    const WindowSize size = windowSizeOfBank(test_.questionFileList);
     if (!fitWindowToPages(size.width, size.height)) return;
     repaint();
 
     // The password and the details were given when the test began; the
     // journal brings back the details, the stamps and the drawn order.
-    testList = record.testList;
-    questionFileList = record.questionFileList;
+    test_.testList = record.testList;
+    test_.questionFileList = record.questionFileList;
     resumeLastQuestion = record.lastQuestion;
     startTest();
     resumeLastQuestion.reset();
-    if (runState != stateTest && runState != stateExam) return;
+    if (test_.runState != stateTest && test_.runState != stateExam) return;
     if (record.runState == stateFinished) {
         // Scored and shown again from the journal's answers and stamps, without asking.
         finishResumed = true;
@@ -223,5 +223,5 @@ void TMainForm::resumeTest(const JournalRecord& record) {
         finishResumed = false;
         return;
     }
-    questionSlider->setValue(std::clamp(record.shownPage, 0, lastQuestion));
+    questionSlider->setValue(std::clamp(record.shownPage, 0, test_.lastQuestion));
 }

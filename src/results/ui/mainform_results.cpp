@@ -4,10 +4,10 @@
 #include "bank/ui/controlpanel.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
 #include "bank/windowsize.h"
@@ -48,11 +48,11 @@ std::string rtfOf(const QTextEdit* report) {
 
 void TMainForm::showResultsReport() {
     QTextEdit* chosen = nullptr;
-    if (resultsView == 1) {
+    if (test_.resultsView == 1) {
         chosen = summaryReport;
-    } else if (resultsView == 2) {
+    } else if (test_.resultsView == 2) {
         chosen = detailedReport;
-    } else if (resultsView == 3 || resultsView == 4) {
+    } else if (test_.resultsView == 3 || test_.resultsView == 4) {
         chosen = ResultsSummary1->isChecked() ? summaryReport : detailedReport;
     }
     for (QTextEdit* report : {summaryReport, detailedReport})
@@ -68,14 +68,14 @@ void TMainForm::hideResultsReports() {
 }
 
 void TMainForm::applyResultsView() {
-    const bool both = resultsView == 3 || resultsView == 4;
-    if (resultsView == 0 || resultsView == 1) dropReport(detailedReport);
-    if (resultsView == 0 || resultsView == 2) dropReport(summaryReport);
+    const bool both = test_.resultsView == 3 || test_.resultsView == 4;
+    if (test_.resultsView == 0 || test_.resultsView == 1) dropReport(detailedReport);
+    if (test_.resultsView == 0 || test_.resultsView == 2) dropReport(summaryReport);
     ResultsSummary1->setEnabled(both);
     DetailedResults1->setEnabled(both);
-    ResultsSummary1->setChecked(resultsView == 3);
-    DetailedResults1->setChecked(resultsView == 4);
-    if (resultsView != 0) showResultsReport();
+    ResultsSummary1->setChecked(test_.resultsView == 3);
+    DetailedResults1->setChecked(test_.resultsView == 4);
+    if (test_.resultsView != 0) showResultsReport();
 }
 
 void TMainForm::ResultsToggle(QAction* sender) {
@@ -100,8 +100,8 @@ void TMainForm::loadRichText(const std::string& detailedRtf, const std::string& 
 }
 
 bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
-    const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), bankPath, testList,
-                                             questionFileList, path);
+    const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), test_.bankPath, test_.testList,
+                                             test_.questionFileList, path);
     std::string reason;
     if (!writeResultsFile(file, path, &reason)) {
         // Not saved: the run state stays as it was, so closing still warns about unsaved results.
@@ -114,14 +114,14 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
         Dialogs::warningOk(this, text);
         return false;
     }
-    if (runState == stateFinished) removeJournal(); // saved: nothing of the test can be lost now
-    runState = stateResults;
+    if (test_.runState == stateFinished) removeJournal(); // saved: nothing of the test can be lost now
+    setRunState(stateResults);
     return true;
 }
 
 void TMainForm::SaveResults1Click() {
-    if (runState <= stateExam) {
-        showLanguageMessage(21, 22);
+    if (!isFinished(test_.runState)) {
+        showLanguageMessage(LanguageText::SaveResultsCaption, LanguageText::NoResultsToSave);
         return;
     }
     const QString chosen = Dialogs::saveFileName(this, SaveDialog->title, SaveDialog->initialFolder,
@@ -146,18 +146,20 @@ void TMainForm::Print1Click() {
 void TMainForm::openResultsFile(const std::filesystem::path& path) {
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) {
-        showLanguageMessage(56, 57);
+        showLanguageMessage(LanguageText::ResultsNotFoundCaption, LanguageText::ResultsNotFound);
         return;
     }
     autoPlay = 0;
     AutoPlay->setChecked(false);
-    if (runState == stateExam) {
-        showLanguageMessage(58, 59);
+    if (test_.runState == stateExam) {
+        showLanguageMessage(LanguageText::ExamInProgressCaption, LanguageText::ResultsDuringExam);
         return;
     }
-    if (runState == statePreTest || runState == stateTest || runState == stateFinished) {
-        const int question = runState == statePreTest ? 60 : runState == stateTest ? 61 : 62;
-        sayMessage("x" + std::to_string(question));
+    if (test_.runState == statePreTest || test_.runState == stateTest || test_.runState == stateFinished) {
+        const LanguageText question = test_.runState == statePreTest ? LanguageText::ResultsOverPreTest
+                                      : test_.runState == stateTest  ? LanguageText::ResultsOverTest
+                                                                     : LanguageText::ResultsOverUnsaved;
+        sayMessage(spokenKey(question));
         if (!Dialogs::warningYesNo(this, languageText(question))) return;
         removeJournal(); // the candidate chose to leave that test
     }
@@ -170,69 +172,69 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
     questionSlider->setEnabled(false);
     AutoPlay->setEnabled(true);
     setMinimiseAllowed(true);
-    mediaNames.fill({});
-    mediaFiles.fill({});
-    testList.clear();
-    questionFileList.clear();
-    preTestFileList.clear();
-    currentPage.clear();
+    test_.mediaNames.clear();
+    test_.mediaFiles.clear();
+    test_.testList.clear();
+    test_.questionFileList.clear();
+    test_.preTestFileList.clear();
+    test_.currentPage.clear();
     clearPage();
-    shownPage = -1;
-    lastQuestion = 0;
-    runState = stateResults;
+    test_.shownPage = -1;
+    test_.lastQuestion = 0;
+    setRunState(stateResults);
 
     const std::string text = readKxFile(path);
     if (getTagInt(text, "version", 0) >= 2) {
-        showLanguageMessage(63, 64);
+        showLanguageMessage(LanguageText::NewerVersionCaption, LanguageText::NewerVersion);
         return;
     }
     const ResultsFile results = decodeResultsFile(text);
-    testList = results.testSettings;
+    test_.testList = results.testSettings;
     addRecentFile(path);
 
-    resultsView = resultsViewFor(testList);
-    const bool paging = getTagInt(testList, "allowFinishedQuestionViewing", 0) != 0;
-    if (resultsView == 0 && !paging) {
+    test_.resultsView = resultsViewFor(test_.testList);
+    const bool paging = getTagInt(test_.testList, "allowFinishedQuestionViewing", 0) != 0;
+    if (test_.resultsView == 0 && !paging) {
         dropReport(detailedReport);
         dropReport(summaryReport);
-        showLanguageMessage(67, 68);
+        showLanguageMessage(LanguageText::NothingToShowCaption, LanguageText::NothingToShow);
         return;
     }
     // Reports of an earlier test must not show through when this file lacks one.
     dropReport(detailedReport);
     dropReport(summaryReport);
-    if (resultsView > 0) loadRichText(results.detailedRtf, results.summaryRtf);
+    if (test_.resultsView > 0) loadRichText(results.detailedRtf, results.summaryRtf);
     applyResultsView();
     applyFileMenuPermissions(*this);
     if (!paging) return;
 
-    const std::string settings = testList;
+    const std::string settings = test_.testList;
     bool bankFound = false;
     if (const auto bank = locateResultsBank(results, path)) {
-        bankPath = *bank;
+        test_.bankPath = *bank;
         if (!readBankTextLength()) return;
-        fileHeader = readBankLists();
-        if (fileHeader.size() < 5) return;
-        extractEmbeddedFiles(fileHeader);
+        test_.fileHeader = readBankLists();
+        if (test_.fileHeader.size() < 5) return;
+        extractEmbeddedFiles(test_.fileHeader);
         bankFound = true;
     } else {
-        sayMessage("x70");
-        Dialogs::plain(this, languageText(70));
+        sayMessage(spokenKey(LanguageText::ResultsBankMissing));
+        Dialogs::plain(this, languageText(LanguageText::ResultsBankMissing));
     }
     // The results' own settings, not the bank's as it is now, say what may be seen.
-    testList = settings;
-    questionFileList = results.qList;
+    test_.testList = settings;
+    test_.questionFileList = results.qList;
 
-    const WindowSize size = windowSizeOfBank(questionFileList);
+    const WindowSize size = windowSizeOfBank(test_.questionFileList);
     if (!fitWindowToPages(size.width, size.height)) return;
-    lastQuestion = countPages(questionFileList) - 1;
+    test_.lastQuestion = countPages(test_.questionFileList) - 1;
     applyControlPanelLayout(*this, false, false);
     if (!bankFound) {
-        if (resultsView > 0) showResultsReport();
+        if (test_.resultsView > 0) showResultsReport();
         return;
     }
-    resetQuestionSlider(*this, resultsView > 0 ? lastQuestion + 1 : lastQuestion);
-    if (resultsView > 0) {
+    resetQuestionSlider(*this, test_.resultsView > 0 ? test_.lastQuestion + 1 : test_.lastQuestion);
+    if (test_.resultsView > 0) {
         showResultsReport();
     } else {
         showQuestion(0);

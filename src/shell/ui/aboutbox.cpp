@@ -1,7 +1,7 @@
 #include "shell/ui/aboutbox.h"
 
 #include "layers/ui/loadpicture.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "shell/dialogfilter.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/privatefolder.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,11 +100,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialog->filter = QStringLiteral("Kexel Results|*.kxr");
     SaveDialog->defaultSuffix = QStringLiteral("kxr");
 
-    runState.changed = [this](int state) { screenSaver.setInhibited(runStateKeepsScreenAwake(state)); };
+    // The screen saver stays away while the candidate reads or answers.
+    test_.lastQuestion = 0;
+    connect(this, &TMainForm::runStateChanged, this,
+            [this](RunState state) { screenSaver.setInhibited(isBankInUse(state)); });
 
     // The work folder is private to this user: media of a bank under test must not be readable or
     // replaceable by others.
-    workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
+    test_.workFolder = ensurePrivateFolder(temporaryFolder(), "res376kx-" + std::to_string(::geteuid()));
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setClientSize(kStartClientWidth, kStartClientHeight);
@@ -294,4 +297,9 @@ void TMainForm::setMinimiseAllowed(bool allowed) {
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
     if (wasVisible) show();
+}
+
+void TMainForm::setRunState(RunState state) {
+    test_.runState = state;
+    emit runStateChanged(state);
 }

@@ -14,10 +14,12 @@
 //   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
 
+#include "kxutils/languagetext.h"
 #include "media/ui/soundplayer.h"
 #include "media/ui/speechvoice.h"
 #include "results/journal.h"
-#include "shell/runstate.h"
+#include "results/teststate.h"
+#include "results/runstate.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
 #include "shell/ui/settings.h"
@@ -60,22 +62,6 @@ inline constexpr int kControlPanelHeight = 27;
 inline constexpr int kStartClientWidth = 632;
 inline constexpr int kStartClientHeight = 434;
 
-// An int that tells its owner whenever it is assigned, so the run state can
-// drive things like the screen saver without every caller remembering to.
-class RunStateValue {
-public:
-    RunStateValue& operator=(int state) {
-        value = state;
-        if (changed) changed(state);
-        return *this;
-    }
-    operator int() const { return value; }
-    std::function<void(int)> changed;
-
-private:
-    int value = stateIdle;
-};
-
 // Title, filter and folder of the Open or Save dialog; language files address
 // them by name like controls ("OpenDialog Title ...", "SaveDialog Filter ...").
 class FileDialogSettings : public QObject {
@@ -107,25 +93,17 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- State of the open bank and its test --------------------------------
-    kx::RunStateValue runState;
-    int resultsView = 0;
-    int shownPage = -1;
-    int lastQuestion = 0;
-    std::string currentPage;
-    std::string testList;
-    std::string questionFileList;
-    std::string preTestFileList;
-    std::string fileHeader;
-    std::filesystem::path bankPath;
-    int64_t bankTextLength = 0;
-    std::filesystem::path workFolder;
-    std::filesystem::path resultsFolder;
+    // ---- The open bank and its test ------------------------------------------
+    // The window shows the test; the test itself is a plain value that the
+    // flows, scoring, results files and the journal share.
+    const kx::TestState& test() const { return test_; }
+    kx::TestState& test() { return test_; }
+    // Every change of the run state goes through here, so that whoever listens
+    // (the screen saver, the panel) hears of it.
+    void setRunState(kx::RunState state);
     int autoPlay = 1;
     bool flashAvailable = false;
     bool startPending = false;
-    std::array<std::string, kx::kMediaSlots> mediaNames;
-    std::array<std::string, kx::kMediaSlots> mediaFiles;
 
     // ---- Language ------------------------------------------------------------
     std::array<std::string, 120> languageTexts; // Windows-1252, CR LF line breaks
@@ -238,6 +216,7 @@ public:
     void LanguageSelection(QAction* sender);
     // Language text n for a widget (line breaks as widgets show them).
     QString languageText(int n) const;
+    QString languageText(kx::LanguageText text) const { return languageText(kx::textNumber(text)); }
     // A named text of the language file (see namedTexts); empty when missing.
     QString namedText(const std::string& name) const;
 
@@ -258,9 +237,10 @@ public:
     void TellMeClick();
     void hintChanged(const QString& hint);
     // Message window with language texts caption and body, after saying "x" + body.
-    void showLanguageMessage(int captionText, int bodyText);
+    void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body);
     // The same about a file: its name (not its folder) on a line of its own under the text.
-    void showLanguageMessage(int captionText, int bodyText, const std::filesystem::path& file);
+    void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body,
+                             const std::filesystem::path& file);
     // Speech where no recording exists, and Read Page Aloud (Options menu).
     kx::SpeechVoice speech;
     QAction* ReadPageAloud1 = nullptr;
@@ -354,6 +334,9 @@ public:
     // Tab order: the page's answer items in file order, then the panel.
     void setTabChain();
 
+signals:
+    void runStateChanged(kx::RunState state);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -370,6 +353,7 @@ private:
     void createPage();
     void setUpPanelKeys();
 
+    kx::TestState test_;
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;

@@ -4,7 +4,7 @@
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
@@ -180,16 +180,15 @@ void TMainForm::hintChanged(const QString& hint) {
     }
 }
 
-void TMainForm::showLanguageMessage(int captionText, int bodyText) {
-    sayMessage("x" + std::to_string(bodyText));
-    if (messageForm) messageForm->ShowMessageForm(languageText(captionText), languageText(bodyText));
+void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body) {
+    sayMessage(spokenKey(body));
+    if (messageForm) messageForm->ShowMessageForm(languageText(caption), languageText(body));
 }
 
-void TMainForm::showLanguageMessage(int captionText, int bodyText, const std::filesystem::path& file) {
-    sayMessage("x" + std::to_string(bodyText));
+void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body, const std::filesystem::path& file) {
+    sayMessage(spokenKey(body));
     if (messageForm)
-        messageForm->ShowMessageForm(languageText(captionText),
-                                     languageText(bodyText) + '\n' + fromPath(file.filename()));
+        messageForm->ShowMessageForm(languageText(caption), languageText(body) + '\n' + fromPath(file.filename()));
 }
 
 void TMainForm::installApplicationHandlers() {

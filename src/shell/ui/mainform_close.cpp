@@ -1,6 +1,6 @@
 // Closing the main window: the run state decides whether it may close; the
 // work folder is emptied on the way out.
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/privatefolder.h"
@@ -13,18 +13,18 @@
 using namespace kx;
 
 bool TMainForm::FormCloseQuery() {
-    if (getTagInt(testList, "questionPreview", 0) == 1) return true;
-    switch (runState) {
+    if (getTagInt(test_.testList, "questionPreview", 0) == 1) return true;
+    switch (test_.runState) {
     case stateExam:
-        showLanguageMessage(15, 16);
+        showLanguageMessage(LanguageText::CloseDuringExamCaption, LanguageText::CloseDuringExam);
         return false;
     case stateTest:
-        sayMessage("x17");
-        return Dialogs::warningYesNo(this, languageText(17));
+        sayMessage(spokenKey(LanguageText::CloseDuringTest));
+        return Dialogs::warningYesNo(this, languageText(LanguageText::CloseDuringTest));
     case stateFinished:
-        if (getTagInt(testList, "allowSaving", 0) != 1) return true;
-        sayMessage("x18");
-        return Dialogs::warningYesNo(this, languageText(18));
+        if (getTagInt(test_.testList, "allowSaving", 0) != 1) return true;
+        sayMessage(spokenKey(LanguageText::CloseUnsavedResults));
+        return Dialogs::warningYesNo(this, languageText(LanguageText::CloseUnsavedResults));
     default:
         return true;
     }
@@ -32,7 +32,7 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormClose() {
     // Closing was confirmed (or nothing was left to save): the journal has done its work.
-    if (runState == stateTest || runState == stateFinished) removeJournal();
+    if (test_.runState == stateTest || test_.runState == stateFinished) removeJournal();
     clearPage();
     soundPlayer.stop();
     soundPlayer.close();
@@ -53,5 +53,5 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::cleanWorkFolder() {
-    if (!workFolder.empty()) emptyFolder(workFolder);
+    if (!test_.workFolder.empty()) emptyFolder(test_.workFolder);
 }

@@ -98,7 +98,7 @@ void TMainForm::CheatButtonMouseUp() {
 void TMainForm::MarkButClick() {
     // A Cheat key still held shows nothing once the page is marked.
     if (questionPage->cheating()) CheatButton->setDown(false);
-    questionPage->markPage(getTagValue(testList, "ShowFeedback") != "0");
+    questionPage->markPage(getTagValue(test_.testList, "ShowFeedback") != "0");
 }
 
 void TMainForm::applyPanelPhase(bool bankFound) {

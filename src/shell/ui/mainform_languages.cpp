@@ -2,13 +2,14 @@
 // applying its form-text lines to named controls of the windows.
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 #include "shell/ui/qttranslations.h"
 
+#include "kxutils/folderentries.h"
 #include "kxutils/kxfile.h"
 #include "shell/languagefile.h"
 
@@ -116,14 +117,13 @@ QString TMainForm::namedText(const std::string& name) const {
 
 void TMainForm::setUpLanguages() {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(programFolder / "ExLang", error)) {
-        const std::string file = entry.path().filename().string();
+    for (const FolderEntry& entry : folderEntries(programFolder / "ExLang")) {
+        const std::string file = entry.path.filename().string();
         if (file.size() < 4) continue;
         std::string extension = file.substr(file.size() - 4);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".kxc" && !entry.is_directory(error))
+        if (extension == ".kxc" && !entry.directory)
             names.push_back(file.substr(0, file.size() - 4));
     }
     // The listing order of the file system is arbitrary; the menu reads better sorted.

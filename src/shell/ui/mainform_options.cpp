@@ -1,7 +1,7 @@
 // Menu items the main window handles itself: the option toggles kept in the
 // settings, the product web pages, help, About, print set-up and exit.
 #include "shell/ui/aboutbox.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 

@@ -8,7 +8,7 @@
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -17,21 +17,19 @@ using namespace kx;
 
 namespace {
 
-// The page's view of the main window. A class apart because the window's
-// state members already carry the names the page asks by (runState,
-// workFolder, mediaNames, ...).
+// The page's view of the main window and of the open test.
 class MainFormPageHost : public PageHost {
 public:
     explicit MainFormPageHost(TMainForm& form) : form(form) {}
 
-    int runState() const override { return form.runState; }
+    RunState runState() const override { return form.test().runState; }
     bool subtitlesOn() const override { return form.Subtitles && form.Subtitles->isChecked(); }
-    std::string workFolder() const override { return form.workFolder.string(); }
-    std::span<const std::string> mediaNames() const override { return form.mediaNames; }
-    std::span<const std::string> mediaFiles() const override { return form.mediaFiles; }
+    std::string workFolder() const override { return form.test().workFolder.string(); }
+    std::span<const std::string> mediaNames() const override { return form.test().mediaNames; }
+    std::span<const std::string> mediaFiles() const override { return form.test().mediaFiles; }
     void playSoundFile(const std::string& path) override { form.playSoundFile(path); }
     void sayMessage(const std::string& key) override { form.sayMessage(key); }
-    QString languageText(int n) const override { return form.languageText(n); }
+    QString languageText(LanguageText text) const override { return form.languageText(text); }
     QString namedText(const std::string& name) const override { return form.namedText(name); }
     void requestStartTest() override { form.requestStartTest(); }
     void pagePainted() override { form.FormPaint(); }
@@ -42,11 +40,11 @@ public:
     bool flashAvailable() const override { return form.flashAvailable; }
     bool messageBoxOpen() const override { return Dialogs::openCount() > 0; }
     bool autoPlayOn() const override { return form.autoPlay != 0; }
-    std::string rawLanguageText(int n) const override {
-        return n >= 0 && n < static_cast<int>(form.languageTexts.size()) ? form.languageTexts[n]
-                                                                         : std::string();
+    std::string rawLanguageText(LanguageText text) const override {
+        const auto n = static_cast<size_t>(textNumber(text));
+        return n < form.languageTexts.size() ? form.languageTexts[n] : std::string();
     }
-    void currentPageChanged(const std::string& page) override { form.currentPage = page; }
+    void currentPageChanged(const std::string& page) override { form.test().currentPage = page; }
     void answerChanged() override { form.answerChanged(); }
     void answerTyped() override { form.answerTyped(); }
 
@@ -62,7 +60,7 @@ void TMainForm::createPage() {
     PageCanvas* canvas = questionPage->canvas();
     canvas->setObjectName(QStringLiteral("pageCanvas"));
     canvas->setGeometry(pageArea->rect());
-    canvas->onBareMouseMove = [this] { fMouseMove(); };
+    connect(canvas, &PageCanvas::bareMouseMoved, this, &TMainForm::fMouseMove);
     // The Start Test button lies above every layer of the page.
     StartTestButton->raise();
 }
@@ -70,16 +68,16 @@ void TMainForm::createPage() {
 void TMainForm::showQuestion(int position) {
     // The page keeps its own copy of the page on screen; currentPage stays the
     // one the rest of the window reads and may change (a new bank empties it).
-    questionPage->setCurrentPage(currentPage);
-    const int state = runState;
+    questionPage->setCurrentPage(test_.currentPage);
+    const RunState state = test_.runState;
     const bool playing = autoPlay != 0;
-    const PageFlowState flow{shownPage, lastQuestion,     state,          resultsView,
-                             playing,   questionFileList, preTestFileList};
-    const int shownBefore = shownPage;
+    const PageFlowState flow{test_.shownPage, test_.lastQuestion,     state,          test_.resultsView,
+                             playing,   test_.questionFileList, test_.preTestFileList};
+    const int shownBefore = test_.shownPage;
     kx::showQuestion(*questionPage, flow, position);
-    currentPage = questionPage->currentPage();
+    test_.currentPage = questionPage->currentPage();
     setTabChain();
-    if (shownPage != shownBefore) writeJournal();
+    if (test_.shownPage != shownBefore) writeJournal();
 }
 
 void TMainForm::clearPage() {
@@ -87,9 +85,9 @@ void TMainForm::clearPage() {
 }
 
 void TMainForm::collectAnswers() {
-    questionPage->setCurrentPage(currentPage);
-    questionPage->collectAnswers(questionFileList, shownPage);
-    currentPage = questionPage->currentPage();
+    questionPage->setCurrentPage(test_.currentPage);
+    questionPage->collectAnswers(test_.questionFileList, test_.shownPage);
+    test_.currentPage = questionPage->currentPage();
 }
 
 void TMainForm::fMouseMove() {

@@ -1,11 +1,12 @@
 // Start-up work of the main window: the one-time startCall on first paint and
 // the handling of a later start's hand-off.
 #include "shell/ui/aboutbox.h"
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 #include "shell/ui/filetype.h"
 #include "shell/ui/mainform.h"
-#include "shell/ui/qtext.h"
+#include "widgets/ui/qtext.h"
 
+#include "kxutils/folderentries.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
 #include "kxutils/scramble.h"
@@ -83,9 +84,9 @@ void TMainForm::startCall() {
     setUpLanguages();
     if (exitRequested) return;
     qCDebug(lcStartup).noquote() << "start-up: language" << languageName;
-    if (aboutBox) aboutBox->setVersionTexts(languageText(9), languageText(11));
+    if (aboutBox) aboutBox->setVersionTexts(languageText(LanguageText::ProgramVersion), languageText(LanguageText::ProgramDescription));
 
-    const bool splash = aboutBox && !topLevelWindowTitled({languageText(14), languageText(19)});
+    const bool splash = aboutBox && !topLevelWindowTitled({languageText(LanguageText::AuthorName), languageText(LanguageText::AuthorPreviewCaption)});
     if (splash) {
         aboutBox->showAsSplash();
         QCoreApplication::processEvents();
@@ -133,8 +134,8 @@ void TMainForm::startCall() {
 
     if (options.registryWarningNeeded) {
         if (!bankFileTypeRegistered()) {
-            playAudioMessage("x104");
-            Dialogs::warningOk(this, languageText(104));
+            playAudioMessage(spokenKey(LanguageText::BanksNotAssociated));
+            Dialogs::warningOk(this, languageText(LanguageText::BanksNotAssociated));
         }
         Settings::writeFlag(QStringLiteral("registryWarningNeeded"), false);
     }
@@ -149,12 +150,12 @@ void TMainForm::startCall() {
 
     // CD mode: a bank lying beside the program.
     std::filesystem::path cdBank;
-    for (const auto& entry : std::filesystem::directory_iterator(programFolder, error)) {
-        std::string extension = entry.path().extension().string();
+    for (const FolderEntry& entry : folderEntries(programFolder)) {
+        std::string extension = entry.path.extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".kxb" && entry.is_regular_file(error)) {
-            cdBank = entry.path();
+        if (extension == ".kxb" && entry.regularFile) {
+            cdBank = entry.path;
             break;
         }
     }
@@ -163,14 +164,14 @@ void TMainForm::startCall() {
         return;
     }
 
-    resultsFolder = programFolder.parent_path() / "KXResults";
-    if (std::filesystem::is_directory(resultsFolder, error)) {
-        if (writeKxFile("xx", resultsFolder / "test.txt")) {
+    test_.resultsFolder = programFolder.parent_path() / "KXResults";
+    if (std::filesystem::is_directory(test_.resultsFolder, error)) {
+        if (writeKxFile("xx", test_.resultsFolder / "test.txt")) {
             SaveResults1->setVisible(false);
         } else {
-            sayMessage("x98");
-            Dialogs::plain(this, languageText(98));
-            resultsFolder.clear();
+            sayMessage(spokenKey(LanguageText::ResultsFolderNotWritable));
+            Dialogs::plain(this, languageText(LanguageText::ResultsFolderNotWritable));
+            test_.resultsFolder.clear();
         }
     }
     for (QAction* item : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4, FileOpenItem, Reopen}) {
@@ -225,9 +226,9 @@ ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
             openResultsFile(path);
         return request.mode;
     }
-    sayMessage("x20");
+    sayMessage(spokenKey(LanguageText::BanksCannotBePrinted));
     if (request.kind == ShellRequest::FileKind::Bank) {
-        Dialogs::plain(this, languageText(20));
+        Dialogs::plain(this, languageText(LanguageText::BanksCannotBePrinted));
     } else {
         openResultsFile(path);
         Print1Click();

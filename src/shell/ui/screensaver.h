@@ -23,9 +23,5 @@ private:
     uint32_t cookie = 0; // 0: no inhibition held with the desktop
 };
 
-// Whether the screen saver is kept away in this run state (pre-test, test, exam).
-constexpr bool runStateKeepsScreenAwake(int runState) {
-    return runState >= 1 && runState <= 3;
-}
 
 } // namespace kx

@@ -1,4 +1,4 @@
-#include "shell/ui/dialogs.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
