@@ -240,6 +240,11 @@ bool writeSealedResultsFile(const ResultsFile& file, const PublicKey& key, const
     return false;
 }
 
+bool writeResultsFileFor(const ResultsFile& file, const std::optional<PublicKey>& key,
+                         const std::filesystem::path& path, std::string* error) {
+    return key ? writeSealedResultsFile(file, *key, path, error) : writeResultsFile(file, path, error);
+}
+
 ResultsRead readAnyResultsFile(const std::filesystem::path& path, const KeyPair* keys) {
     ResultsRead read;
     const auto bytes = readSmallFile(path, kLongestSealed);
@@ -272,6 +277,11 @@ bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key, c
     const std::string sealed = encodeSealedJournal(record, key);
     if (sealed.empty()) return false;
     return writeFileAtomically(file, [&](const PieceWriter& write) { return write(sealed); });
+}
+
+bool writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
+                         const std::filesystem::path& file) {
+    return key ? writeSealedJournalFile(record, *key, file) : writeJournalFile(record, file);
 }
 
 std::optional<JournalRecord> decodeSealedJournal(std::string_view bytes, const KeyPair& keys, OpenError* error) {

@@ -54,6 +54,10 @@ bool isSealedResultsFile(const std::filesystem::path& path);
 // The results file's usual (scrambled) bytes, sealed, written atomically.
 bool writeSealedResultsFile(const ResultsFile& file, const PublicKey& key, const std::filesystem::path& path,
                             std::string* error = nullptr);
+// What the player calls to save results: sealed to key when the open bank
+// carries one, else the ordinary results file.
+bool writeResultsFileFor(const ResultsFile& file, const std::optional<PublicKey>& key,
+                         const std::filesystem::path& path, std::string* error = nullptr);
 // A results file sealed or not: keys (when given) open a sealed one. sealed
 // tells the caller to say "sealed for the examiner" when the file could not be opened.
 struct ResultsRead {
@@ -66,6 +70,10 @@ ResultsRead readAnyResultsFile(const std::filesystem::path& path, const KeyPair*
 // The journal likewise: encodeJournal's bytes sealed, written atomically and durably.
 std::string encodeSealedJournal(const JournalRecord& record, const PublicKey& key);
 bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key, const std::filesystem::path& file);
+// What the player calls after every change: sealed when the open bank carries
+// a results key, else the ordinary journal.
+bool writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
+                         const std::filesystem::path& file);
 std::optional<JournalRecord> decodeSealedJournal(std::string_view bytes, const KeyPair& keys, OpenError* error);
 
 } // namespace kx::seal
