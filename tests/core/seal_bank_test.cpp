@@ -4,6 +4,7 @@
 #include "bank/bankfile.h"
 #include "bank/extraction.h"
 #include "core/bank_test_support.h"
+#include "seal/openbank.h"
 #include "seal/sealedbank.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,45 @@ TEST_F(SealedBankTest, PlainBytesReadAsTheFileDoes) {
     kx::PlainBankBytes missing(dir / "none.kxb");
     EXPECT_FALSE(missing.isOpen());
     EXPECT_FALSE(missing.head(10));
+}
+
+} // namespace
+
+namespace {
+
+// The player's road: one call opens either kind, then the same reader and
+// extraction serve both.
+TEST_F(SealedBankTest, OpenBankServesPlainAndSealedAlike) {
+    const std::string bank = mediaBank();
+    const auto plainPath = put("plain.kxb", bank);
+    const auto sealedPath = put("sealed.kxb", sealed(bank));
+
+    const auto plain = kx::seal::openBank(plainPath, std::nullopt);
+    ASSERT_TRUE(plain.bytes);
+    EXPECT_FALSE(plain.sealed);
+    EXPECT_FALSE(plain.resultsKey);
+
+    const auto asked = kx::seal::openBank(sealedPath, std::nullopt);
+    EXPECT_TRUE(asked.sealed && asked.passwordNeeded && !asked.bytes);
+    const auto wrong = kx::seal::openBank(sealedPath, "nope");
+    EXPECT_TRUE(wrong.sealed && !wrong.bytes);
+    EXPECT_EQ(wrong.error, SealError::wrongPassword);
+    const auto right = kx::seal::openBank(sealedPath, kPassword);
+    ASSERT_TRUE(right.bytes) << kx::seal::describe(right.error);
+
+    for (const auto* opened : {&plain, &right}) {
+        const std::string work = opened->sealed ? "sealedwork" : "plainwork";
+        std::filesystem::create_directories(dir / work);
+        const auto length = kx::readBankTextLength(*opened->bytes);
+        ASSERT_TRUE(length);
+        const auto lists = kx::readBankLists(*opened->bytes, *length);
+        ASSERT_TRUE(lists);
+        EXPECT_FALSE(kx::planExtraction(lists->fileHeader, *length, opened->bytes->size()).overlapping);
+        const auto result = kx::extractEmbeddedFiles(*opened->bytes, *length, lists->fileHeader, dir / work);
+        EXPECT_EQ(result.copied, 3) << work;
+    }
+    EXPECT_EQ(folderContents(dir / "sealedwork"), folderContents(dir / "plainwork"));
+    EXPECT_EQ(kx::seal::openBank(dir / "none.kxb", std::nullopt).error, SealError::unreadable);
 }
 
 } // namespace
