@@ -93,7 +93,8 @@ bool openToFirstPage(const fs::path& bank, std::optional<std::string_view> passw
     if (!opened.bytes) return false;
     const auto length = kx::readBankTextLength(*opened.bytes);
     const auto lists = length ? kx::readBankLists(*opened.bytes, *length) : std::nullopt;
-    if (!lists || kx::planExtraction(lists->fileHeader, *length, opened.bytes->size()).overlapping) return false;
+    if (!lists || kx::planExtraction(lists->fileHeader, *length, opened.bytes->size()).overlapping)
+        return false;
     const auto extracted = kx::extractEmbeddedFiles(*opened.bytes, *length, lists->fileHeader, work);
     const auto draw = kx::drawQuestions(lists->questionFileList, 0, false, kx::clockSeededRandom());
     benchmark::DoNotOptimize(draw);
@@ -110,7 +111,8 @@ void run(benchmark::State& state, bool sealed) {
         fs::create_directories(work);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = sealed ? openToFirstPage(f.sealed, kPassword, work) : openToFirstPage(f.bank, std::nullopt, work);
+        const bool ok =
+            sealed ? openToFirstPage(f.sealed, kPassword, work) : openToFirstPage(f.bank, std::nullopt, work);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ok) state.SkipWithError("the bank did not open whole");
     }

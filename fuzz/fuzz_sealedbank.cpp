@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  static_cast<int64_t>(input.size()), nullptr);
     if (info && (info->params.memlimit > (uint64_t(1) << 20) || info->params.opslimit > 2)) return 0;
 
-    auto opened = kx::seal::SealedBank::open(size ? fmemopen(input.data(), input.size(), "rb") : nullptr, "fuzz");
+    auto opened =
+        kx::seal::SealedBank::open(size ? fmemopen(input.data(), input.size(), "rb") : nullptr, "fuzz");
     if (!opened.bank) return 0;
     if (!info || opened.bank->size() != info->plainSize) __builtin_trap();
     const fs::path work = root / "work";

@@ -14,7 +14,8 @@ PlainBankBytes::PlainBankBytes(const std::filesystem::path& path) {
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return;
     file_ = std::fopen(path.c_str(), "rb");
-    size_ = static_cast<int64_t>(std::min<uintmax_t>(size, std::numeric_limits<int64_t>::max()));
+    // A bank that cannot be opened holds nothing: every entry reads as cut short.
+    if (file_) size_ = static_cast<int64_t>(std::min<uintmax_t>(size, std::numeric_limits<int64_t>::max()));
 }
 
 PlainBankBytes::~PlainBankBytes() {

@@ -6,8 +6,10 @@ OpenedBank openBank(const std::filesystem::path& path, std::optional<std::string
     OpenedBank opened;
     if (!isSealedBankFile(path)) {
         auto plain = std::make_unique<PlainBankBytes>(path);
-        if (plain->isOpen()) opened.bytes = std::move(plain);
-        else opened.error = SealError::unreadable;
+        if (plain->isOpen())
+            opened.bytes = std::move(plain);
+        else
+            opened.error = SealError::unreadable;
         return opened;
     }
     opened.sealed = true;

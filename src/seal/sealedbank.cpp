@@ -80,18 +80,30 @@ void setError(SealError* error, SealError value) {
 
 std::string describe(SealError error) {
     switch (error) {
-    case SealError::none: return "no error";
-    case SealError::notSealed: return "not a sealed bank";
-    case SealError::unreadable: return "cannot be read";
-    case SealError::unsupportedVersion: return "sealed by a later version of the program";
-    case SealError::outOfRange: return "damaged: its sealing parameters are out of range";
-    case SealError::truncated: return "damaged: the file is cut short";
-    case SealError::wrongPassword: return "wrong password (or the sealed bank's header is damaged)";
-    case SealError::damaged: return "damaged or altered: a part fails its check";
-    case SealError::keyDerivation: return "not enough memory to derive the key";
-    case SealError::emptyPassword: return "the password is empty";
-    case SealError::writeFailed: return "cannot be written";
-    case SealError::tooLarge: return "empty or too large to seal";
+    case SealError::none:
+        return "no error";
+    case SealError::notSealed:
+        return "not a sealed bank";
+    case SealError::unreadable:
+        return "cannot be read";
+    case SealError::unsupportedVersion:
+        return "sealed by a later version of the program";
+    case SealError::outOfRange:
+        return "damaged: its sealing parameters are out of range";
+    case SealError::truncated:
+        return "damaged: the file is cut short";
+    case SealError::wrongPassword:
+        return "wrong password (or the sealed bank's header is damaged)";
+    case SealError::damaged:
+        return "damaged or altered: a part fails its check";
+    case SealError::keyDerivation:
+        return "not enough memory to derive the key";
+    case SealError::emptyPassword:
+        return "the password is empty";
+    case SealError::writeFailed:
+        return "cannot be written";
+    case SealError::tooLarge:
+        return "empty or too large to seal";
     }
     return "unknown error";
 }
@@ -103,8 +115,8 @@ bool looksSealed(std::string_view prefix) {
 std::optional<EnvelopeInfo> readEnvelopeInfo(std::string_view header, int64_t fileSize, SealError* error) {
     if (!looksSealed(header)) {
         // A file that stops inside the signature is a sealed bank cut short.
-        const bool cut = !header.empty() && header.size() < kBankSignature.size() &&
-                         kBankSignature.starts_with(header);
+        const bool cut =
+            !header.empty() && header.size() < kBankSignature.size() && kBankSignature.starts_with(header);
         setError(error, cut ? SealError::truncated : SealError::notSealed);
         return std::nullopt;
     }
@@ -196,10 +208,11 @@ bool sealBankStream(std::FILE* in, int64_t plainSize, const PieceSink& out, std:
         }
         const bool last = k == chunks - 1;
         // The first chunk carries the header as associated data.
-        crypto_secretstream_xchacha20poly1305_push(
-            &state, uc(cipher), nullptr, uc(plain), length, k == 0 ? uc(header) : nullptr,
-            k == 0 ? static_cast<unsigned long long>(kStreamAt) : 0,
-            last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        crypto_secretstream_xchacha20poly1305_push(&state, uc(cipher), nullptr, uc(plain), length,
+                                                   k == 0 ? uc(header) : nullptr,
+                                                   k == 0 ? static_cast<unsigned long long>(kStreamAt) : 0,
+                                                   last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                        : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
         if (!out(std::string_view(cipher.data(), length + kAbytes))) {
             setError(error, SealError::writeFailed);
             ok = false;
@@ -324,16 +337,19 @@ bool SealedBank::rewind() {
 bool SealedBank::pullNext() {
     if (!intact_ || next_ >= chunks_) return intact_ = false;
     const int64_t chunkSize = info_.params.chunkSize;
-    const auto length = static_cast<size_t>(std::min<int64_t>(chunkSize, info_.plainSize - next_ * chunkSize));
+    const auto length =
+        static_cast<size_t>(std::min<int64_t>(chunkSize, info_.plainSize - next_ * chunkSize));
     cipher_.resize(length + kAbytes);
     chunk_.resize(length);
     unsigned char tag = 0;
     const bool last = next_ == chunks_ - 1;
     if (std::fread(cipher_.data(), 1, cipher_.size(), file_) != cipher_.size() ||
-        crypto_secretstream_xchacha20poly1305_pull(&state_, uc(chunk_), nullptr, &tag, uc(cipher_), cipher_.size(),
-                                                   next_ == 0 ? uc(header_) : nullptr,
-                                                   next_ == 0 ? static_cast<unsigned long long>(kStreamAt) : 0) != 0 ||
-        tag != (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)) {
+        crypto_secretstream_xchacha20poly1305_pull(&state_, uc(chunk_), nullptr, &tag, uc(cipher_),
+                                                   cipher_.size(), next_ == 0 ? uc(header_) : nullptr,
+                                                   next_ == 0 ? static_cast<unsigned long long>(kStreamAt)
+                                                              : 0) != 0 ||
+        tag != (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                     : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)) {
         sodium_memzero(chunk_.data(), chunk_.size());
         return intact_ = false;
     }
@@ -353,7 +369,8 @@ bool SealedBank::read(int64_t offset, int64_t length, const PieceSink& sink) {
                 if (!pullNext()) return false;
         }
         const auto within = static_cast<size_t>(offset - index * chunkSize);
-        const auto n = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(chunk_.size() - within)));
+        const auto n =
+            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(chunk_.size() - within)));
         if (!sink(std::string_view(chunk_).substr(within, n))) return false;
         offset += static_cast<int64_t>(n);
         length -= static_cast<int64_t>(n);
@@ -363,7 +380,8 @@ bool SealedBank::read(int64_t offset, int64_t length, const PieceSink& sink) {
 
 std::optional<std::string> SealedBank::head(int64_t length) {
     length = std::clamp<int64_t>(length, 0, info_.plainSize);
-    if (length <= static_cast<int64_t>(retained_.size())) return retained_.substr(0, static_cast<size_t>(length));
+    if (length <= static_cast<int64_t>(retained_.size()))
+        return retained_.substr(0, static_cast<size_t>(length));
     std::string bytes;
     bytes.reserve(static_cast<size_t>(length));
     if (!read(0, length, [&](std::string_view piece) {
@@ -383,9 +401,8 @@ SealError unsealBankFile(const std::filesystem::path& sealed, const std::filesys
     auto opened = SealedBank::open(sealed, password);
     if (!opened.bank) return opened.error;
     SealedBank& bank = *opened.bank;
-    const bool written = writeFileAtomically(out, [&](const PieceWriter& write) {
-        return bank.read(0, bank.size(), write);
-    });
+    const bool written =
+        writeFileAtomically(out, [&](const PieceWriter& write) { return bank.read(0, bank.size(), write); });
     if (written) return SealError::none;
     return bank.intact() ? SealError::writeFailed : SealError::damaged;
 }

@@ -55,7 +55,7 @@ enum class SealError {
     keyDerivation,      // Argon2id could not run (not enough memory)
     emptyPassword,
     writeFailed,
-    tooLarge,            // the bank is empty or past kMaxSealedBank
+    tooLarge, // the bank is empty or past kMaxSealedBank
 };
 // A sentence for kxpack and logs; never holds a secret.
 std::string describe(SealError error);
@@ -125,10 +125,10 @@ private:
     std::array<unsigned char, 32> key_{};
     crypto_secretstream_xchacha20poly1305_state state_{};
     int64_t chunks_ = 0;
-    int64_t next_ = 0;      // index of the next chunk to pull
-    std::string chunk_;     // plain bytes of chunk next_ - 1
-    std::string cipher_;    // read buffer
-    std::string retained_;  // the bank's first bytes: its text block
+    int64_t next_ = 0;     // index of the next chunk to pull
+    std::string chunk_;    // plain bytes of chunk next_ - 1
+    std::string cipher_;   // read buffer
+    std::string retained_; // the bank's first bytes: its text block
     bool intact_ = true;
 };
 

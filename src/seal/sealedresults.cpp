@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace kx::seal {
@@ -173,11 +173,16 @@ bool writeKeyPairFiles(const KeyPair& keys, const std::filesystem::path& base, s
 
 std::string describe(OpenError error) {
     switch (error) {
-    case OpenError::none: return "no error";
-    case OpenError::notSealed: return "not sealed";
-    case OpenError::wrongKey: return "sealed for another examiner's key";
-    case OpenError::damaged: return "damaged or altered";
-    case OpenError::unreadable: return "cannot be read";
+    case OpenError::none:
+        return "no error";
+    case OpenError::notSealed:
+        return "not sealed";
+    case OpenError::wrongKey:
+        return "sealed for another examiner's key";
+    case OpenError::damaged:
+        return "damaged or altered";
+    case OpenError::unreadable:
+        return "cannot be read";
     }
     return "unknown error";
 }
@@ -200,8 +205,9 @@ std::optional<std::string> openForExaminer(std::string_view sealed, const KeyPai
         return std::nullopt;
     };
     if (!sealed.starts_with(signature)) return fail(OpenError::notSealed);
-    if (!sodiumReady() || sealed.size() < kSealedHead + crypto_box_SEALBYTES || sealed.size() > kLongestSealed ||
-        sealed[8] != kSealVersion || sealed[9] != 0 || sealed[10] != 0 || sealed[11] != 0)
+    if (!sodiumReady() || sealed.size() < kSealedHead + crypto_box_SEALBYTES ||
+        sealed.size() > kLongestSealed || sealed[8] != kSealVersion || sealed[9] != 0 || sealed[10] != 0 ||
+        sealed[11] != 0)
         return fail(OpenError::damaged);
     if (std::memcmp(sealed.data() + 12, keys.publicKey.data(), keys.publicKey.size()) != 0)
         return fail(OpenError::wrongKey);
@@ -232,8 +238,8 @@ bool isSealedResultsFile(const std::filesystem::path& path) {
 
 bool writeSealedResultsFile(const ResultsFile& file, const PublicKey& key, const std::filesystem::path& path,
                             std::string* error) {
-    const std::string sealed = sealForExaminer(scrambleText(encodeResultsFile(file), kResultsKind), key,
-                                               kResultsSignature);
+    const std::string sealed =
+        sealForExaminer(scrambleText(encodeResultsFile(file), kResultsKind), key, kResultsSignature);
     errno = 0;
     if (!sealed.empty() && writeFileAtomically(sealed, path)) return true;
     if (error) *error = errno != 0 ? std::strerror(errno) : "write failed";
@@ -273,7 +279,8 @@ std::string encodeSealedJournal(const JournalRecord& record, const PublicKey& ke
     return sealForExaminer(encodeJournal(record), key, kJournalSignature);
 }
 
-bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key, const std::filesystem::path& file) {
+bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key,
+                            const std::filesystem::path& file) {
     const std::string sealed = encodeSealedJournal(record, key);
     if (sealed.empty()) return false;
     return writeFileAtomically(file, [&](const PieceWriter& write) { return write(sealed); });
@@ -284,7 +291,8 @@ bool writeJournalFileFor(const JournalRecord& record, const std::optional<Public
     return key ? writeSealedJournalFile(record, *key, file) : writeJournalFile(record, file);
 }
 
-std::optional<JournalRecord> decodeSealedJournal(std::string_view bytes, const KeyPair& keys, OpenError* error) {
+std::optional<JournalRecord> decodeSealedJournal(std::string_view bytes, const KeyPair& keys,
+                                                 OpenError* error) {
     const auto plain = openForExaminer(bytes, keys, kJournalSignature, error);
     if (!plain) return std::nullopt;
     auto record = decodeJournal(*plain);

@@ -81,7 +81,8 @@ TEST_F(SealedBankTest, ExtractsExactlyWhatThePlainBankExtracts) {
     std::filesystem::create_directories(dir / "plainwork");
     std::filesystem::create_directories(dir / "sealedwork");
     const auto fromPlain = kx::extractEmbeddedFiles(plainPath, *length, lists->fileHeader, dir / "plainwork");
-    const auto fromSealed = kx::extractEmbeddedFiles(sealedBank, *length, lists->fileHeader, dir / "sealedwork");
+    const auto fromSealed =
+        kx::extractEmbeddedFiles(sealedBank, *length, lists->fileHeader, dir / "sealedwork");
     EXPECT_EQ(fromSealed.copied, 3);
     EXPECT_FALSE(fromSealed.damaged);
     ASSERT_EQ(fromSealed.media.size(), fromPlain.media.size());
@@ -98,7 +99,8 @@ TEST_F(SealedBankTest, ExtractsExactlyWhatThePlainBankExtracts) {
 }
 
 TEST_F(SealedBankTest, RoundTripsEverySizeAroundTheChunkEdges) {
-    for (const size_t size : {size_t(1), size_t(499), size_t(4095), size_t(4096), size_t(4097), size_t(12288)}) {
+    for (const size_t size :
+         {size_t(1), size_t(499), size_t(4095), size_t(4096), size_t(4097), size_t(12288)}) {
         const std::string bank = kxtest::patternBytes(size, static_cast<unsigned>(size));
         const auto path = put("b.kxb", sealed(bank));
         EXPECT_EQ(std::filesystem::file_size(path), 144 + size + (size + 4095) / 4096 * 17) << size;
@@ -188,13 +190,15 @@ TEST_F(SealedBankTest, ParametersOutOfRangeAreRefusedBeforeAnyKeyIsDerived) {
         const auto path = put("b.kxb", bytes);
         EXPECT_EQ(SealedBank::open(path, kPassword).error, c.expected) << c.what;
         SealError error = SealError::none;
-        EXPECT_FALSE(kx::seal::readEnvelopeInfo(bytes.substr(0, 144), static_cast<int64_t>(bytes.size()), &error))
+        EXPECT_FALSE(
+            kx::seal::readEnvelopeInfo(bytes.substr(0, 144), static_cast<int64_t>(bytes.size()), &error))
             << c.what;
         EXPECT_EQ(error, c.expected) << c.what;
     }
     // The sealer keeps to the same bounds.
-    for (const kx::seal::SealParams params : {kx::seal::SealParams{0, 8192, 4096}, kx::seal::SealParams{1, 4096, 4096},
-                                              kx::seal::SealParams{1, 8192, 1 << 25}}) {
+    for (const kx::seal::SealParams params :
+         {kx::seal::SealParams{0, 8192, 4096}, kx::seal::SealParams{1, 4096, 4096},
+          kx::seal::SealParams{1, 8192, 1 << 25}}) {
         SealError error = SealError::none;
         EXPECT_FALSE(kx::seal::sealBankBytes(mediaBank(), kPassword, params, std::nullopt, &error));
         EXPECT_EQ(error, SealError::outOfRange);
@@ -208,7 +212,8 @@ TEST_F(SealedBankTest, HeaderTellsItsParametersAndResultsKey) {
     const kx::seal::SealParams params{2, 16384, 8192};
     const auto bytes = kx::seal::sealBankBytes(mediaBank(), kPassword, params, key);
     ASSERT_TRUE(bytes);
-    const auto info = kx::seal::readEnvelopeInfo(bytes->substr(0, 144), static_cast<int64_t>(bytes->size()), nullptr);
+    const auto info =
+        kx::seal::readEnvelopeInfo(bytes->substr(0, 144), static_cast<int64_t>(bytes->size()), nullptr);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->version, 1);
     EXPECT_EQ(info->params, params);
@@ -226,16 +231,20 @@ TEST_F(SealedBankTest, HeaderTellsItsParametersAndResultsKey) {
 TEST_F(SealedBankTest, AlteredAfterOpeningLeavesTheWorkFolderEmpty) {
     const std::string bank = mediaBank();
     const std::string good = sealed(bank);
-    const auto alterations = std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>{
-        {"last chunk flipped",
-         [&](const std::filesystem::path& path) {
-             std::FILE* f = std::fopen(path.c_str(), "r+b");
-             std::fseek(f, -5, SEEK_END);
-             std::fputc(0x55, f);
-             std::fclose(f);
-         }},
-        {"cut short", [&](const std::filesystem::path& path) { std::filesystem::resize_file(path, good.size() - 100); }},
-    };
+    const auto alterations =
+        std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>{
+            {"last chunk flipped",
+             [&](const std::filesystem::path& path) {
+                 std::FILE* f = std::fopen(path.c_str(), "r+b");
+                 std::fseek(f, -5, SEEK_END);
+                 std::fputc(0x55, f);
+                 std::fclose(f);
+             }},
+            {"cut short",
+             [&](const std::filesystem::path& path) {
+                 std::filesystem::resize_file(path, good.size() - 100);
+             }},
+        };
     for (const auto& [what, alter] : alterations) {
         const auto path = put("b.kxb", good);
         auto opened = SealedBank::open(path, kPassword);

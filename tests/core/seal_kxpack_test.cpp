@@ -74,14 +74,22 @@ TEST_F(KxpackSealTest, RefusalsAndUsage) {
         {"password as an argument", {"seal", "--password", "word", "--out", path("s.kxb"), bank}, 2, "usage"},
         {"no --out", {"seal", "--password-file", pw, bank}, 2, "usage"},
         {"two inputs", {"unseal", "--password-file", pw, "--out", path("u.kxb"), bank, bank}, 2, "usage"},
-        {"empty password", {"seal", "--password-file", passwordFile("empty.txt", "\n"), "--out", path("s.kxb"), bank},
-         1, "empty"},
-        {"missing password file", {"seal", "--password-file", path("none.txt"), "--out", path("s.kxb"), bank}, 1,
+        {"empty password",
+         {"seal", "--password-file", passwordFile("empty.txt", "\n"), "--out", path("s.kxb"), bank},
+         1,
+         "empty"},
+        {"missing password file",
+         {"seal", "--password-file", path("none.txt"), "--out", path("s.kxb"), bank},
+         1,
          "password file"},
         {"not a bank", {"seal", "--password-file", pw, "--out", path("s.kxb"), pw}, 1, "not a bank"},
-        {"not a key file", {"seal", "--password-file", pw, "--results-key", pw, "--out", path("s.kxb"), bank}, 1,
+        {"not a key file",
+         {"seal", "--password-file", pw, "--results-key", pw, "--out", path("s.kxb"), bank},
+         1,
          "public key"},
-        {"unseal a plain bank", {"unseal", "--password-file", pw, "--out", path("u.kxb"), bank}, 1,
+        {"unseal a plain bank",
+         {"unseal", "--password-file", pw, "--out", path("u.kxb"), bank},
+         1,
          "not a sealed bank"},
         {"keygen without --out", {"keygen"}, 2, "usage"},
     };
@@ -94,8 +102,9 @@ TEST_F(KxpackSealTest, RefusalsAndUsage) {
 }
 
 TEST_F(KxpackSealTest, ABankWithItsOwnPasswordIsSealedOnlyWithThatPassword) {
-    const std::string markup = kxtest::listsMarkup("<x.gif>0,20</x.gif>", "<BankPassword> Open  Sesame </BankPassword>",
-                                                   "<questionFile0>a page that is long enough</questionFile0>");
+    const std::string markup =
+        kxtest::listsMarkup("<x.gif>0,20</x.gif>", "<BankPassword> Open  Sesame </BankPassword>",
+                            "<questionFile0>a page that is long enough</questionFile0>");
     writeBytes(dir / "own.kxb", kxtest::bankBlock(markup) + std::string(20, 'g'));
     const auto other = run({"seal", "--password-file", passwordFile("other.txt", "something else\n"), "--out",
                             path("s.kxb"), path("own.kxb")});
@@ -119,7 +128,8 @@ TEST_F(KxpackSealTest, KeygenAndSealedResultsReadOnlyWithTheKey) {
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(readBytes(dir / "examiner.key"), secret) << "an existing key is never replaced";
 
-    const std::string settings = "<version>1</version><testName>Sealed</testName><userDetails1>Ann</userDetails1>";
+    const std::string settings =
+        "<version>1</version><testName>Sealed</testName><userDetails1>Ann</userDetails1>";
     const std::string pages = "<questionFile0><kxButton><buttonType>0</buttonType><userAnswer>1</userAnswer>"
                               "<ButtonName>b</ButtonName><buttonResultsText>-empty45646-</buttonResultsText>"
                               "<buttonMarkIfSelected>2.50</buttonMarkIfSelected><buttonMarkIfNotSelected>0"
@@ -153,7 +163,8 @@ TEST_F(KxpackSealTest, KeygenAndSealedResultsReadOnlyWithTheKey) {
     EXPECT_EQ(publicAsKey.exitCode, 1);
     EXPECT_NE(publicAsKey.err.find("secret key file"), std::string::npos) << publicAsKey.err;
 
-    const auto exported = run({"export", "--csv", path("out.csv"), path("in"), "--key", path("examiner.key")});
+    const auto exported =
+        run({"export", "--csv", path("out.csv"), path("in"), "--key", path("examiner.key")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_NE(readBytes(dir / "out.csv").find(",Ann,"), std::string::npos) << readBytes(dir / "out.csv");
     const auto exportNoKey = run({"export", "--csv", path("out2.csv"), path("in")});

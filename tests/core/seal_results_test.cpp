@@ -14,7 +14,10 @@ using kxtest::readBytes;
 using kxtest::writeBytes;
 
 kx::ResultsFile sampleResults() {
-    return kx::ResultsFile{"{\\rtf1 detailed}", "{\\rtf1 summary}", "/banks/exam.kxb", "exam.kxb",
+    return kx::ResultsFile{"{\\rtf1 detailed}",
+                           "{\\rtf1 summary}",
+                           "/banks/exam.kxb",
+                           "exam.kxb",
                            "<version>1</version><userDetails1>Ann \xe9</userDetails1>",
                            "<questionFile0><kxButton><userAnswer>1</userAnswer></kxButton></questionFile0>"};
 }
@@ -58,7 +61,8 @@ TEST_F(SealedResultsTest, OnlyTheExaminersKeyReadsSealedResults) {
         const kx::seal::KeyPair* keys;
         OpenError expected;
     };
-    for (const Case& c : {Case{"no key", nullptr, OpenError::wrongKey}, Case{"another key", &other, OpenError::wrongKey}}) {
+    for (const Case& c :
+         {Case{"no key", nullptr, OpenError::wrongKey}, Case{"another key", &other, OpenError::wrongKey}}) {
         const auto read = kx::seal::readAnyResultsFile(path, c.keys);
         EXPECT_TRUE(read.sealed) << c.what;
         EXPECT_FALSE(read.file) << c.what;
@@ -78,8 +82,8 @@ TEST_F(SealedResultsTest, OnlyTheExaminersKeyReadsSealedResults) {
 }
 
 TEST_F(SealedResultsTest, EveryFlippedByteAndCutOfASealedFileIsRefused) {
-    const std::string good = kx::seal::sealForExaminer("some results bytes", examiner.publicKey,
-                                                       kx::seal::kResultsSignature);
+    const std::string good =
+        kx::seal::sealForExaminer("some results bytes", examiner.publicKey, kx::seal::kResultsSignature);
     ASSERT_TRUE(kx::seal::openForExaminer(good, examiner, kx::seal::kResultsSignature, nullptr));
     for (size_t i = 0; i < good.size(); ++i) {
         std::string bytes = good;
@@ -89,7 +93,8 @@ TEST_F(SealedResultsTest, EveryFlippedByteAndCutOfASealedFileIsRefused) {
         EXPECT_NE(error, OpenError::none) << i;
     }
     for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_FALSE(kx::seal::openForExaminer(good.substr(0, cut), examiner, kx::seal::kResultsSignature, nullptr))
+        EXPECT_FALSE(
+            kx::seal::openForExaminer(good.substr(0, cut), examiner, kx::seal::kResultsSignature, nullptr))
             << cut;
     // A sealed journal is not taken for sealed results, nor the reverse.
     OpenError error = OpenError::none;

@@ -22,7 +22,8 @@ std::vector<char*> withoutKeyOption(int argc, char** argv) {
     for (size_t i = 2; i + 1 < kept.size(); ++i) {
         if (std::string_view(kept[i]) == "--key") {
             keyFile() = kept[i + 1];
-            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                       kept.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     }
@@ -52,8 +53,9 @@ std::optional<kx::ResultsFile> readResultsForExaminer(const std::filesystem::pat
     if (read.file) return std::move(read.file);
     const std::string name = "\"" + path.string() + "\"";
     if (!read.sealed)
-        error = read.error == kx::seal::OpenError::unreadable ? "cannot read " + name
-                                                               : name + " is not a results file: it holds no test settings";
+        error = read.error == kx::seal::OpenError::unreadable
+                    ? "cannot read " + name
+                    : name + " is not a results file: it holds no test settings";
     else if (!keys)
         error = name + " is sealed for the examiner: give the examiner's secret key with --key FILE";
     else

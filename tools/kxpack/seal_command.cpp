@@ -120,13 +120,17 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, bool resultsKeyAllowed, Options& options) {
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool valued = arg == "--password-file" || arg == "--out" || (resultsKeyAllowed && arg == "--results-key");
+        const bool valued =
+            arg == "--password-file" || arg == "--out" || (resultsKeyAllowed && arg == "--results-key");
         if (valued) {
             if (i + 1 >= args.size()) return false;
             const std::filesystem::path value = args[++i];
-            if (arg == "--password-file") options.passwordFile = value;
-            else if (arg == "--out") options.out = value;
-            else options.resultsKey = value;
+            if (arg == "--password-file")
+                options.passwordFile = value;
+            else if (arg == "--out")
+                options.out = value;
+            else
+                options.resultsKey = value;
         } else if (arg.starts_with("--")) {
             return false;
         } else {
@@ -150,7 +154,8 @@ int runSeal(const Options& options) {
     if (options.resultsKey) {
         resultsKey = kx::seal::readPublicKeyFile(*options.resultsKey);
         if (!resultsKey)
-            return fail(quoted(*options.resultsKey) + " is not an examiner's public key file (kxpack keygen)");
+            return fail(quoted(*options.resultsKey) +
+                        " is not an examiner's public key file (kxpack keygen)");
     }
     Secret password;
     std::string error;
@@ -160,9 +165,11 @@ int runSeal(const Options& options) {
     if (!own.empty() && own != "0" && comparable(utf8Of(own)) != comparable(password.text))
         return fail(quoted(bank) + " has a bank password of its own (BankPassword): seal it with that same "
                                    "password, so that candidates type one password");
-    const auto sealed = kx::seal::sealBankFile(bank, *options.out, password.text, kx::seal::SealParams{}, resultsKey);
+    const auto sealed =
+        kx::seal::sealBankFile(bank, *options.out, password.text, kx::seal::SealParams{}, resultsKey);
     if (sealed != kx::seal::SealError::none)
-        return fail("cannot seal " + quoted(bank) + " into " + quoted(*options.out) + ": " + kx::seal::describe(sealed));
+        return fail("cannot seal " + quoted(bank) + " into " + quoted(*options.out) + ": " +
+                    kx::seal::describe(sealed));
     return 0;
 }
 
@@ -202,10 +209,12 @@ int runSealCommand(const std::vector<std::string>& args) {
     const size_t inputs = command == "keygen" ? 0 : 1;
     if (!parsed || !options.out || options.inputs.size() != inputs ||
         (command == "keygen" && options.passwordFile)) {
-        std::fputs(command == "seal"     ? "usage: kxpack seal [--password-file F] [--results-key KEY.pub] --out SEALED.kxb BANK.kxb\n"
-                   : command == "unseal" ? "usage: kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
-                                         : "usage: kxpack keygen --out NAME   (writes NAME.pub and NAME.key)\n",
-                   stderr);
+        std::fputs(
+            command == "seal"
+                ? "usage: kxpack seal [--password-file F] [--results-key KEY.pub] --out SEALED.kxb BANK.kxb\n"
+            : command == "unseal" ? "usage: kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
+                                  : "usage: kxpack keygen --out NAME   (writes NAME.pub and NAME.key)\n",
+            stderr);
         return 2;
     }
     if (command == "seal") return runSeal(options);
