@@ -40,6 +40,7 @@ struct Fixture {
     double plainSeconds = 0;
     double sealedSeconds = 0;
     double keySeconds = 0;
+    double sealedCheckSeconds = 0; // of sealedSeconds: opening, which checks every chunk
 };
 
 void writePattern(const fs::path& path, int64_t size, unsigned seed) {
@@ -88,8 +89,11 @@ Fixture& fixture() {
 }
 
 // What the player does from the password to the first page.
-bool openToFirstPage(const fs::path& bank, std::optional<std::string_view> password, const fs::path& work) {
+bool openToFirstPage(const fs::path& bank, std::optional<std::string_view> password, const fs::path& work,
+                     double& openSeconds) {
+    const auto start = std::chrono::steady_clock::now();
     const auto opened = kx::seal::openBank(bank, password);
+    openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!opened.bytes) return false;
     const auto length = kx::readBankTextLength(*opened.bytes);
     const auto lists = length ? kx::readBankLists(*opened.bytes, *length) : std::nullopt;
@@ -104,19 +108,20 @@ bool openToFirstPage(const fs::path& bank, std::optional<std::string_view> passw
 void run(benchmark::State& state, bool sealed) {
     auto& f = fixture();
     const fs::path work = f.folder / "work";
-    double total = 0;
+    double total = 0, opening = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(work);
         fs::create_directories(work);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok =
-            sealed ? openToFirstPage(f.sealed, kPassword, work) : openToFirstPage(f.bank, std::nullopt, work);
+        const bool ok = sealed ? openToFirstPage(f.sealed, kPassword, work, opening)
+                               : openToFirstPage(f.bank, std::nullopt, work, opening);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ok) state.SkipWithError("the bank did not open whole");
     }
     (sealed ? f.sealedSeconds : f.plainSeconds) = total / static_cast<double>(state.iterations());
+    if (sealed) f.sealedCheckSeconds = opening / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * f.mediaBytes);
 }
 
@@ -162,6 +167,9 @@ int main(int argc, char** argv) {
         std::printf("open to first page: unsealed %.3f s, sealed %.3f s without key derivation, ratio %.2f "
                     "(aim: 1.3 or less)\n",
                     f.plainSeconds, f.sealedSeconds, f.sealedSeconds / f.plainSeconds);
+    if (f.sealedCheckSeconds > 0)
+        std::printf("of which opening the sealed bank (every chunk checked before use): %.3f s\n",
+                    f.sealedCheckSeconds);
     if (f.keySeconds > 0) {
         const kx::seal::SealParams params;
         std::printf("key derivation (Argon2id, %llu passes over %llu MB): %.3f s (aim: about 0.5 s)\n",
