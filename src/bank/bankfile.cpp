@@ -1,5 +1,6 @@
 #include "bank/bankfile.h"
 
+#include "bank/bankbytes.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
 #include "kxutils/scramble.h"
@@ -56,6 +57,18 @@ std::optional<int64_t> readBankTextLength(const std::filesystem::path& bankPath)
 
 std::optional<BankLists> readBankLists(const std::filesystem::path& bankPath, int64_t textLength) {
     const auto block = readHead(bankPath, textLength);
+    if (!block) return std::nullopt;
+    return bankListsFromBlock(*block);
+}
+
+std::optional<int64_t> readBankTextLength(BankBytes& bank) {
+    const auto prefix = bank.head(kBankPrefixLength);
+    if (!prefix) return std::nullopt;
+    return bankTextLengthFromPrefix(*prefix);
+}
+
+std::optional<BankLists> readBankLists(BankBytes& bank, int64_t textLength) {
+    const auto block = bank.head(textLength);
     if (!block) return std::nullopt;
     return bankListsFromBlock(*block);
 }

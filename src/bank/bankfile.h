@@ -42,6 +42,10 @@ BankLists bankListsFromBlock(std::string_view block);
 // end, whatever length it is given.
 std::optional<int64_t> readBankTextLength(const std::filesystem::path& bankPath);
 std::optional<BankLists> readBankLists(const std::filesystem::path& bankPath, int64_t textLength);
+// The same from any source of bank bytes (an unsealed file, a sealed bank).
+class BankBytes;
+std::optional<int64_t> readBankTextLength(BankBytes& bank);
+std::optional<BankLists> readBankLists(BankBytes& bank, int64_t textLength);
 
 // Pages of a page list: entries "questionFile" + n, n = 0..499, up to the first
 // whose value is 10 characters or fewer (a missing entry reads as empty).

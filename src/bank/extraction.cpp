@@ -1,5 +1,6 @@
 #include "bank/extraction.h"
 
+#include "bank/bankbytes.h"
 #include "bank/fileheader.h"
 #include "bank/stagedfile.h"
 
@@ -36,10 +37,6 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
     return a + b;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 int randomBelow(int bound) {
     static std::mt19937 gen{std::random_device{}()};
     return static_cast<int>(gen() % static_cast<unsigned>(bound));
@@ -67,30 +64,13 @@ std::string copyName(int c, std::string_view name) {
 
 namespace {
 
-struct OpenBank {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    int64_t size = 0;
-};
-
-OpenBank openBank(const std::filesystem::path& bankPath) {
-    OpenBank bank;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(bankPath, ec)) return bank;
-    const auto size = std::filesystem::file_size(bankPath, ec);
-    if (ec) return bank;
-    bank.file.reset(std::fopen(bankPath.c_str(), "rb"));
-    bank.size = static_cast<int64_t>(std::min<uintmax_t>(size, std::numeric_limits<int64_t>::max()));
-    return bank;
-}
-
-bool copySegment(const OpenBank& bank, const std::filesystem::path& target, int64_t start, int64_t end) {
+bool copySegment(BankBytes& bank, const std::filesystem::path& target, int64_t start, int64_t end) {
     if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return false;
     // A bank that ends early gives a shorter copy; one that ends before the
     // segment starts gives none rather than an empty file.
-    if (!bank.file || start >= bank.size) return false;
+    if (start >= bank.size()) return false;
     StagedFile out(target);
-    return out.isOpen() && out.copyFrom(bank.file.get(), start, std::min(end, bank.size) - start) &&
-           out.commit();
+    return out.isOpen() && bank.copyTo(out, start, std::min(end, bank.size()) - start) && out.commit();
 }
 
 } // namespace
@@ -98,7 +78,8 @@ bool copySegment(const OpenBank& bank, const std::filesystem::path& target, int6
 bool copyBankSegment(const std::filesystem::path& bankPath, const std::filesystem::path& target,
                      int64_t start, int64_t end) {
     if (start < kMinSegmentStart || end < start || end - start < kMinSegmentLength) return false;
-    return copySegment(openBank(bankPath), target, start, end);
+    PlainBankBytes bank(bankPath);
+    return bank.isOpen() && copySegment(bank, target, start, end);
 }
 
 namespace {
@@ -158,11 +139,17 @@ ExtractionPlan planExtraction(std::string_view header, int64_t textLength, int64
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
                                       std::string_view header, const std::filesystem::path& workFolder,
                                       const ExtractionProgress& progress) {
+    PlainBankBytes bank(bankPath);
+    return extractEmbeddedFiles(bank, textLength, header, workFolder, progress);
+}
+
+ExtractionResult extractEmbeddedFiles(BankBytes& bank, int64_t textLength, std::string_view header,
+                                      const std::filesystem::path& workFolder,
+                                      const ExtractionProgress& progress) {
     ExtractionResult result;
     const auto files = parseFileHeader(header);
     const auto total = static_cast<int>(std::min<size_t>(files.size(), kMaxMediaEntries));
-    const OpenBank bank = openBank(bankPath);
-    const std::vector<Segment> segments = segmentsOf(files, textLength, bank.file ? bank.size : 0);
+    const std::vector<Segment> segments = segmentsOf(files, textLength, bank.size());
     const ExtractionPlan plan = planSegments(segments);
     if (plan.overlapping) {
         result.overlapping = true;
@@ -175,32 +162,55 @@ ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int
         return result;
     }
 
-    // The first copy of each segment; later entries naming it are linked to it.
-    std::vector<std::pair<Segment, std::filesystem::path>> written;
     for (size_t i = 0; i < segments.size(); ++i) {
         const EmbeddedFile& file = files[i];
-        const Segment& segment = segments[i];
         const int c = static_cast<int>(result.media.size());
-        const std::string copy = freeCopyName(workFolder, c, file.name);
-        result.media.push_back({file.name, copy});
-        if (segment.cutShort) result.missing.push_back(file.name);
+        result.media.push_back({file.name, freeCopyName(workFolder, c, file.name)});
+        if (segments[i].cutShort) result.missing.push_back(file.name);
+    }
+    // Copied in the order the bytes lie, so a bank read as a stream (a sealed
+    // one) is read once from start to end whatever order its header lists.
+    std::vector<size_t> order(segments.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return segments[a].start < segments[b].start; });
+
+    // The first copy of each segment; later entries naming it are linked to it.
+    std::vector<std::pair<Segment, std::filesystem::path>> written;
+    std::vector<std::filesystem::path> made;
+    int done = 0;
+    for (const size_t i : order) {
+        const Segment& segment = segments[i];
+        const std::filesystem::path target = workFolder / result.media[i].file;
         if (!segment.empty()) {
             const auto same = std::find_if(written.begin(), written.end(), [&](const auto& w) {
                 return w.first.start == segment.start && w.first.end == segment.end;
             });
-            bool done = false;
+            bool copied = false;
             if (same != written.end()) {
                 std::error_code linkError;
-                std::filesystem::create_hard_link(same->second, workFolder / copy, linkError);
-                done = !linkError;
+                std::filesystem::create_hard_link(same->second, target, linkError);
+                copied = !linkError;
             }
-            if (!done) done = copySegment(bank, workFolder / copy, segment.start, segment.end);
-            if (done) {
+            if (!copied) copied = copySegment(bank, target, segment.start, segment.end);
+            if (!bank.intact()) {
+                // Bytes that fail their check are never half used: what came
+                // before them goes too.
+                made.push_back(target);
+                for (const auto& path : made)
+                    std::filesystem::remove(path, ec);
+                ExtractionResult refused;
+                refused.damaged = true;
+                return refused;
+            }
+            if (copied) {
                 ++result.copied;
-                if (same == written.end()) written.emplace_back(segment, workFolder / copy);
+                made.push_back(target);
+                if (same == written.end()) written.emplace_back(segment, target);
             }
         }
-        if (progress) progress(c + 1, total);
+        if (progress) progress(++done, total);
     }
     return result;
 }

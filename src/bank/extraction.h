@@ -12,6 +12,8 @@
 
 namespace kx {
 
+class BankBytes;
+
 inline constexpr int kMaxMediaEntries = 2000;
 
 // "R" + c + the extension of name (point included). The extension is kept only
@@ -41,6 +43,9 @@ struct ExtractionResult {
     bool overlapping = false;
     // ... or the work folder has less free space than this many bytes need.
     int64_t spaceNeeded = 0;
+    // The bank's bytes failed their check part way (a sealed bank altered since
+    // it was opened): everything written was removed again and media is empty.
+    bool damaged = false;
 };
 
 // What the header's entries would write: segments clamped to the bank's size,
@@ -61,6 +66,10 @@ using ExtractionProgress = std::function<void(int done, int total)>;
 // else the copy takes a randomised name.
 ExtractionResult extractEmbeddedFiles(const std::filesystem::path& bankPath, int64_t textLength,
                                       std::string_view header, const std::filesystem::path& workFolder,
+                                      const ExtractionProgress& progress = {});
+// The same from any source of bank bytes (an unsealed file, a sealed bank).
+ExtractionResult extractEmbeddedFiles(BankBytes& bank, int64_t textLength, std::string_view header,
+                                      const std::filesystem::path& workFolder,
                                       const ExtractionProgress& progress = {});
 
 } // namespace kx

@@ -23,5 +23,8 @@ int runDump(const std::filesystem::path& file);
 int runMark(const std::filesystem::path& file, bool json);
 // json: a JSON array instead of CSV. Inputs are results files or folders of them.
 int runExport(bool json, const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
+// seal, unseal and keygen, each parsing its own options (args[1] is the command).
+bool isSealCommand(std::string_view command);
+int runSealCommand(const std::vector<std::string>& args);
 
 } // namespace kxpack

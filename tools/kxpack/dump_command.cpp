@@ -1,11 +1,13 @@
 // dump: a bank, results file or language file as plain text on stdout.
 #include "cli.h"
+#include "examiner_key.h"
 
 #include "bank/bankfile.h"
 #include "bank/extraction.h"
 #include "bank/fileheader.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
+#include "seal/sealedbank.h"
 
 #include <cstdio>
 #include <optional>
@@ -107,9 +109,18 @@ int runDump(const std::filesystem::path& file) {
     const int kind = kx::fileKindOf(file);
     if (kind != 3 && kind != 4 && kind != 5)
         return fail("cannot tell what \"" + file.string() + "\" is: dump reads .kxb, .kxr and .kxc files");
+    if (kind == 3 && kx::seal::isSealedBankFile(file))
+        return fail("\"" + file.string() + "\" is a sealed bank: nothing in it can be shown without its password "
+                    "(kxpack unseal)");
     if (kind == 3) return dumpBank(file);
-    const auto bytes = readWholeFile(file);
+    auto bytes = readWholeFile(file);
     if (!bytes) return fail("cannot read \"" + file.string() + "\"");
+    if (kind == 4 && kx::seal::looksSealedResults(*bytes)) {
+        std::string error;
+        const auto results = readResultsForExaminer(file, error);
+        if (!results) return fail(error);
+        return dumpResults(kx::encodeResultsFile(*results));
+    }
     if (bytes->size() < 317) return fail("\"" + file.string() + "\" is too short to be a scrambled file");
     const std::string text = kx::decodeKxBytes(*bytes, kind);
     if (kind == 4) return dumpResults(text);

@@ -1,6 +1,7 @@
 // kxpack: builds banks from readable sources, scrambles and unscrambles the
 // program's files, and dumps banks, results and language files as plain text.
 #include "cli.h"
+#include "examiner_key.h"
 
 #include <cstdio>
 #include <string>
@@ -16,11 +17,21 @@ constexpr const char* kUsage = "usage:\n"
                                "  kxpack mark FILE.kxr [--json]\n"
                                "                              score a results file again from its answers\n"
                                "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
-                               "                              one row per results file, as CSV or JSON\n";
+                               "                              one row per results file, as CSV or JSON\n"
+                               "  kxpack seal [--password-file F] [--results-key KEY.pub] --out SEALED.kxb BANK.kxb\n"
+                               "                              encrypt a bank with a password\n"
+                               "  kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
+                               "  kxpack keygen --out NAME       the examiner's key pair NAME.pub, NAME.key\n"
+                               "  mark, export and dump take --key NAME.key for sealed results files\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && kxpack::isSealCommand(argv[1]))
+        return kxpack::runSealCommand(std::vector<std::string>(argv, argv + argc));
+    std::vector<char*> args = kxpack::withoutKeyOption(argc, argv);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);

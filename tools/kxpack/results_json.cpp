@@ -1,5 +1,7 @@
 #include "results_json.h"
 
+#include "examiner_key.h"
+
 #include "kxutils/cp1252.h"
 #include "kxutils/kxfile.h"
 #include "results/resultsfile.h"
@@ -33,8 +35,9 @@ std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path,
         error = "cannot read \"" + path.string() + "\": no such file";
         return std::nullopt;
     }
-    const auto file = kx::readResultsFile(path);
-    if (!file || file->testSettings.empty()) {
+    const auto file = readResultsForExaminer(path, error);
+    if (!file) return std::nullopt;
+    if (file->testSettings.empty()) {
         error = "\"" + path.string() + "\" is not a results file: it holds no test settings";
         return std::nullopt;
     }
