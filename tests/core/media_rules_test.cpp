@@ -55,7 +55,9 @@ TEST(SpokenKey, WhatEachKeyNames) {
     for (const Case& c : cases) {
         const kx::SpokenKey parsed = kx::parseSpokenKey(c.key);
         EXPECT_EQ(parsed.kind, c.kind) << c.key;
-        if (c.kind != Kind::Named && c.kind != Kind::None) EXPECT_EQ(parsed.number, c.number) << c.key;
+        if (c.kind != Kind::Named && c.kind != Kind::None) {
+            EXPECT_EQ(parsed.number, c.number) << c.key;
+        }
         EXPECT_EQ(parsed.name, c.name) << c.key;
     }
 }

@@ -115,7 +115,9 @@ TEST(JournalRecord, RandomDamageNeverCrashesOrPassesAsAnotherRecord) {
             damaged[random() % damaged.size()] = static_cast<char>(random());
         if (round % 3 == 0) damaged.resize(random() % damaged.size());
         const auto decoded = kx::decodeJournal(damaged);
-        if (decoded) EXPECT_EQ(*decoded, record); // only a change in the filler may pass
+        if (decoded) {
+            EXPECT_EQ(*decoded, record); // only a change in the filler may pass
+        }
     }
 }
 

@@ -235,8 +235,7 @@ TEST_F(TestStartTest, StartStampsTheDateInBothForms) {
     ASSERT_EQ(compact.size(), 14u);
     std::tm local{};
     localtime_r(&before, &local);
-    char year[8];
-    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    const std::string year = std::to_string(local.tm_year + 1900);
     EXPECT_TRUE(compact.starts_with(year)) << compact;
     const std::string display = kx::getTagValue(main->test().testList, "testStartDisplayDate");
     EXPECT_TRUE(display.ends_with(std::string(", ") + year)) << display;

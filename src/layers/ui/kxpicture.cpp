@@ -37,8 +37,8 @@ bool kxPicture::isStartTest() const {
 void kxPicture::show(int d, std::string_view feedbackId, QWidget* parent) {
     if (!acceptShow(d, depth_, feedbackId, parent) || !owner_) return;
 
-    sound_ = "0";
-    if (const std::string sound = resolve("picAudioAbs"); usableFile(sound)) sound_ = sound;
+    const std::string sound = resolve("picAudioAbs");
+    sound_ = usableFile(sound) ? sound : std::string("0");
 
     // Without its main picture the layer shows nothing at all.
     if (!placeControl(picture_, resolve("picFilePathAbs"))) return;
