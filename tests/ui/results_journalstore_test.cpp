@@ -179,7 +179,7 @@ TEST_F(JournalStoreTest, JournalsNotPlainlyOursAreRefusedAndLeftAlone) {
     EXPECT_EQ(store.read("/banks/a.kxb").found, JournalFound::notPrivate);
     fs::remove(file);
 
-    for (const std::string bytes : {std::string(), std::string("garbage"),
+    for (const std::string& bytes : {std::string(), std::string("garbage"),
                                     kx::encodeJournal(recordWithAnswer("/banks/a.kxb", 9)).substr(0, 400)}) {
         std::ofstream(file, std::ios::binary) << bytes;
         const auto found = store.read("/banks/a.kxb");
