@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   libjpeg62-turbo-dev
   qt6-translations-l10n
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   shared-mime-info xdg-utils

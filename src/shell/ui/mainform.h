@@ -20,6 +20,7 @@
 #include "results/journal.h"
 #include "results/teststate.h"
 #include "results/runstate.h"
+#include "shell/handoffqueue.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
 #include "shell/ui/settings.h"
@@ -199,8 +200,6 @@ public:
     // A hand-off text from a later start; always handled (true). One arriving
     // while another is acted on waits for it; a later one replaces it.
     bool handleHandOff(const std::string& text);
-    bool handOffBusy = false;
-    std::optional<std::string> waitingHandOff;
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
 
@@ -291,13 +290,7 @@ public:
     // A plain start (no bank named, not CD mode): finished tests of other
     // runs whose results were never saved are offered, newest first.
     void offerUnsavedResults();
-    std::string unsavedResultsAccepted; // normalised bank path whose results the candidate asked to see
-    bool journalFolderTold = false;     // the candidate knows answers are not journalled
     std::shared_ptr<kx::JournalStore> journalStore; // made on first use
-    std::optional<kx::BankIdentity> journalBank;    // identity of the open bank
-    std::optional<int> resumeLastQuestion;          // set while startTest takes up a resumed test
-    bool finishResumed = false;                     // the next finish takes up a test finished before
-    QTimer* journalTimer = nullptr;
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
     QTextEdit* detailedReport = nullptr;
@@ -315,7 +308,6 @@ public:
     // The name an automatic save in the results folder takes: never an existing file
     // (empty when none could be found).
     std::filesystem::path automaticResultsPath() const;
-    bool finishAsking = false; // the finish's confirmation is waiting for an answer
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.
@@ -354,6 +346,16 @@ private:
     void setUpPanelKeys();
 
     kx::TestState test_;
+    kx::HandOffQueue handOffs;
+    void actOnHandOff(const std::string& text);
+    // The journal and resuming.
+    std::string unsavedResultsAccepted; // normalised bank path whose results the candidate asked to see
+    bool journalFolderTold = false;     // the candidate knows answers are not journalled
+    std::optional<kx::BankIdentity> journalBank; // identity of the open bank
+    std::optional<int> resumeLastQuestion;       // set while startTest takes up a resumed test
+    bool finishResumed = false;                  // the next finish takes up a test finished before
+    QTimer* journalTimer = nullptr;
+    bool finishAsking = false; // the finish's confirmation is waiting for an answer
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;

@@ -183,38 +183,29 @@ void TMainForm::startCall() {
 bool TMainForm::handleHandOff(const std::string& text) {
     // A question of the earlier request may be waiting in a nested event loop:
     // the new request is taken up once that one is done.
-    if (handOffBusy) {
-        waitingHandOff = text;
-        return true;
-    }
-    handOffBusy = true;
-    std::optional<std::string> next = text;
-    while (next) {
-        const std::string current = std::move(*next);
-        waitingHandOff.reset();
-
-        if (isMinimized()) showNormal();
-        show();
-        raise();
-        // A window of ours already in front (the message of an earlier hand-off)
-        // keeps it: activating the main window would close that message late,
-        // after the new one had taken its place.
-        if (!QApplication::activeWindow()) activateWindow();
-
-        const auto request = parseHandOff(current);
-        if (!request) {
-            qCDebug(lcHandOff) << "hand-off: front only";
-        } else {
-            qCDebug(lcHandOff).noquote()
-                << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
-                << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
-                << QString::fromStdString(request->path);
-            actOnShellRequest(*request);
-        }
-        next = std::move(waitingHandOff);
-    }
-    handOffBusy = false;
+    handOffs.receive(text, [this](const std::string& current) { actOnHandOff(current); });
     return true;
+}
+
+void TMainForm::actOnHandOff(const std::string& current) {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    // A window of ours already in front (the message of an earlier hand-off)
+    // keeps it: activating the main window would close that message late,
+    // after the new one had taken its place.
+    if (!QApplication::activeWindow()) activateWindow();
+
+    const auto request = parseHandOff(current);
+    if (!request) {
+        qCDebug(lcHandOff) << "hand-off: front only";
+    } else {
+        qCDebug(lcHandOff).noquote()
+            << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+            << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
+            << QString::fromStdString(request->path);
+        actOnShellRequest(*request);
+    }
 }
 
 ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
