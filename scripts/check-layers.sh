@@ -33,7 +33,7 @@ sources() { # folders... -> the C++ files below them, one per line
     return 0
 }
 
-core_subsystems=(src/kxutils src/bank src/layers src/media src/results src/shell)
+core_subsystems=(src/kxutils src/bank src/layers src/media src/results src/shell src/seal)
 mapfile -t core < <(for d in "${core_subsystems[@]}"; do sources "$d"; done | grep -v '/ui/')
 report "the core includes no Qt header" 'Q[A-Za-z]+|Qt[A-Za-z]*/' "${core[@]}"
 report "the core includes no window header" '[a-z]+/ui/' "${core[@]}"
