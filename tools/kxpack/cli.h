@@ -22,6 +22,8 @@ int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path&
 int runDump(const std::filesystem::path& file);
 int runMark(const std::filesystem::path& file, bool json);
 // json: a JSON array instead of CSV. Inputs are results files or folders of them.
+// Arguments after "import": options and question files.
+int runImport(const std::vector<std::string>& args);
 int runExport(bool json, const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
 
 } // namespace kxpack

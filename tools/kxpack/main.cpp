@@ -16,7 +16,9 @@ constexpr const char* kUsage = "usage:\n"
                                "  kxpack mark FILE.kxr [--json]\n"
                                "                              score a results file again from its answers\n"
                                "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
-                               "                              one row per results file, as CSV or JSON\n";
+                               "                              one row per results file, as CSV or JSON\n"
+                               "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
+                               "                              a bank from Moodle XML, GIFT or Aiken files\n";
 
 } // namespace
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
             return kxpack::runExport(format == "--json", argv[3],
                                      std::vector<std::filesystem::path>(argv + 4, argv + argc));
     }
+    if (command == "import") return kxpack::runImport(std::vector<std::string>(argv + 2, argv + argc));
     std::fputs(kUsage, stderr);
     return 2;
 }
