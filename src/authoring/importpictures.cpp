@@ -21,7 +21,11 @@ std::optional<ShownPicture> preparePicture(const SourcePicture& picture, QSize l
         return std::nullopt;
     }
     const QSize declared = reader.size();
-    if (!declared.isValid() || qint64(declared.width()) * declared.height() > kLargestPicturePixels) {
+    if (!declared.isValid()) {
+        why = "picture size cannot be read";
+        return std::nullopt;
+    }
+    if (qint64(declared.width()) * declared.height() > kLargestPicturePixels) {
         why = "picture too large (" + std::to_string(declared.width()) + " x " +
               std::to_string(declared.height()) + " pixels)";
         return std::nullopt;

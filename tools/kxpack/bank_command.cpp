@@ -1,6 +1,7 @@
 // bank: a readable source folder -> a bank file.
 #include "cli.h"
 
+#include "bank/bankcheck.h"
 #include "bank/banksource.h"
 #include "bank/bankwriter.h"
 
@@ -9,6 +10,8 @@
 namespace kxpack {
 
 int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path& out) {
+    // The checks first: an error refuses the bank, a warning is only shown.
+    if (printFindings(kx::checkSourceFolder(sourceDir))) return fail("not written: the source has errors");
     const auto source = kx::readBankSource(sourceDir);
     if (!source.content) return fail(source.error);
     const auto written = kx::writeBank(*source.content, out);

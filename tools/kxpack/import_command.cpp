@@ -52,6 +52,8 @@ int runImport(const std::vector<std::string>& args) {
     static int argc = 1;
     static char name[] = "kxpack";
     static char* argv[] = {name, nullptr};
+    // stderr is the import's report: Qt's own notes (a platform hint, a decoder's complaint) stay out of it.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication app(argc, argv);
 
     const auto outcome = kx::authoring::importQuestionFiles(request);

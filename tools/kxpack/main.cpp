@@ -17,6 +17,8 @@ constexpr const char* kUsage = "usage:\n"
                                "                              score a results file again from its answers\n"
                                "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
                                "                              one row per results file, as CSV or JSON\n"
+                               "  kxpack check SRC_DIR|BANK.kxb\n"
+                               "                              report what the player would drop or not find\n"
                                "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
                                "                              a bank from Moodle XML, GIFT or Aiken files\n";
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
         if (command == "unscramble") return kxpack::runUnscramble(argv[2], argv[3]);
         return kxpack::runBank(argv[2], argv[3]);
     }
+    if (command == "check" && argc == 3) return kxpack::runCheck(argv[2]);
     if (command == "dump" && argc == 3) return kxpack::runDump(argv[2]);
     if (command == "mark" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--json")))
         return kxpack::runMark(argv[2], argc == 4);
