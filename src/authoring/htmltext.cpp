@@ -199,15 +199,17 @@ HtmlText htmlToText(std::string_view html) {
     };
     size_t i = 0;
     size_t textStart = 0;
+    size_t nextClose = 0;
     auto flushText = [&](size_t end) {
         if (skipUntil.empty() && end > textStart) b.text(html.substr(textStart, end - textStart));
     };
     while (i < html.size()) {
         const char c = html[i];
         if (c == '&') {
-            const size_t limit = std::min(html.size(), i + kLongestEntity);
-            const size_t semi = html.find(';', i + 1);
-            if (semi != std::string_view::npos && semi < limit) {
+            // Only a short look ahead: a text of many "&" without ";" stays linear.
+            const size_t found = html.substr(i + 1, kLongestEntity).find(';');
+            const size_t semi = found == std::string_view::npos ? found : i + 1 + found;
+            if (semi != std::string_view::npos) {
                 const std::string decoded = decodeEntity(html.substr(i + 1, semi - i - 1));
                 if (!decoded.empty()) {
                     flushText(i);
@@ -232,7 +234,9 @@ HtmlText htmlToText(std::string_view html) {
             textStart = i;
             continue;
         }
-        const size_t close = html.find('>', i + 1);
+        // The next ">" is found once and reused by every "<" before it, so many "<" stay linear.
+        if (nextClose != std::string_view::npos && nextClose <= i) nextClose = html.find('>', i + 1);
+        const size_t close = nextClose;
         if (close == std::string_view::npos || close - i > kLongestTag) {
             ++i; // a lone "<" is text
             continue;

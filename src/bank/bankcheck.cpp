@@ -168,12 +168,25 @@ class PageChecker {
 public:
     PageChecker(const CheckText& page, std::vector<CheckFinding>& out) : page_(page), out_(out) {}
 
-    int lineAt(size_t offset) const {
-        return page_.firstLine + int(std::count(page_.text.begin(), page_.text.begin() + long(offset), '\n'));
+    // Offsets come mostly in order: lines are counted on from the last one asked.
+    int lineAt(size_t offset) {
+        if (offset < lineOffset_) {
+            lineOffset_ = 0;
+            line_ = 0;
+        }
+        line_ += int(std::count(page_.text.begin() + long(lineOffset_), page_.text.begin() + long(offset), '\n'));
+        lineOffset_ = offset;
+        return page_.firstLine + line_;
     }
     void report(size_t offset, bool error, const std::string& what) {
+        if (++reported_ > kMostFindings) return;
+        if (reported_ == kMostFindings) {
+            out_.push_back({page_.file, lineAt(offset), error, "too many faults: the rest of the page is not checked"});
+            return;
+        }
         out_.push_back({page_.file, lineAt(offset), error, what});
     }
+    bool full() const { return reported_ >= kMostFindings; }
 
     struct Block {
         std::string_view tag;
@@ -192,7 +205,7 @@ public:
         std::vector<Open> stack;
         Tag tag;
         size_t from = 0;
-        while (nextTag(text, from, tag)) {
+        while (!full() && nextTag(text, from, tag)) {
             from = tag.end;
             if (tag.closing) {
                 if (!stack.empty() && stack.back().name == tag.name) {
@@ -243,8 +256,12 @@ public:
     }
 
 private:
+    static constexpr int kMostFindings = 200;
     const CheckText& page_;
     std::vector<CheckFinding>& out_;
+    size_t lineOffset_ = 0;
+    int line_ = 0;
+    int reported_ = 0;
 };
 
 struct BankFacts {
@@ -283,7 +300,7 @@ void checkPage(const CheckText& page, bool question, const BankFacts& facts, std
         Tag tag;
         size_t from = 0;
         const std::string_view text = page.text;
-        while (nextTag(text, from, tag)) {
+        while (!checker.full() && nextTag(text, from, tag)) {
             from = tag.end;
             if (tag.closing || !mediaEntries().count(tag.name)) continue;
             const size_t end = text.find("</" + std::string(tag.name) + ">", tag.end);
