@@ -3,6 +3,7 @@
 #include "authoring/importart.h"
 #include "authoring/importpictures.h"
 #include "authoring/importstyle.h"
+#include "bank/bankfile.h"
 #include "bank/banksource.h"
 #include "bank/windowsize.h"
 #include "kxutils/markup.h"
@@ -92,8 +93,13 @@ QFont fontOf(int pixels, bool bold = false, bool italic = false) {
     return f;
 }
 
+// More characters than the largest window holds in the smallest type: never measured.
+constexpr qsizetype kLongestText = 8000;
+constexpr int kTooHigh = 1 << 20;
+
 // Height the player's word-wrapped label needs for text at width.
 int textHeight(const QFont& font, const QString& text, int width) {
+    if (text.size() > kLongestText) return kTooHigh;
     const QFontMetrics fm(font);
     QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
     if (r.width() > width) // a word longer than the line breaks anywhere
@@ -102,6 +108,7 @@ int textHeight(const QFont& font, const QString& text, int width) {
 }
 
 int textWidth(const QFont& font, const QString& text) {
+    if (text.size() > kLongestText) return kTooHigh;
     return QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, text).width() + 4;
 }
 
@@ -152,6 +159,8 @@ public:
 
 private:
     int px(double v) const { return int(std::lround(v * scale_)); }
+    // Past the page's foot: the rest need not be laid out at this size.
+    bool over() const { return y_ > window_.height - kControlPanelHeight; }
     void note(const std::string& what) {
         notes_.push_back({q_.file, q_.line, q_.name, what});
     }
@@ -205,7 +214,7 @@ std::string PageBuilder::textLayer(const QString& text, const QFont& font, const
 
 int PageBuilder::addText(const QString& text, const QFont& font, const QColor& colour, int left, int width) {
     const int h = textHeight(font, text, width);
-    layers_ += textLayer(text, font, colour, left, y_, width, h);
+    if (h < kTooHigh) layers_ += textLayer(text, font, colour, left, y_, width, h);
     return h;
 }
 
@@ -255,6 +264,7 @@ void PageBuilder::addMultipleChoice() {
         layers_ += textLayer(text, body, style::kText, textLeft, y_ + std::max(0, (side - QFontMetrics(body).height()) / 2),
                              textW, h);
         y_ += h + px(12);
+        if (over()) return;
         most = std::max(most, marks[i]);
         least = std::min(least, marks[i]);
         if (marks[i] > 0) sumPositive += marks[i];
@@ -410,6 +420,7 @@ void PageBuilder::addMatching() {
                    tag("ShapeTransparent", 0) + tag("ShapeStyle", 0) + "</kxShape>\r\n";
         boxes.push_back({targetLeft, top});
         y_ += h + px(10);
+        if (over()) return;
     }
     y_ += px(8);
     layers_ += textLayer(QStringLiteral("Drag each answer into its box."), fontOf(px(kSmallPixels), false, true),
@@ -498,7 +509,9 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     RichText text = q_.text;
     QFont questionFont = fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
     if (!text.lines.empty()) y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
+    if (over()) return false;
     addPictures(text.pictures);
+    if (over()) return false;
     switch (q_.kind) {
     case QuestionKind::MultipleChoice:
         addMultipleChoice();
@@ -556,6 +569,10 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
     bool anyChoice = false, anyCheck = false, anyTrueFalse = false;
     int index = 0;
     for (const auto& q : questions) {
+        if (int(bank.pages.size()) >= kMaxPages) {
+            bank.notes.push_back({q.file, q.line, q.name, "beyond the 500 pages a bank holds: skipped"});
+            continue;
+        }
         std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") + "\r\n" +
                              tag("questionAudioAbs", "0") + "\r\n" + tag("tickFileAbs", "kx-tick.bmp") + "\r\n" +
                              tag("crossFileAbs", "kx-cross.bmp") + "\r\n" + tag("exeBase", "") + "\r\n" +
