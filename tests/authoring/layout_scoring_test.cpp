@@ -300,6 +300,24 @@ TEST(ImportLayout, LongTextShrinksBeforeItIsRefused) {
     EXPECT_GT(std::stoi(text), -18) << "smaller than the full 18 pixels";
 }
 
+TEST(ImportLayout, ABankStopsAtFiveHundredPagesAndHugeTextsAreRefusedUnmeasured) {
+    ensureGuiApplication();
+    std::vector<Question> questions(502);
+    for (size_t i = 0; i < questions.size(); ++i) {
+        questions[i].file = "f.gift";
+        questions[i].line = int(i) + 1;
+        questions[i].name = "Q" + std::to_string(i);
+        questions[i].text.lines = {"x"};
+    }
+    questions[3].text.lines = {std::string(2'000'000, 'w')};
+    const LaidOutBank bank = layOutBank(questions, {1, "t"});
+    EXPECT_EQ(bank.pages.size(), 500u);
+    const std::string notes = notesText(bank.notes);
+    EXPECT_NE(notes.find("f.gift:4: question \"Q3\": too long"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("f.gift:502: question \"Q501\": beyond the 500 pages a bank holds"), std::string::npos);
+    EXPECT_EQ(notes.find("Q500\""), std::string::npos) << "page 500 is the last that fits: " << notes;
+}
+
 TEST(ImportLayout, CategoriesFillTheTestListUpToThirty) {
     ensureGuiApplication();
     std::vector<Question> questions;
