@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace kx::authoring {
@@ -105,19 +106,19 @@ private:
     }
     // A text element (questiontext, answer, feedback...) as rich text, its
     // pictures resolved from its <file> children.
-    RichText richText(Question& q, const Element* holder);
+    RichText richText(Question& q, const Element* holder, const std::string* textInstead = nullptr);
     std::string plainText(Question& q, const Element* holder) { return richText(q, holder).joined(" "); }
 
     const std::string& file_;
     ReadResult& result_;
 };
 
-RichText QuestionMapper::richText(Question& q, const Element* holder) {
+RichText QuestionMapper::richText(Question& q, const Element* holder, const std::string* textInstead) {
     RichText out;
     if (!holder) return out;
     const std::string format = holder->attr("format");
     const Element* t = holder->child("text");
-    const std::string raw = t ? t->text : holder->text;
+    const std::string raw = textInstead ? *textInstead : t ? t->text : holder->text;
     if (format == "plain_text" || format == "markdown") {
         out.lines = plainLines(raw);
         return out;
@@ -282,6 +283,44 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
             if (p.answer.empty()) continue;
             q.pairs.push_back(std::move(p));
         }
+    } else if (type == "ddwtos" || type == "gapselect") {
+        // Gaps "[[n]]" (n: the right choice) become numbered boxes; the choices cards to drag onto them.
+        q.kind = QuestionKind::Matching;
+        std::vector<std::string> choices;
+        std::set<std::string> groups;
+        for (const Element* c : e.all(type == "ddwtos" ? "dragbox" : "selectoption")) {
+            choices.push_back(trimmed(c->textOf("text").empty() ? c->text : c->textOf("text")));
+            groups.insert(trimmed(c->textOf("group")));
+        }
+        const Element* holder = e.child("questiontext");
+        std::string raw = holder ? (holder->child("text") ? holder->child("text")->text : holder->text) : "";
+        std::vector<bool> used(choices.size(), false);
+        std::string sentence;
+        int gap = 0;
+        for (size_t at = 0; at < raw.size();) {
+            const size_t open = raw.find("[[", at);
+            const size_t close = open == std::string::npos ? open : raw.find("]]", open + 2);
+            if (close == std::string::npos) {
+                sentence += raw.substr(at);
+                break;
+            }
+            sentence += raw.substr(at, open - at);
+            const auto n = number(raw.substr(open + 2, close - open - 2));
+            if (n && *n >= 1 && size_t(*n) <= choices.size()) {
+                const std::string label = "(" + std::to_string(++gap) + ")";
+                sentence += " " + label + " ";
+                q.pairs.push_back({label, choices[size_t(*n) - 1]});
+                used[size_t(*n) - 1] = true;
+            } else {
+                sentence += raw.substr(open, close + 2 - open);
+            }
+            at = close + 2;
+        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (!used[i]) q.pairs.push_back({"", choices[i]});
+        q.text = richText(q, holder, &sentence);
+        note(q, e.line, "gaps are numbered in the text and answered by dragging cards onto numbered boxes below it");
+        if (groups.size() > 1) note(q, e.line, "choice groups are not kept: every card may go in every gap");
     } else if (type == "description") {
         q.kind = QuestionKind::Description;
     } else if (type == "essay" || type == "calculated" || type == "calculatedsimple" ||

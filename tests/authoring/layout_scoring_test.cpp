@@ -99,6 +99,12 @@ TEST(ImportScoring, TrueFalseFieldsAndMatchingEarnTheGrade) {
         match = answered(match, "kxDrag", k, std::to_string(k));
     EXPECT_EQ(scoreOf(match).score, 300);
     EXPECT_EQ(scoreOf(answered(match, "kxDrag", 0, "1")).score, 200);
+
+    // Gaps of a sentence: each gap the grade's share, like a matching stem.
+    std::string gaps = pageNamed(in, "Sentence gaps");
+    EXPECT_EQ(scoreOf(gaps).maximum, 200);
+    gaps = answered(answered(gaps, "kxDrag", 0, "0"), "kxDrag", 1, "1");
+    EXPECT_EQ(scoreOf(gaps).score, 200);
 }
 
 TEST(ImportScoring, GiftDecimalRangesAndPartialShares) {

@@ -143,7 +143,7 @@ TEST(Gift, RangesMultipleNumbersAndComments) {
 TEST(MoodleXml, TypesGradesPicturesAndCategories) {
     const ReadResult r = readMoodleXml(fixtureText("moodle.xml"), "moodle.xml");
     ASSERT_FALSE(r.failed);
-    ASSERT_EQ(r.questions.size(), 7u) << notesText(r.notes);
+    ASSERT_EQ(r.questions.size(), 8u) << notesText(r.notes);
     const auto& boil = r.questions[0];
     EXPECT_EQ(boil.name, "Boiling point");
     EXPECT_EQ(boil.category, "Science");
@@ -167,10 +167,17 @@ TEST(MoodleXml, TypesGradesPicturesAndCategories) {
     EXPECT_EQ(r.questions[5].pairs.size(), 4u);
     EXPECT_EQ(r.questions[5].pairs[3].stem, "") << "an extra answer without a stem";
     EXPECT_EQ(r.questions[6].kind, QuestionKind::Description);
+    const auto& gaps = r.questions[7];
+    EXPECT_EQ(gaps.kind, QuestionKind::Matching);
+    EXPECT_EQ(gaps.text.joined(), "The (1) jumped over the (2) .");
+    ASSERT_EQ(gaps.pairs.size(), 3u);
+    EXPECT_EQ(gaps.pairs[1].stem, "(2)");
+    EXPECT_EQ(gaps.pairs[1].answer, "moon");
+    EXPECT_EQ(gaps.pairs[2].stem, "") << "the unused choice";
 
     const std::string notes = notesText(r.notes);
     EXPECT_NE(notes.find("moodle.xml:49: question \"Speed of light\": units dropped"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("moodle.xml:64: question \"Explain\": essay question: skipped"), std::string::npos)
+    EXPECT_NE(notes.find("moodle.xml:72: question \"Explain\": essay question: skipped"), std::string::npos)
         << notes;
 }
 

@@ -36,10 +36,10 @@ TEST_F(KxpackImportTest, ImportsEveryFormatIntoOneBankInFileOrder) {
                         (kImports / "aiken.txt").string(), (kImports / "gift.gift").string(),
                         (kImports / "moodle.xml").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(pagesOf(path("mixed.kxb")), 2 + 9 + 7);
-    EXPECT_NE(r.out.find("18 question pages"), std::string::npos) << r.out;
+    EXPECT_EQ(pagesOf(path("mixed.kxb")), 2 + 9 + 8);
+    EXPECT_NE(r.out.find("19 question pages"), std::string::npos) << r.out;
     // The report: one line per dropped or approximated element, with file, line and name.
-    EXPECT_NE(r.err.find((kImports / "moodle.xml").string() + ":64: question \"Explain\": essay question: skipped"),
+    EXPECT_NE(r.err.find((kImports / "moodle.xml").string() + ":72: question \"Explain\": essay question: skipped"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("gift.gift:8: question \"Japan\": partial-credit answer \"Kyoto\" cannot be expressed"),

@@ -122,7 +122,7 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         ASSERT_EQ(main->runState, kx::stateTest);
         clearShown();
         const int pages = main->questionSlider->maximum() + 1;
-        ASSERT_EQ(pages, 7 + 9 + 2);
+        ASSERT_EQ(pages, 8 + 9 + 2);
         for (int p = 0; p < pages; ++p) {
             slideTo(p);
             const std::string where = window + " page " + std::to_string(p) + " " +
