@@ -308,7 +308,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
             const auto n = number(raw.substr(open + 2, close - open - 2));
             if (n && *n >= 1 && size_t(*n) <= choices.size()) {
                 const std::string label = "(" + std::to_string(++gap) + ")";
-                sentence += " " + label + " ";
+                sentence += label;
                 q.pairs.push_back({label, choices[size_t(*n) - 1]});
                 used[size_t(*n) - 1] = true;
             } else {

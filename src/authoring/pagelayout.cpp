@@ -391,7 +391,11 @@ void PageBuilder::addMatching() {
                                                     2 * style::kCardPadding));
     for (const auto& p : q_.pairs)
         cardH = std::max(cardH, textHeight(cardFont, QString::fromStdString(p.answer), cardW - 2 * style::kCardPadding) + 12);
-    const int stemW = width_ - cardW - px(16) - 8;
+    // The boxes stand just right of the widest stem, not at the far edge.
+    int widestStem = px(120);
+    for (const auto* p : stems)
+        widestStem = std::max(widestStem, textWidth(body, QString::fromStdString(p->stem)));
+    const int stemW = std::min(width_ - cardW - px(16) - 8, widestStem);
     if (stemW < px(120)) {
         note("answers too wide for the window");
         skip_ = true;

@@ -169,7 +169,7 @@ TEST(MoodleXml, TypesGradesPicturesAndCategories) {
     EXPECT_EQ(r.questions[6].kind, QuestionKind::Description);
     const auto& gaps = r.questions[7];
     EXPECT_EQ(gaps.kind, QuestionKind::Matching);
-    EXPECT_EQ(gaps.text.joined(), "The (1) jumped over the (2) .");
+    EXPECT_EQ(gaps.text.joined(), "The (1) jumped over the (2).");
     ASSERT_EQ(gaps.pairs.size(), 3u);
     EXPECT_EQ(gaps.pairs[1].stem, "(2)");
     EXPECT_EQ(gaps.pairs[1].answer, "moon");

@@ -6,11 +6,13 @@
 
 #include "kxutils/markup.h"
 #include "layers/ui/kxtext.h"
+#include "shell/ui/colorbutton.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -54,11 +56,12 @@ protected:
             }
             break;
         }
-        for (QWidget* child : canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
-                EXPECT_TRUE(area.contains(child->geometry()))
-                    << where << ": " << child->metaObject()->className() << " at "
-                    << child->geometry().x() << "," << child->geometry().y();
+        for (QWidget* child : canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible()) continue;
+            EXPECT_TRUE(area.contains(child->geometry()))
+                << where << ": " << child->metaObject()->className() << " at " << child->geometry().x() << ","
+                << child->geometry().y();
+        }
     }
 
     void answerPageRight() {
