@@ -56,6 +56,12 @@ void ensureApplication() {
     static char name[] = "import_bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // The font database loads on first use: once, before anything is timed.
+    static const bool warm = [] {
+        const auto read = kx::authoring::readMoodleXml(moodleFile(1, {}), "warm.xml");
+        return !kx::authoring::layOutBank(read.questions, {1, "warm"}).pages.empty();
+    }();
+    (void)warm;
 }
 
 void BM_ImportQuestions(benchmark::State& state) {
@@ -71,7 +77,8 @@ void BM_ImportQuestions(benchmark::State& state) {
     state.counters["per_question"] =
         benchmark::Counter(double(questions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ImportQuestions)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Real time: smooth scaling of large pictures runs on Qt's worker threads.
+BENCHMARK(BM_ImportQuestions)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PictureSize(benchmark::State& state) {
     ensureApplication();
@@ -83,7 +90,7 @@ void BM_PictureSize(benchmark::State& state) {
         benchmark::DoNotOptimize(bank.media.data());
     }
 }
-BENCHMARK(BM_PictureSize)->Arg(400)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureSize)->Arg(400)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
