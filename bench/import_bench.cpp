@@ -24,7 +24,8 @@ std::string pictureBase64(int width, int height) {
     QPainter p(&image);
     p.fillRect(image.rect(), Qt::white);
     for (int i = 0; i < 40; ++i)
-        p.fillRect(QRect((i * 37) % width, (i * 53) % height, width / 5, height / 7), QColor::fromHsv(i * 9 % 360, 160, 200));
+        p.fillRect(QRect((i * 37) % width, (i * 53) % height, width / 5, height / 7),
+                   QColor::fromHsv(i * 9 % 360, 160, 200));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -38,10 +39,12 @@ std::string moodleFile(int questions, const std::string& picture) {
     for (int i = 0; i < questions; ++i) {
         const bool withPicture = i % 5 == 0 && !picture.empty();
         xml += "<question type=\"multichoice\"><name><text>Question " + std::to_string(i) +
-               "</text></name><questiontext format=\"html\"><text><![CDATA[<p>Which answer is right for question " +
+               "</text></name><questiontext format=\"html\"><text><![CDATA[<p>Which answer is right for "
+               "question " +
                std::to_string(i) + "? Read the text with care.</p>" +
                (withPicture ? "<p><img src=\"@@PLUGINFILE@@/p.png\"></p>" : "") + "]]></text>" +
-               (withPicture ? "<file name=\"p.png\" path=\"/\" encoding=\"base64\">" + picture + "</file>" : "") +
+               (withPicture ? "<file name=\"p.png\" path=\"/\" encoding=\"base64\">" + picture + "</file>"
+                            : "") +
                "</questiontext><defaultgrade>1</defaultgrade><single>true</single>";
         for (int a = 0; a < 4; ++a)
             xml += "<answer fraction=\"" + std::string(a == 0 ? "100" : "0") + "\"><text>Answer " +
@@ -74,11 +77,16 @@ void BM_ImportQuestions(benchmark::State& state) {
         benchmark::DoNotOptimize(bank.pages.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xml.size()));
-    state.counters["per_question"] =
-        benchmark::Counter(double(questions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_question"] = benchmark::Counter(
+        double(questions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // Real time: smooth scaling of large pictures runs on Qt's worker threads.
-BENCHMARK(BM_ImportQuestions)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportQuestions)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_PictureSize(benchmark::State& state) {
     ensureApplication();

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t newline = input.find('\n');
     kx::CheckInput in;
     in.test = {"test.txt", std::string(input.substr(0, newline)), 1};
-    if (newline != std::string_view::npos) in.questions.push_back({"q.txt", std::string(input.substr(newline + 1)), 1});
+    if (newline != std::string_view::npos)
+        in.questions.push_back({"q.txt", std::string(input.substr(newline + 1)), 1});
     in.media.push_back({"a.gif", "GIF89"});
     for (const auto& f : kx::checkBank(in))
         if (f.line < 0) __builtin_trap();

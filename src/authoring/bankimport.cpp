@@ -96,7 +96,8 @@ std::string writeSourceFolder(const LaidOutBank& bank, const std::filesystem::pa
     if (!ec) std::filesystem::create_directories(folder / "media", ec);
     if (ec) return folder.string() + ": " + ec.message();
     const std::string test = "# Imported by kxpack import.\n" + sourceText(bank.testList);
-    if (!writeBytes(folder / "test.txt", test.data(), test.size())) return folder.string() + ": cannot write test.txt";
+    if (!writeBytes(folder / "test.txt", test.data(), test.size()))
+        return folder.string() + ": cannot write test.txt";
     for (size_t i = 0; i < bank.pages.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%03zu.txt", i + 1);

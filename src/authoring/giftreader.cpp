@@ -52,8 +52,10 @@ std::vector<Block> splitBlocks(std::string_view bytes) {
             current = Block{};
             continue;
         }
-        if (current.text.empty()) current.line = int(i) + 1;
-        else current.text += '\n';
+        if (current.text.empty())
+            current.line = int(i) + 1;
+        else
+            current.text += '\n';
         current.text += lines[i];
     }
     if (!trimmed(current.text).empty()) blocks.push_back(current);
@@ -97,7 +99,8 @@ std::string unescape(std::string_view s) {
 }
 
 // Text with an optional "[html]", "[moodle]", "[plain]" or "[markdown]" marker.
-RichText giftText(std::string_view raw, std::vector<std::string>& dropped, std::vector<std::string>& sources) {
+RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
+                  std::vector<std::string>& sources) {
     std::string s = trimmed(raw);
     bool plain = false;
     for (std::string_view marker : {"[html]", "[moodle]", "[plain]", "[markdown]"}) {
@@ -130,10 +133,10 @@ std::string plainOf(std::string_view raw) {
 }
 
 struct Answer {
-    char mark = 0;          // '=' or '~'
-    std::string body;       // raw, escapes kept, weight and feedback removed
+    char mark = 0;    // '=' or '~'
+    std::string body; // raw, escapes kept, weight and feedback removed
     std::optional<double> weight;
-    std::string feedback;   // raw
+    std::string feedback; // raw
 };
 
 // "=a#fb ~%50%b" into answers.
@@ -288,7 +291,8 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                     const std::string rest = inner.substr(tfHash + 1);
                     const size_t second = findUnescaped(rest, '#');
                     q.wrongFeedback = plainOf(std::string_view(rest).substr(0, second));
-                    if (second != std::string::npos) q.rightFeedback = plainOf(std::string_view(rest).substr(second + 1));
+                    if (second != std::string::npos)
+                        q.rightFeedback = plainOf(std::string_view(rest).substr(second + 1));
                 }
             } else if (inner[0] == '#') {
                 q.kind = QuestionKind::Numerical;
@@ -303,7 +307,8 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                     for (const auto& a : answers) {
                         auto n = numericAnswer(a.body);
                         if (!n) {
-                            noteAt(q.name, "numerical answer \"" + unescape(a.body) + "\" is no number: dropped");
+                            noteAt(q.name,
+                                   "numerical answer \"" + unescape(a.body) + "\" is no number: dropped");
                             continue;
                         }
                         n->percent = a.weight.value_or(100);

@@ -15,14 +15,14 @@ constexpr size_t kLongestTag = 64 * 1024;
 constexpr size_t kLongestEntity = 12;
 
 constexpr std::array<std::pair<std::string_view, uint32_t>, 40> kNamedEntities{{
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},      {"apos", '\''},
-    {"nbsp", 0xA0},     {"copy", 0xA9},      {"reg", 0xAE},       {"deg", 0xB0},      {"plusmn", 0xB1},
-    {"times", 0xD7},    {"divide", 0xF7},    {"ndash", 0x2013},   {"mdash", 0x2014},  {"lsquo", 0x2018},
-    {"rsquo", 0x2019},  {"ldquo", 0x201C},   {"rdquo", 0x201D},   {"hellip", 0x2026}, {"euro", 0x20AC},
-    {"eacute", 0xE9},   {"egrave", 0xE8},    {"agrave", 0xE0},    {"aacute", 0xE1},   {"auml", 0xE4},
-    {"ouml", 0xF6},     {"uuml", 0xFC},      {"Auml", 0xC4},      {"Ouml", 0xD6},     {"Uuml", 0xDC},
-    {"szlig", 0xDF},    {"ccedil", 0xE7},    {"middot", 0xB7},    {"frac12", 0xBD},   {"sup2", 0xB2},
-    {"sup3", 0xB3},     {"micro", 0xB5},     {"laquo", 0xAB},     {"raquo", 0xBB},    {"bull", 0x2022},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},
+    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"deg", 0xB0},      {"plusmn", 0xB1},
+    {"times", 0xD7},   {"divide", 0xF7},  {"ndash", 0x2013}, {"mdash", 0x2014},  {"lsquo", 0x2018},
+    {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"euro", 0x20AC},
+    {"eacute", 0xE9},  {"egrave", 0xE8},  {"agrave", 0xE0},  {"aacute", 0xE1},   {"auml", 0xE4},
+    {"ouml", 0xF6},    {"uuml", 0xFC},    {"Auml", 0xC4},    {"Ouml", 0xD6},     {"Uuml", 0xDC},
+    {"szlig", 0xDF},   {"ccedil", 0xE7},  {"middot", 0xB7},  {"frac12", 0xBD},   {"sup2", 0xB2},
+    {"sup3", 0xB3},    {"micro", 0xB5},   {"laquo", 0xAB},   {"raquo", 0xBB},    {"bull", 0x2022},
 }};
 
 std::string lower(std::string_view s) {
@@ -55,8 +55,8 @@ std::string attribute(std::string_view tag, std::string_view name) {
         const char quote = tag[p];
         if (quote == '"' || quote == '\'') {
             const size_t end = tag.find(quote, p + 1);
-            return std::string(tag.substr(p + 1, end == std::string_view::npos ? std::string_view::npos
-                                                                                  : end - p - 1));
+            return std::string(
+                tag.substr(p + 1, end == std::string_view::npos ? std::string_view::npos : end - p - 1));
         }
         size_t end = p;
         while (end < tag.size() && !isSpace(tag[end]) && tag[end] != '>')
@@ -119,7 +119,7 @@ private:
 
 bool isBlockTag(std::string_view name) {
     static constexpr std::array<std::string_view, 22> kBlocks{
-        "p",  "div", "br", "li", "ul", "ol", "h1", "h2",  "h3",         "h4",    "h5",
+        "p",  "div", "br",    "li",         "ul",  "ol", "h1", "h2", "h3",      "h4",      "h5",
         "h6", "tr",  "table", "blockquote", "pre", "hr", "dd", "dt", "section", "article", "figure"};
     return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
 }
@@ -195,7 +195,8 @@ HtmlText htmlToText(std::string_view html) {
     std::vector<std::string> pictures, dropped;
     std::string skipUntil; // inside <script> or <style>: the closing tag's name
     auto note = [&dropped](std::string what) {
-        if (std::find(dropped.begin(), dropped.end(), what) == dropped.end()) dropped.push_back(std::move(what));
+        if (std::find(dropped.begin(), dropped.end(), what) == dropped.end())
+            dropped.push_back(std::move(what));
     };
     size_t i = 0;
     size_t textStart = 0;
@@ -272,8 +273,10 @@ HtmlText htmlToText(std::string_view html) {
             b.italicDepth_ = std::max(b.italicDepth_, 0);
         } else if (name == "img" && !closing) {
             const std::string src = attribute(tag, "src");
-            if (!src.empty()) pictures.push_back(src);
-            else note("a picture without a source");
+            if (!src.empty())
+                pictures.push_back(src);
+            else
+                note("a picture without a source");
         } else if (name == "table" && !closing) {
             note("a table (its cells become lines)");
         } else if ((name == "audio" || name == "video" || name == "object" || name == "iframe" ||

@@ -4,9 +4,9 @@
 // Input and output are UTF-8. No Qt: a plain scan, linear in the input.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 namespace kx::authoring {

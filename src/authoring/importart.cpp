@@ -88,7 +88,8 @@ QByteArray trueFalsePicture(int n) {
         p.drawText(area, Qt::AlignCenter, label);
     };
     side(QRectF(1.5, 1.5, half - 5, size.height() - 3), QStringLiteral("True"), trueChosen, overLeft);
-    side(QRectF(half + 3.5, 1.5, half - 5, size.height() - 3), QStringLiteral("False"), falseChosen, overRight);
+    side(QRectF(half + 3.5, 1.5, half - 5, size.height() - 3), QStringLiteral("False"), falseChosen,
+         overRight);
     return bmpOf(image);
 }
 

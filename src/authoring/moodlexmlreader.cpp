@@ -10,10 +10,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <map>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace kx::authoring {
 
@@ -138,8 +138,10 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
             const Element* found = nullptr;
             for (const Element* f : holder->all("file")) {
                 std::string path = f->attr("path");
-                if (path.empty() || path == "/") path.clear();
-                else if (path.front() == '/') path.erase(0, 1);
+                if (path.empty() || path == "/")
+                    path.clear();
+                else if (path.front() == '/')
+                    path.erase(0, 1);
                 if (path + f->attr("name") == wanted || f->attr("name") == wanted) found = f;
             }
             if (!found) {
@@ -177,8 +179,10 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
     q.text = richText(q, e.child("questiontext"));
     if (q.name.empty()) q.name = nameFromText(q.text);
     if (const auto g = number(e.textOf("defaultgrade"))) {
-        if (*g < 0 || *g > 1000) note(q, e.line, "grade " + e.textOf("defaultgrade") + " out of range: 1 used");
-        else q.grade = *g;
+        if (*g < 0 || *g > 1000)
+            note(q, e.line, "grade " + e.textOf("defaultgrade") + " out of range: 1 used");
+        else
+            q.grade = *g;
     }
     q.generalFeedback = plainText(q, e.child("generalfeedback"));
     q.rightFeedback = plainText(q, e.child("correctfeedback"));
@@ -319,7 +323,8 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         for (size_t i = 0; i < choices.size(); ++i)
             if (!used[i]) q.pairs.push_back({"", choices[i]});
         q.text = richText(q, holder, &sentence);
-        note(q, e.line, "gaps are numbered in the text and answered by dragging cards onto numbered boxes below it");
+        note(q, e.line,
+             "gaps are numbered in the text and answered by dragging cards onto numbered boxes below it");
         if (groups.size() > 1) note(q, e.line, "choice groups are not kept: every card may go in every gap");
     } else if (type == "description") {
         q.kind = QuestionKind::Description;
@@ -413,7 +418,8 @@ SourceFormat detectFormat(std::string_view bytes) {
     const bool answerLine = bytes.find("\nANSWER:") != std::string_view::npos ||
                             bytes.find("\rANSWER:") != std::string_view::npos;
     if (answerLine && !braces) return SourceFormat::Aiken;
-    if (braces || bytes.find("::") != std::string_view::npos || bytes.find("$CATEGORY:") != std::string_view::npos)
+    if (braces || bytes.find("::") != std::string_view::npos ||
+        bytes.find("$CATEGORY:") != std::string_view::npos)
         return SourceFormat::Gift;
     return SourceFormat::Unknown;
 }

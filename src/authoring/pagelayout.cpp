@@ -56,8 +56,10 @@ std::string markupText(const std::string& utf8, bool& lossy) {
     std::string cp = sourceTextToCp1252(utf8);
     if (std::count(cp.begin(), cp.end(), '?') > std::count(utf8.begin(), utf8.end(), '?')) lossy = true;
     for (size_t i = 0; i < cp.size(); ++i)
-        if (cp[i] == '<') cp[i] = '\x8B';
-        else if (cp[i] == '\0' || cp[i] == '\r') cp[i] = ' ';
+        if (cp[i] == '<')
+            cp[i] = '\x8B';
+        else if (cp[i] == '\0' || cp[i] == '\r')
+            cp[i] = ' ';
     return cp;
 }
 
@@ -161,9 +163,7 @@ private:
     int px(double v) const { return int(std::lround(v * scale_)); }
     // Past the page's foot: the rest need not be laid out at this size.
     bool over() const { return y_ > window_.height - kControlPanelHeight; }
-    void note(const std::string& what) {
-        notes_.push_back({q_.file, q_.line, q_.name, what});
-    }
+    void note(const std::string& what) { notes_.push_back({q_.file, q_.line, q_.name, what}); }
     std::string textLayer(const QString& text, const QFont& font, const QColor& colour, int left, int top,
                           int width, int height, const std::string& feedback = "0", int alignment = 0);
     // A text block at the running position; returns its height.
@@ -196,20 +196,23 @@ private:
 };
 
 std::string PageBuilder::textLayer(const QString& text, const QFont& font, const QColor& colour, int left,
-                                   int top, int width, int height, const std::string& feedback, int alignment) {
+                                   int top, int width, int height, const std::string& feedback,
+                                   int alignment) {
     std::string s = text.toStdString();
     std::string cp;
     // Lines end in CR LF inside the markup, as the player's texts do.
     for (const char c : markupText(s, lossy_)) {
-        if (c == '\n') cp += "\r\n";
-        else cp += c;
+        if (c == '\n')
+            cp += "\r\n";
+        else
+            cp += c;
     }
     return "<kxText>" + tag("TextLayer", 6) + tag("feedback", feedback) + tag("TextIsSubtitle", 0) +
            tag("textLeft", left) + tag("textTop", top) + tag("textWidth", width) + tag("textHeight", height) +
            tag("kxFontName", style::kFontFamily.toStdString()) + tag("kxFontSize", -font.pixelSize()) +
-           tag("kxFontColour", colourText(colour)) + tag("kxString", cp) + tag("kxBold", font.bold() ? 1 : 0) +
-           tag("kxItalic", font.italic() ? 1 : 0) + tag("kxUnderline", 0) + tag("kxAlignment", alignment) +
-           "</kxText>\r\n";
+           tag("kxFontColour", colourText(colour)) + tag("kxString", cp) +
+           tag("kxBold", font.bold() ? 1 : 0) + tag("kxItalic", font.italic() ? 1 : 0) +
+           tag("kxUnderline", 0) + tag("kxAlignment", alignment) + "</kxText>\r\n";
 }
 
 int PageBuilder::addText(const QString& text, const QFont& font, const QColor& colour, int left, int width) {
@@ -231,11 +234,12 @@ void PageBuilder::addPictures(const std::vector<SourcePicture>& pictures) {
         }
         const std::string name = mediaName(std::to_string(n), shown->extension);
         media_.push_back({name, shown->bytes});
-        layers_ += "<kxPicture>" + tag("PictureLayer", 6) + tag("feedback", "0") + tag("picFilePathAbs", name) +
-                   tag("picOverFilePathAbs", "0") + tag("picDownFilePathAbs", "0") + tag("picAudioAbs", "0") +
-                   tag("PictureLeft", margin_) + tag("PictureTop", y_) + tag("PictureWidth", shown->size.width()) +
-                   tag("PictureHeight", shown->size.height()) + tag("picPosition", 0) + tag("PictureName", "") +
-                   "</kxPicture>\r\n";
+        layers_ += "<kxPicture>" + tag("PictureLayer", 6) + tag("feedback", "0") +
+                   tag("picFilePathAbs", name) + tag("picOverFilePathAbs", "0") +
+                   tag("picDownFilePathAbs", "0") + tag("picAudioAbs", "0") + tag("PictureLeft", margin_) +
+                   tag("PictureTop", y_) + tag("PictureWidth", shown->size.width()) +
+                   tag("PictureHeight", shown->size.height()) + tag("picPosition", 0) +
+                   tag("PictureName", "") + "</kxPicture>\r\n";
         y_ += shown->size.height() + px(12);
     }
 }
@@ -261,8 +265,8 @@ void PageBuilder::addMultipleChoice() {
                    tag("buttonMarkIfSelected", hundredths(marks[i])) + tag("buttonMarkIfNotSelected", "0") +
                    tag("ButtonName", name.empty() ? kBlank : name) +
                    tag("buttonResultsText", name.empty() ? kBlank : name) + "</kxButton>\r\n";
-        layers_ += textLayer(text, body, style::kText, textLeft, y_ + std::max(0, (side - QFontMetrics(body).height()) / 2),
-                             textW, h);
+        layers_ += textLayer(text, body, style::kText, textLeft,
+                             y_ + std::max(0, (side - QFontMetrics(body).height()) / 2), textW, h);
         y_ += h + px(12);
         if (over()) return;
         most = std::max(most, marks[i]);
@@ -273,7 +277,8 @@ void PageBuilder::addMultipleChoice() {
     if (several) {
         // Scored as the source does: the sum of the chosen answers, held between 0 and the grade.
         entries_ += tag("numSelections", 0) + "\r\n";
-        entries_ += tag("QuestionMaximum", hundredths(std::min(sumPositive, marksFor(q_.grade, 100)))) + "\r\n";
+        entries_ +=
+            tag("QuestionMaximum", hundredths(std::min(sumPositive, marksFor(q_.grade, 100)))) + "\r\n";
         entries_ += tag("QuestionMinimum", "0") + "\r\n";
     } else {
         // One answer only: its mark is the score; the best answer is the maximum.
@@ -309,8 +314,10 @@ void PageBuilder::addField() {
     if (numeric) {
         std::vector<const NumericAnswer*> full;
         for (const auto& n : q_.numbers) {
-            if (fullCredit(n.percent)) full.push_back(&n);
-            else note("partial-credit answer " + n.text + " cannot be expressed: dropped");
+            if (fullCredit(n.percent))
+                full.push_back(&n);
+            else
+                note("partial-credit answer " + n.text + " cannot be expressed: dropped");
         }
         if (full.empty()) {
             note("no full-credit answer: question skipped");
@@ -323,16 +330,18 @@ void PageBuilder::addField() {
                 skip_ = true;
                 return;
             }
-        const bool anyTolerance = std::any_of(full.begin(), full.end(), [](auto* n) { return n->tolerance > 0; });
-        const bool allWhole =
-            std::all_of(full.begin(), full.end(), [](auto* n) { return whole(n->value) && whole(n->tolerance); });
+        const bool anyTolerance =
+            std::any_of(full.begin(), full.end(), [](auto* n) { return n->tolerance > 0; });
+        const bool allWhole = std::all_of(full.begin(), full.end(),
+                                          [](auto* n) { return whole(n->value) && whole(n->tolerance); });
         restriction = allWhole ? 2 : 1;
         auto text = [&](double v) { return allWhole ? std::to_string(std::llround(v)) : decimalText(v); };
         if (anyTolerance) {
             range = true;
             accepted = {text(full[0]->value - full[0]->tolerance), text(full[0]->value + full[0]->tolerance)};
             for (size_t i = 1; i < full.size(); ++i)
-                note("further full-credit answer " + full[i]->text + " cannot be expressed beside a range: dropped");
+                note("further full-credit answer " + full[i]->text +
+                     " cannot be expressed beside a range: dropped");
         } else {
             for (const auto* n : full)
                 accepted.push_back(text(n->value));
@@ -344,7 +353,8 @@ void PageBuilder::addField() {
                 note("partial-credit answer \"" + a + "\" cannot be expressed: dropped");
                 continue;
             }
-            if (a.find('*') != std::string::npos) note("answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
+            if (a.find('*') != std::string::npos)
+                note("answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
             accepted.push_back(markupText(a, lossy_));
         }
         if (accepted.empty()) {
@@ -360,7 +370,8 @@ void PageBuilder::addField() {
     const int w = numeric ? px(200) : std::min(width_, px(360));
     const int h = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
     std::string block = "<kxField>" + tag("FieldLeft", margin_) + tag("FieldTop", y_) + tag("FieldWidth", w) +
-                        tag("FieldHeight", h) + tag("editRestriction", restriction) + tag("useRange", range ? 1 : 0);
+                        tag("FieldHeight", h) + tag("editRestriction", restriction) +
+                        tag("useRange", range ? 1 : 0);
     for (size_t i = 0; i < accepted.size(); ++i)
         block += tag("FieldAnswer" + std::to_string(i + 1), accepted[i]);
     const std::string name = markupText(q_.name.substr(0, 200), lossy_);
@@ -388,9 +399,11 @@ void PageBuilder::addMatching() {
     const int widest = width_ / 2 - px(8);
     for (const auto& p : q_.pairs)
         cardW = std::max(cardW, std::min(widest, textWidth(cardFont, QString::fromStdString(p.answer)) +
-                                                    2 * style::kCardPadding));
+                                                     2 * style::kCardPadding));
     for (const auto& p : q_.pairs)
-        cardH = std::max(cardH, textHeight(cardFont, QString::fromStdString(p.answer), cardW - 2 * style::kCardPadding) + 12);
+        cardH = std::max(
+            cardH,
+            textHeight(cardFont, QString::fromStdString(p.answer), cardW - 2 * style::kCardPadding) + 12);
     // The boxes stand just right of the widest stem, not at the far edge.
     int widestStem = px(120);
     for (const auto* p : stems)
@@ -414,23 +427,28 @@ void PageBuilder::addMatching() {
     for (size_t i = 0; i < stems.size(); ++i) {
         const QString stem = QString::fromStdString(stems[i]->stem);
         const int h = std::max(cardH + 8, textHeight(body, stem, stemW));
-        layers_ += textLayer(stem, body, style::kText, margin_, y_ + std::max(0, (h - textHeight(body, stem, stemW)) / 2),
-                             stemW, textHeight(body, stem, stemW));
+        layers_ += textLayer(stem, body, style::kText, margin_,
+                             y_ + std::max(0, (h - textHeight(body, stem, stemW)) / 2), stemW,
+                             textHeight(body, stem, stemW));
         const int top = y_ + (h - (cardH + 8)) / 2;
         layers_ += "<kxShape>" + tag("ShapeLayer", 8) + tag("feedback", "0") + tag("ShapeLeft", targetLeft) +
                    tag("ShapeTop", top) + tag("ShapeWidth", cardW + 8) + tag("ShapeHeight", cardH + 8) +
-                   tag("ShapeShape", 1) + tag("ShapePenWidth", 2) + tag("ShapePenColour", colourText(style::kOutline)) +
-                   tag("ShapePenStyle", 2) + tag("ShapeColor", colourText(style::kTarget)) +
-                   tag("ShapeTransparent", 0) + tag("ShapeStyle", 0) + "</kxShape>\r\n";
+                   tag("ShapeShape", 1) + tag("ShapePenWidth", 2) +
+                   tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", 2) +
+                   tag("ShapeColor", colourText(style::kTarget)) + tag("ShapeTransparent", 0) +
+                   tag("ShapeStyle", 0) + "</kxShape>\r\n";
         boxes.push_back({targetLeft, top});
         y_ += h + px(10);
         if (over()) return;
     }
     y_ += px(8);
-    layers_ += textLayer(QStringLiteral("Drag each answer into its box."), fontOf(px(kSmallPixels), false, true),
-                         style::kMuted, margin_, y_, width_, textHeight(fontOf(px(kSmallPixels), false, true),
-                                                                           QStringLiteral("Drag each answer into its box."), width_));
-    y_ += textHeight(fontOf(px(kSmallPixels), false, true), QStringLiteral("Drag each answer into its box."), width_) + px(6);
+    layers_ += textLayer(QStringLiteral("Drag each answer into its box."),
+                         fontOf(px(kSmallPixels), false, true), style::kMuted, margin_, y_, width_,
+                         textHeight(fontOf(px(kSmallPixels), false, true),
+                                    QStringLiteral("Drag each answer into its box."), width_));
+    y_ += textHeight(fontOf(px(kSmallPixels), false, true), QStringLiteral("Drag each answer into its box."),
+                     width_) +
+          px(6);
     // The pool of cards below, row after row.
     int x = margin_;
     int n = 0;
@@ -449,36 +467,38 @@ void PageBuilder::addMatching() {
         for (size_t i = 0; i < stems.size(); ++i) {
             const bool right = stems[i]->answer == p.answer;
             targets += std::to_string(i) + "," + markupText(std::to_string(i + 1), lossy_) + "," +
-                       (right ? hundredths(shares[i]) : std::string("0")) + "," + std::to_string(boxes[i].left) + "," +
-                       std::to_string(boxes[i].top) + "," + std::to_string(cardW + 8) + "," +
-                       std::to_string(cardH + 8) + ";";
+                       (right ? hundredths(shares[i]) : std::string("0")) + "," +
+                       std::to_string(boxes[i].left) + "," + std::to_string(boxes[i].top) + "," +
+                       std::to_string(cardW + 8) + "," + std::to_string(cardH + 8) + ";";
         }
         const std::string name = markupText(p.answer.substr(0, 200), lossy_);
-        std::string results = p.stem.empty() ? name : markupText((p.stem + " -> " + p.answer).substr(0, 200), lossy_);
+        std::string results =
+            p.stem.empty() ? name : markupText((p.stem + " -> " + p.answer).substr(0, 200), lossy_);
         for (char& c : results)
             if (c == ',' || c == ';') c = ' ';
         layers_ += "<kxDrag>" + tag("dragFilePathAbs", card) + tag("dragOverFilePathAbs", over) +
-                   tag("dragDownFilePathAbs", over) + tag("DragLeft", x) + tag("DragTop", y_) + tag("DragWidth", cardW) +
-                   tag("DragHeight", cardH) + tag("DragName", name.empty() ? kBlank : name) +
-                   tag("targets", targets) + tag("dragCanIntersect", 0) + tag("DragMarkIfNotSelected", "0") +
-                   tag("userAnswer", -1) + tag("DragResultsText", results.empty() ? kBlank : results) +
-                   "</kxDrag>\r\n";
+                   tag("dragDownFilePathAbs", over) + tag("DragLeft", x) + tag("DragTop", y_) +
+                   tag("DragWidth", cardW) + tag("DragHeight", cardH) +
+                   tag("DragName", name.empty() ? kBlank : name) + tag("targets", targets) +
+                   tag("dragCanIntersect", 0) + tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                   tag("DragResultsText", results.empty() ? kBlank : results) + "</kxDrag>\r\n";
         x += cardW + px(12);
     }
     y_ += cardH + px(16);
 }
 
-void PageBuilder::addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
-                           const std::string& max, const QColor& panel, const QColor& ink, int top) {
+void PageBuilder::addPanel(const std::string& id, const std::string& text, int criteria,
+                           const std::string& min, const std::string& max, const QColor& panel,
+                           const QColor& ink, int top) {
     const QFont font = fontOf(px(kBodyPixels));
     const int pad = px(12);
     const QString t = QString::fromStdString(text);
     const int h = textHeight(font, t, width_ - 2 * pad);
-    layers_ += "<kxFeedback>" + tag("id", id) + tag("FeedbackCriteria", criteria) + tag("FeedbackScoreMatch", "") +
-               tag("FeedbackScoreMin", min) + tag("FeedbackScoreMax", max) + tag("FeedbackLeft", margin_) +
-               tag("FeedbackTop", top) + tag("FeedbackWidth", width_) + tag("FeedbackHeight", h + 2 * pad) +
-               tag("FeedbackColor", colourText(panel)) + tag("FeedbackStyle", 2) + tag("FeedbackAudioAbs", "0") +
-               "</kxFeedback>\r\n";
+    layers_ += "<kxFeedback>" + tag("id", id) + tag("FeedbackCriteria", criteria) +
+               tag("FeedbackScoreMatch", "") + tag("FeedbackScoreMin", min) + tag("FeedbackScoreMax", max) +
+               tag("FeedbackLeft", margin_) + tag("FeedbackTop", top) + tag("FeedbackWidth", width_) +
+               tag("FeedbackHeight", h + 2 * pad) + tag("FeedbackColor", colourText(panel)) +
+               tag("FeedbackStyle", 2) + tag("FeedbackAudioAbs", "0") + "</kxFeedback>\r\n";
     layers_ += textLayer(t, font, ink, pad, pad, width_ - 2 * pad, h, id);
 }
 
@@ -490,14 +510,18 @@ void PageBuilder::addFeedback() {
         return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
     };
     // Right, partly right and wrong never show together: they share one place.
-    const int specific = std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    const int specific =
+        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
     int top = y_;
     const int32_t full = marksFor(q_.grade, 100);
-    if (!q_.rightFeedback.empty()) addPanel("right", q_.rightFeedback, 0, "", "", style::kRightPanel, style::kRightText, top);
+    if (!q_.rightFeedback.empty())
+        addPanel("right", q_.rightFeedback, 0, "", "", style::kRightPanel, style::kRightText, top);
     if (!q_.partlyFeedback.empty() && full > 1)
-        addPanel("partly", q_.partlyFeedback, 3, "0.01", hundredths(full - 1), style::kPartlyPanel, style::kPartlyText, top);
+        addPanel("partly", q_.partlyFeedback, 3, "0.01", hundredths(full - 1), style::kPartlyPanel,
+                 style::kPartlyText, top);
     if (!q_.wrongFeedback.empty())
-        addPanel("wrong", q_.wrongFeedback, 3, hundredths(-1'000'000), "0", style::kWrongPanel, style::kWrongText, top);
+        addPanel("wrong", q_.wrongFeedback, 3, hundredths(-1'000'000), "0", style::kWrongPanel,
+                 style::kWrongText, top);
     if (specific > 0) top += specific + px(10);
     if (!q_.generalFeedback.empty()) {
         addPanel("general", q_.generalFeedback, 5, "", "", style::kGeneralPanel, style::kText, top);
@@ -511,8 +535,10 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     const QString number = QStringLiteral("Question %1").arg(index_ + 1);
     y_ += addText(number, label, style::kAccent, margin_, width_) + px(4);
     RichText text = q_.text;
-    QFont questionFont = fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
-    if (!text.lines.empty()) y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
+    QFont questionFont =
+        fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
+    if (!text.lines.empty())
+        y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
     if (over()) return false;
     addPictures(text.pictures);
     if (over()) return false;
@@ -563,8 +589,9 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         if (std::find(categories.begin(), categories.end(), name) != categories.end()) continue;
         if (int(categories.size()) >= kMaxCategories) {
             if (refused.insert(name).second)
-                bank.notes.push_back({q.file, q.line, q.name, "category \"" + q.category +
-                                                                  "\" is beyond the 30 a test holds: not counted"});
+                bank.notes.push_back(
+                    {q.file, q.line, q.name,
+                     "category \"" + q.category + "\" is beyond the 30 a test holds: not counted"});
             continue;
         }
         categories.push_back(name);
@@ -577,12 +604,14 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
             bank.notes.push_back({q.file, q.line, q.name, "beyond the 500 pages a bank holds: skipped"});
             continue;
         }
-        std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") + "\r\n" +
-                             tag("questionAudioAbs", "0") + "\r\n" + tag("tickFileAbs", "kx-tick.bmp") + "\r\n" +
+        std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") +
+                             "\r\n" + tag("questionAudioAbs", "0") + "\r\n" +
+                             tag("tickFileAbs", "kx-tick.bmp") + "\r\n" +
                              tag("crossFileAbs", "kx-cross.bmp") + "\r\n" + tag("exeBase", "") + "\r\n" +
                              tag("ShowAllFeedbackMatches", 1) + "\r\n";
         const std::string category = markupText(q.category, lossy);
-        if (!category.empty() && std::find(categories.begin(), categories.end(), category) != categories.end())
+        if (!category.empty() &&
+            std::find(categories.begin(), categories.end(), category) != categories.end())
             header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
         const std::string name = markupText(q.name.substr(0, 200), lossy);
         header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
@@ -604,7 +633,8 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         if (!fitted) {
             bank.notes.push_back({q.file, q.line, q.name,
                                   "too long for a " + std::to_string(window.width) + " x " +
-                                      std::to_string(window.height) + " window even in the smallest type: skipped"});
+                                      std::to_string(window.height) +
+                                      " window even in the smallest type: skipped"});
             continue;
         }
         bank.notes.insert(bank.notes.end(), trialNotes.begin(), trialNotes.end());
@@ -621,27 +651,32 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
     bank.media.push_back({"kx-tick.bmp", tickPicture()});
     bank.media.push_back({"kx-cross.bmp", crossPicture()});
     for (int n = 1; n <= 3; ++n) {
-        if (anyChoice) bank.media.push_back({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
-        if (anyCheck) bank.media.push_back({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
+        if (anyChoice)
+            bank.media.push_back({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
+        if (anyCheck)
+            bank.media.push_back({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
     }
     if (anyTrueFalse)
         for (int n = 1; n <= 7; ++n)
             bank.media.push_back({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
-    std::sort(bank.media.begin(), bank.media.end(), [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
+    std::sort(bank.media.begin(), bank.media.end(),
+              [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
 
     std::string list;
     for (const auto& c : categories)
         list += tag("kxCategory", c);
-    const std::string title = markupText(options.title.empty() ? std::string("Imported questions") : options.title, lossy);
-    bank.testList = tag("version", 1) + "\r\n" + tag("testName", title) + "\r\n" + tag("ExaminerName", "") + "\r\n" +
-                    tag("shouldUserEnterDetails", 0) + "\r\n" + tag("NumberOfQuestions", 0) + "\r\n" +
-                    tag("PresentInRandomOrder", 0) + "\r\n" + tag("isExam", 0) + "\r\n" + tag("allowMarking", 1) +
-                    "\r\n" + tag("allowCheating", 0) + "\r\n" + tag("ShowAnswer", 0) + "\r\n" +
-                    tag("allowSaving", 1) + "\r\n" + tag("allowPrinting", 1) + "\r\n" + tag("ShowFeedback", 1) +
-                    "\r\n" + tag("VerboseResults", 1) + "\r\n" + tag("ShowScore", 1) + "\r\n" +
-                    tag("ShowPercentage", 1) + "\r\n" + tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" +
-                    tag("showResults", 1) + "\r\n" + tag("showResultsSummary", 1) + "\r\n" +
-                    tag("allowFinishedQuestionViewing", 1) + "\r\n" + "<kxCategories>" + list + "</kxCategories>\r\n";
+    const std::string title =
+        markupText(options.title.empty() ? std::string("Imported questions") : options.title, lossy);
+    bank.testList = tag("version", 1) + "\r\n" + tag("testName", title) + "\r\n" + tag("ExaminerName", "") +
+                    "\r\n" + tag("shouldUserEnterDetails", 0) + "\r\n" + tag("NumberOfQuestions", 0) +
+                    "\r\n" + tag("PresentInRandomOrder", 0) + "\r\n" + tag("isExam", 0) + "\r\n" +
+                    tag("allowMarking", 1) + "\r\n" + tag("allowCheating", 0) + "\r\n" +
+                    tag("ShowAnswer", 0) + "\r\n" + tag("allowSaving", 1) + "\r\n" + tag("allowPrinting", 1) +
+                    "\r\n" + tag("ShowFeedback", 1) + "\r\n" + tag("VerboseResults", 1) + "\r\n" +
+                    tag("ShowScore", 1) + "\r\n" + tag("ShowPercentage", 1) + "\r\n" +
+                    tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" + tag("showResults", 1) + "\r\n" +
+                    tag("showResultsSummary", 1) + "\r\n" + tag("allowFinishedQuestionViewing", 1) + "\r\n" +
+                    "<kxCategories>" + list + "</kxCategories>\r\n";
     return bank;
 }
 

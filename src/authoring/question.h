@@ -48,7 +48,7 @@ struct NumericAnswer {
 };
 
 struct MatchPair {
-    std::string stem;   // empty: an extra answer that belongs to no stem
+    std::string stem; // empty: an extra answer that belongs to no stem
     std::string answer;
 };
 

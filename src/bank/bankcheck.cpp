@@ -28,58 +28,132 @@ using Names = std::set<std::string_view>;
 const std::map<std::string_view, Names>& blockEntries() {
     static const std::map<std::string_view, Names> entries{
         {"kxText",
-         {"TextLayer", "feedback", "TextIsSubtitle", "textLeft", "textTop", "textWidth", "textHeight", "kxFontName",
-          "kxFontSize", "kxFontColour", "kxString", "kxBold", "kxItalic", "kxUnderline", "kxAlignment"}},
+         {"TextLayer", "feedback", "TextIsSubtitle", "textLeft", "textTop", "textWidth", "textHeight",
+          "kxFontName", "kxFontSize", "kxFontColour", "kxString", "kxBold", "kxItalic", "kxUnderline",
+          "kxAlignment"}},
         {"kxPicture",
-         {"PictureLayer", "feedback", "picFilePathAbs", "picOverFilePathAbs", "picDownFilePathAbs", "picAudioAbs",
-          "PictureLeft", "PictureTop", "PictureWidth", "PictureHeight", "picPosition", "PictureName"}},
+         {"PictureLayer", "feedback", "picFilePathAbs", "picOverFilePathAbs", "picDownFilePathAbs",
+          "picAudioAbs", "PictureLeft", "PictureTop", "PictureWidth", "PictureHeight", "picPosition",
+          "PictureName"}},
         {"kxShape",
          {"ShapeLayer", "feedback", "ShapeLeft", "ShapeTop", "ShapeWidth", "ShapeHeight", "ShapeShape",
-          "ShapePenWidth", "ShapePenColour", "ShapePenStyle", "ShapeColor", "ShapeTransparent", "ShapeStyle"}},
+          "ShapePenWidth", "ShapePenColour", "ShapePenStyle", "ShapeColor", "ShapeTransparent",
+          "ShapeStyle"}},
         {"kxBackground", {"bgFilePathAbs", "bgFilePathRel", "bgPosition"}},
         {"kxButton",
-         {"ButtonLayer", "buttonType", "buttonLeft", "buttonTop", "s1", "s2", "s3", "tf1", "tf2", "tf3", "tf4",
-          "tf5", "tf6", "tf7", "ButtonSound1", "ButtonSound2", "ButtonSound3", "userAnswer",
-          "buttonMarkIfSelected", "buttonMarkIfNotSelected", "buttonMarkIfTrueSelected",
-          "buttonMarkIfFalseSelected", "buttonMarkIfNoTFSelection", "ButtonName", "buttonResultsText"}},
+         {"ButtonLayer",
+          "buttonType",
+          "buttonLeft",
+          "buttonTop",
+          "s1",
+          "s2",
+          "s3",
+          "tf1",
+          "tf2",
+          "tf3",
+          "tf4",
+          "tf5",
+          "tf6",
+          "tf7",
+          "ButtonSound1",
+          "ButtonSound2",
+          "ButtonSound3",
+          "userAnswer",
+          "buttonMarkIfSelected",
+          "buttonMarkIfNotSelected",
+          "buttonMarkIfTrueSelected",
+          "buttonMarkIfFalseSelected",
+          "buttonMarkIfNoTFSelection",
+          "ButtonName",
+          "buttonResultsText"}},
         {"kxField",
-         {"FieldLeft", "FieldTop", "FieldWidth", "FieldHeight", "editRestriction", "useRange",
-          "FieldMarkIfCorrect", "FieldMarkIfIncorrect", "FieldMarkIfNotSelected", "userAnswer", "FieldName",
-          "FieldResultsText", "FieldAnswer1", "FieldAnswer2", "FieldAnswer3", "FieldAnswer4", "FieldAnswer5",
-          "FieldAnswer6", "FieldAnswer7", "FieldAnswer8", "FieldAnswer9", "FieldAnswer10", "FieldAnswer11",
-          "FieldAnswer12", "FieldAnswer13", "FieldAnswer14", "FieldAnswer15", "FieldAnswer16", "FieldAnswer17",
-          "FieldAnswer18", "FieldAnswer19", "FieldAnswer20"}},
+         {"FieldLeft",
+          "FieldTop",
+          "FieldWidth",
+          "FieldHeight",
+          "editRestriction",
+          "useRange",
+          "FieldMarkIfCorrect",
+          "FieldMarkIfIncorrect",
+          "FieldMarkIfNotSelected",
+          "userAnswer",
+          "FieldName",
+          "FieldResultsText",
+          "FieldAnswer1",
+          "FieldAnswer2",
+          "FieldAnswer3",
+          "FieldAnswer4",
+          "FieldAnswer5",
+          "FieldAnswer6",
+          "FieldAnswer7",
+          "FieldAnswer8",
+          "FieldAnswer9",
+          "FieldAnswer10",
+          "FieldAnswer11",
+          "FieldAnswer12",
+          "FieldAnswer13",
+          "FieldAnswer14",
+          "FieldAnswer15",
+          "FieldAnswer16",
+          "FieldAnswer17",
+          "FieldAnswer18",
+          "FieldAnswer19",
+          "FieldAnswer20"}},
         {"kxDrag",
          {"dragFilePathAbs", "dragOverFilePathAbs", "dragDownFilePathAbs", "DragLeft", "DragTop", "DragWidth",
           "DragHeight", "DragName", "targets", "dragCanIntersect", "DragMarkIfNotSelected", "userAnswer",
           "DragResultsText"}},
         {"kxFeedback",
-         {"id", "FeedbackCriteria", "FeedbackScoreMatch", "FeedbackScoreMin", "FeedbackScoreMax", "FeedbackLeft",
-          "FeedbackTop", "FeedbackWidth", "FeedbackHeight", "FeedbackColor", "FeedbackStyle", "FeedbackAudioAbs"}},
+         {"id", "FeedbackCriteria", "FeedbackScoreMatch", "FeedbackScoreMin", "FeedbackScoreMax",
+          "FeedbackLeft", "FeedbackTop", "FeedbackWidth", "FeedbackHeight", "FeedbackColor", "FeedbackStyle",
+          "FeedbackAudioAbs"}},
         {"kxVideo",
-         {"feedback", "VideoLeft", "VideoTop", "VideoWidth", "VideoHeight", "videoFilePathAbs", "videoAutoStart",
-          "videoShowControls"}},
+         {"feedback", "VideoLeft", "VideoTop", "VideoWidth", "VideoHeight", "videoFilePathAbs",
+          "videoAutoStart", "videoShowControls"}},
         {"Categories", {"cat"}},
     };
     return entries;
 }
 
 const Names& pageEntries() {
-    static const Names names{"windowSize",     "bgColour",    "questionAudioAbs",      "tickFileAbs",
-                             "crossFileAbs",   "exeBase",     "numSelections",         "ShowAllFeedbackMatches",
-                             "ResultsText",    "QuestionMaximum", "QuestionMinimum",   "error",
+    static const Names names{"windowSize",   "bgColour",        "questionAudioAbs", "tickFileAbs",
+                             "crossFileAbs", "exeBase",         "numSelections",    "ShowAllFeedbackMatches",
+                             "ResultsText",  "QuestionMaximum", "QuestionMinimum",  "error",
                              "userAnswer"};
     return names;
 }
 
 const Names& testEntries() {
-    static const Names names{
-        "version", "testName", "ExaminerName", "creationDisplayDate", "BankPassword", "shouldUserEnterDetails",
-        "userEntryLabel1", "userEntryLabel2", "userEntryLabel3", "NumberOfQuestions", "PresentInRandomOrder",
-        "isExam", "allowMarking", "allowCheating", "ShowAnswer", "showBackgroundCover", "allowSaving",
-        "allowPrinting", "ShowFeedback", "VerboseResults", "ShowScore", "ShowPercentage",
-        "UseMinimumAsPercentageBaseline", "showResults", "showResultsSummary", "ResultsSummaryPriority",
-        "allowFinishedQuestionViewing", "AudioMessages", "Subtitles", "exeBase"};
+    static const Names names{"version",
+                             "testName",
+                             "ExaminerName",
+                             "creationDisplayDate",
+                             "BankPassword",
+                             "shouldUserEnterDetails",
+                             "userEntryLabel1",
+                             "userEntryLabel2",
+                             "userEntryLabel3",
+                             "NumberOfQuestions",
+                             "PresentInRandomOrder",
+                             "isExam",
+                             "allowMarking",
+                             "allowCheating",
+                             "ShowAnswer",
+                             "showBackgroundCover",
+                             "allowSaving",
+                             "allowPrinting",
+                             "ShowFeedback",
+                             "VerboseResults",
+                             "ShowScore",
+                             "ShowPercentage",
+                             "UseMinimumAsPercentageBaseline",
+                             "showResults",
+                             "showResultsSummary",
+                             "ResultsSummaryPriority",
+                             "allowFinishedQuestionViewing",
+                             "AudioMessages",
+                             "Subtitles",
+                             "exeBase"};
     return names;
 }
 
@@ -94,11 +168,32 @@ const std::map<std::string_view, Names>& testLists() {
 
 // Entries that name a media file.
 const Names& mediaEntries() {
-    static const Names names{"s1", "s2", "s3", "tf1", "tf2", "tf3", "tf4", "tf5", "tf6", "tf7", "picFilePathAbs",
-                             "picOverFilePathAbs", "picDownFilePathAbs", "picAudioAbs", "bgFilePathAbs",
-                             "dragFilePathAbs", "dragOverFilePathAbs", "dragDownFilePathAbs", "ButtonSound1",
-                             "ButtonSound2", "ButtonSound3", "FeedbackAudioAbs", "questionAudioAbs",
-                             "tickFileAbs", "crossFileAbs", "videoFilePathAbs"};
+    static const Names names{"s1",
+                             "s2",
+                             "s3",
+                             "tf1",
+                             "tf2",
+                             "tf3",
+                             "tf4",
+                             "tf5",
+                             "tf6",
+                             "tf7",
+                             "picFilePathAbs",
+                             "picOverFilePathAbs",
+                             "picDownFilePathAbs",
+                             "picAudioAbs",
+                             "bgFilePathAbs",
+                             "dragFilePathAbs",
+                             "dragOverFilePathAbs",
+                             "dragDownFilePathAbs",
+                             "ButtonSound1",
+                             "ButtonSound2",
+                             "ButtonSound3",
+                             "FeedbackAudioAbs",
+                             "questionAudioAbs",
+                             "tickFileAbs",
+                             "crossFileAbs",
+                             "videoFilePathAbs"};
     return names;
 }
 
@@ -174,14 +269,16 @@ public:
             lineOffset_ = 0;
             line_ = 0;
         }
-        line_ += int(std::count(page_.text.begin() + long(lineOffset_), page_.text.begin() + long(offset), '\n'));
+        line_ +=
+            int(std::count(page_.text.begin() + long(lineOffset_), page_.text.begin() + long(offset), '\n'));
         lineOffset_ = offset;
         return page_.firstLine + line_;
     }
     void report(size_t offset, bool error, const std::string& what) {
         if (++reported_ > kMostFindings) return;
         if (reported_ == kMostFindings) {
-            out_.push_back({page_.file, lineAt(offset), error, "too many faults: the rest of the page is not checked"});
+            out_.push_back(
+                {page_.file, lineAt(offset), error, "too many faults: the rest of the page is not checked"});
             return;
         }
         out_.push_back({page_.file, lineAt(offset), error, what});
@@ -195,7 +292,8 @@ public:
     };
 
     // Tags balanced and known; the blocks found (top level).
-    std::vector<Block> walkTags(const Names& topEntries, const std::map<std::string_view, Names>& containers) {
+    std::vector<Block> walkTags(const Names& topEntries,
+                                const std::map<std::string_view, Names>& containers) {
         std::vector<Block> blocks;
         const std::string_view text = page_.text;
         struct Open {
@@ -210,14 +308,15 @@ public:
             if (tag.closing) {
                 if (!stack.empty() && stack.back().name == tag.name) {
                     if (stack.size() == 1)
-                        blocks.push_back({stack.back().name, stack.back().at,
-                                          text.substr(stack.back().bodyStart, tag.at - stack.back().bodyStart)});
+                        blocks.push_back(
+                            {stack.back().name, stack.back().at,
+                             text.substr(stack.back().bodyStart, tag.at - stack.back().bodyStart)});
                     stack.pop_back();
                 } else {
-                    report(tag.at, true, "</" + std::string(tag.name) + "> closes nothing open" +
-                                             (stack.empty() ? std::string()
-                                                            : " (<" + std::string(stack.back().name) +
-                                                                  "> is still open)"));
+                    report(tag.at, true,
+                           "</" + std::string(tag.name) + "> closes nothing open" +
+                               (stack.empty() ? std::string()
+                                              : " (<" + std::string(stack.back().name) + "> is still open)"));
                 }
                 continue;
             }
@@ -251,7 +350,8 @@ public:
             from = end + close.size();
         }
         for (const auto& open : stack)
-            report(open.at, true, "<" + std::string(open.name) + "> has no </" + std::string(open.name) + ">");
+            report(open.at, true,
+                   "<" + std::string(open.name) + "> has no </" + std::string(open.name) + ">");
         return blocks;
     }
 
@@ -276,8 +376,9 @@ void checkMediaValue(PageChecker& checker, const BankFacts& facts, size_t at, st
     if (value.empty() || value == "0") return;
     if (!facts.media.count(value)) {
         // A missing picture leaves a hole (a button that cannot be seen); a missing sound only stays silent.
-        const bool picture = isPictureName(value) || entry.substr(0, 2) == "tf" || entry == "s1" || entry == "s2" ||
-                             entry == "s3" || entry.find("FilePath") != std::string_view::npos;
+        const bool picture = isPictureName(value) || entry.substr(0, 2) == "tf" || entry == "s1" ||
+                             entry == "s2" || entry == "s3" ||
+                             entry.find("FilePath") != std::string_view::npos;
         checker.report(at, picture && entry != "videoFilePathAbs",
                        "<" + std::string(entry) + "> names \"" + value + "\", which no media file matches");
     }
@@ -305,41 +406,48 @@ void checkPage(const CheckText& page, bool question, const BankFacts& facts, std
             if (tag.closing || !mediaEntries().count(tag.name)) continue;
             const size_t end = text.find("</" + std::string(tag.name) + ">", tag.end);
             if (end == std::string_view::npos) continue;
-            checkMediaValue(checker, facts, tag.at, tag.name, trimControl(text.substr(tag.end, end - tag.end)));
+            checkMediaValue(checker, facts, tag.at, tag.name,
+                            trimControl(text.substr(tag.end, end - tag.end)));
         }
     }
 
     int answerItems = 0;
     const int width = facts.window.width, height = facts.window.height - kControlPanelHeight;
-    auto place = [&](const PageChecker::Block& b, const char* left, const char* top, const char* w, const char* h) {
+    auto place = [&](const PageChecker::Block& b, const char* left, const char* top, const char* w,
+                     const char* h) {
         if (getTagValue(b.body, "feedback") != "" && getTagValue(b.body, "feedback") != "0") return;
         const int x = getTagInt(b.body, left, 0), y = getTagInt(b.body, top, 0);
         const int ww = w ? getTagInt(b.body, w, 0) : 0, hh = h ? getTagInt(b.body, h, 0) : 0;
         if (x < 0 || y < 0 || x + ww > width || y + hh > height)
-            checker.report(b.at, false,
-                           "<" + std::string(b.tag) + "> at " + std::to_string(x) + "," + std::to_string(y) +
-                               (w ? " size " + std::to_string(ww) + " x " + std::to_string(hh) : std::string()) +
-                               " reaches outside the " + std::to_string(width) + " x " + std::to_string(height) +
-                               " page area");
+            checker.report(
+                b.at, false,
+                "<" + std::string(b.tag) + "> at " + std::to_string(x) + "," + std::to_string(y) +
+                    (w ? " size " + std::to_string(ww) + " x " + std::to_string(hh) : std::string()) +
+                    " reaches outside the " + std::to_string(width) + " x " + std::to_string(height) +
+                    " page area");
     };
     for (const auto& b : blocks) {
         const std::string body(b.body);
         if (b.tag == "kxButton") {
             ++answerItems;
             if (body.size() < 30)
-                checker.report(b.at, true, "<kxButton> shorter than 30 characters: the page stops reading buttons here");
+                checker.report(b.at, true,
+                               "<kxButton> shorter than 30 characters: the page stops reading buttons here");
             else if (getTagValue(body, "buttonMarkIfSelected").empty())
                 checker.report(b.at, true, "<kxButton> without <buttonMarkIfSelected>: the page drops it");
             place(b, "buttonLeft", "buttonTop", nullptr, nullptr);
         } else if (b.tag == "kxField") {
             ++answerItems;
-            if (body.size() < 20) checker.report(b.at, true, "<kxField> shorter than 20 characters: the page drops it");
+            if (body.size() < 20)
+                checker.report(b.at, true, "<kxField> shorter than 20 characters: the page drops it");
             place(b, "FieldLeft", "FieldTop", "FieldWidth", "FieldHeight");
         } else if (b.tag == "kxDrag") {
             ++answerItems;
-            if (body.size() < 30) checker.report(b.at, true, "<kxDrag> shorter than 30 characters: the page drops it");
+            if (body.size() < 30)
+                checker.report(b.at, true, "<kxDrag> shorter than 30 characters: the page drops it");
             const auto targets = parseTargets(getTagValue(body, "targets"));
-            if (std::none_of(targets.begin(), targets.end(), [](const DragTarget& t) { return t.takesPart(); }))
+            if (std::none_of(targets.begin(), targets.end(),
+                             [](const DragTarget& t) { return t.takesPart(); }))
                 checker.report(b.at, true, "<targets> of <kxDrag> names no usable target slot");
             place(b, "DragLeft", "DragTop", "DragWidth", "DragHeight");
         } else if (b.tag == "kxText") {
@@ -359,7 +467,9 @@ void checkPage(const CheckText& page, bool question, const BankFacts& facts, std
                 if (cat.empty()) break;
                 list = removeTagEntry(list, "cat");
                 if (!facts.categories.count(cat))
-                    checker.report(b.at, false, "category \"" + cat + "\" is not in the test's <kxCategories>: not counted");
+                    checker.report(b.at, false,
+                                   "category \"" + cat +
+                                       "\" is not in the test's <kxCategories>: not counted");
             }
         }
     }
@@ -416,8 +526,9 @@ std::vector<CheckFinding> checkBank(const CheckInput& input) {
         const size_t dot = m.name.rfind('.');
         const std::string ext = dot == std::string::npos ? std::string() : m.name.substr(dot);
         if (!mediaBytesLookValid(m.firstBytes, ext))
-            out.push_back({m.name, 0, true, "the player refuses this file: its first bytes are not those of a " + ext +
-                                                " file"});
+            out.push_back(
+                {m.name, 0, true,
+                 "the player refuses this file: its first bytes are not those of a " + ext + " file"});
     }
     facts.categories.clear();
     {
@@ -463,11 +574,13 @@ std::vector<CheckFinding> checkSourceFolder(const std::filesystem::path& folder)
             std::ifstream in(entry.path(), std::ios::binary);
             char head[5];
             in.read(head, sizeof head);
-            input.media.push_back({name, std::string(head, size_t(std::max<std::streamsize>(in.gcount(), 0)))});
+            input.media.push_back(
+                {name, std::string(head, size_t(std::max<std::streamsize>(in.gcount(), 0)))});
         }
     auto findings = checkBank(input);
     for (auto& f : findings)
-        if (f.line == 0 && f.file.find('/') == std::string::npos) f.file = (folder / "media" / f.file).string();
+        if (f.line == 0 && f.file.find('/') == std::string::npos)
+            f.file = (folder / "media" / f.file).string();
     return findings;
 }
 

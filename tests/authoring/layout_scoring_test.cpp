@@ -70,7 +70,8 @@ TEST(ImportScoring, SeveralAnswersSumTheirFractionsHeldBetweenZeroAndTheGrade) {
     EXPECT_EQ(scoreOf(all).score, 100) << "three thirds make the whole grade";
     EXPECT_EQ(scoreOf(all).maximum, 100);
     EXPECT_EQ(scoreOf(answered(page, "kxButton", 1, "1")).score, 33);
-    EXPECT_EQ(scoreOf(answered(page, "kxButton", 0, "1")).score, 34) << "the rounding's hundredth goes to one answer";
+    EXPECT_EQ(scoreOf(answered(page, "kxButton", 0, "1")).score, 34)
+        << "the rounding's hundredth goes to one answer";
     EXPECT_EQ(scoreOf(answered(answered(page, "kxButton", 0, "1"), "kxButton", 3, "1")).score, 0)
         << "a wrong answer takes the sum below zero, held at zero";
     EXPECT_EQ(scoreOf(answered(all, "kxButton", 3, "1")).score, 0);
@@ -90,7 +91,8 @@ TEST(ImportScoring, TrueFalseFieldsAndMatchingEarnTheGrade) {
     EXPECT_EQ(scoreOf(answered(light, "kxField", 0, "300500")).score, 150);
     EXPECT_EQ(scoreOf(answered(light, "kxField", 0, "298792")).score, 150) << "the range's end counts";
     EXPECT_EQ(scoreOf(answered(light, "kxField", 0, "300793")).score, 0);
-    EXPECT_EQ(kx::getTagValue(light, "editRestriction"), "2") << "whole answer and tolerance: a whole-number field";
+    EXPECT_EQ(kx::getTagValue(light, "editRestriction"), "2")
+        << "whole answer and tolerance: a whole-number field";
 
     // Grade 3 over three stems; the extra answer Pb belongs nowhere.
     std::string match = pageNamed(in, "Elements");
@@ -135,7 +137,7 @@ TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
         int32_t marks;
     };
     const Case cases[] = {{1, 100, 100}, {2, 50, 100},        {1, 33.33333, 33}, {1, 0.5, 1},
-                          {1, -0.5, -1}, {3, 33.333333, 100}, {0.5, 12.5, 6},   {10, -100, -1000}};
+                          {1, -0.5, -1}, {3, 33.333333, 100}, {0.5, 12.5, 6},    {10, -100, -1000}};
     for (const auto& c : cases)
         EXPECT_EQ(marksFor(c.grade, c.percent), c.marks) << c.grade << " x " << c.percent;
 }
@@ -154,11 +156,13 @@ TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
             int32_t best = INT32_MIN;
             int bestAt = -1;
             for (size_t k = 0; k < buttons.size(); ++k) {
-                const int32_t mark = kx::textToHundredths(kx::getTagValue(buttons[k], "buttonMarkIfSelected"));
+                const int32_t mark =
+                    kx::textToHundredths(kx::getTagValue(buttons[k], "buttonMarkIfSelected"));
                 if (single) {
                     if (mark > best) best = mark, bestAt = int(k);
                 } else {
-                    page = answered(page, "kxButton", int(k), std::to_string(kx::buttonCheatAnswer(buttons[k])));
+                    page =
+                        answered(page, "kxButton", int(k), std::to_string(kx::buttonCheatAnswer(buttons[k])));
                 }
             }
             if (single && bestAt >= 0) page = answered(page, "kxButton", bestAt, "1");
@@ -167,7 +171,8 @@ TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
                 page = answered(page, "kxField", int(k), kx::fieldAnswers(fields[k])[0]);
             const auto drags = kx::answerBlocks(page, kx::AnswerKind::Drag, kx::Reading::Finish);
             for (size_t k = 0; k < drags.size(); ++k) {
-                const auto to = kx::dragCheatTargets(kx::parseTargets(kx::getTagValue(drags[k], "targets")), 0);
+                const auto to =
+                    kx::dragCheatTargets(kx::parseTargets(kx::getTagValue(drags[k], "targets")), 0);
                 if (!to.empty()) page = answered(page, "kxDrag", int(k), std::to_string(to[0]));
             }
             pages += "<questionFile" + std::to_string(index) + ">" + page + "</questionFile" +
@@ -210,8 +215,9 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
     };
     each("kxText", [&](const std::string& b) {
         if (kx::getTagValue(b, "feedback") != "0") return;
-        boxes.push_back({{tagInt(b, "textLeft"), tagInt(b, "textTop"), tagInt(b, "textWidth"), tagInt(b, "textHeight")},
-                         "text " + kx::getTagValue(b, "kxString")});
+        boxes.push_back(
+            {{tagInt(b, "textLeft"), tagInt(b, "textTop"), tagInt(b, "textWidth"), tagInt(b, "textHeight")},
+             "text " + kx::getTagValue(b, "kxString")});
     });
     each("kxPicture", [&](const std::string& b) {
         boxes.push_back({{tagInt(b, "PictureLeft"), tagInt(b, "PictureTop"), tagInt(b, "PictureWidth"),
@@ -219,20 +225,24 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
                          "picture"});
     });
     each("kxShape", [&](const std::string& b) {
-        boxes.push_back({{tagInt(b, "ShapeLeft"), tagInt(b, "ShapeTop"), tagInt(b, "ShapeWidth"), tagInt(b, "ShapeHeight")},
+        boxes.push_back({{tagInt(b, "ShapeLeft"), tagInt(b, "ShapeTop"), tagInt(b, "ShapeWidth"),
+                          tagInt(b, "ShapeHeight")},
                          "target"});
     });
     each("kxButton", [&](const std::string& b) {
         const bool tf = kx::getTagValue(b, "buttonType") == "1";
-        boxes.push_back({{tagInt(b, "buttonLeft"), tagInt(b, "buttonTop"), tf ? 200 : 26, tf ? 40 : 26}, "button"});
+        boxes.push_back(
+            {{tagInt(b, "buttonLeft"), tagInt(b, "buttonTop"), tf ? 200 : 26, tf ? 40 : 26}, "button"});
     });
     each("kxField", [&](const std::string& b) {
-        boxes.push_back({{tagInt(b, "FieldLeft"), tagInt(b, "FieldTop"), tagInt(b, "FieldWidth"), tagInt(b, "FieldHeight")},
+        boxes.push_back({{tagInt(b, "FieldLeft"), tagInt(b, "FieldTop"), tagInt(b, "FieldWidth"),
+                          tagInt(b, "FieldHeight")},
                          "field"});
     });
     each("kxDrag", [&](const std::string& b) {
-        boxes.push_back({{tagInt(b, "DragLeft"), tagInt(b, "DragTop"), tagInt(b, "DragWidth"), tagInt(b, "DragHeight")},
-                         "card " + kx::getTagValue(b, "DragName")});
+        boxes.push_back(
+            {{tagInt(b, "DragLeft"), tagInt(b, "DragTop"), tagInt(b, "DragWidth"), tagInt(b, "DragHeight")},
+             "card " + kx::getTagValue(b, "DragName")});
     });
     each("kxFeedback", [&](const std::string& b) {
         panels.push_back({{tagInt(b, "FeedbackLeft"), tagInt(b, "FeedbackTop"), tagInt(b, "FeedbackWidth"),
@@ -243,23 +253,22 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
 }
 
 TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
-    const struct {
-        int code, width, height;
-    } windows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}};
+    const struct { int code, width, height; } windows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}};
     for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt"})
         for (const auto& w : windows) {
             const Imported in = import(fixture, w.code);
             ASSERT_FALSE(in.bank.pages.empty());
             const QRect area(0, 0, w.width, w.height - kPanel);
             for (const auto& page : in.bank.pages) {
-                const std::string where = fixture + " " + std::to_string(w.width) + " " +
-                                          kx::getTagValue(page, "ResultsText");
+                const std::string where =
+                    fixture + " " + std::to_string(w.width) + " " + kx::getTagValue(page, "ResultsText");
                 std::vector<Box> panels;
                 const auto boxes = boxesOf(page, panels);
                 for (const auto& b : boxes) {
                     EXPECT_TRUE(area.contains(b.rect)) << where << ": " << b.what;
                     for (const auto& p : panels)
-                        EXPECT_FALSE(b.rect.intersects(p.rect)) << where << ": " << b.what << " under " << p.what;
+                        EXPECT_FALSE(b.rect.intersects(p.rect))
+                            << where << ": " << b.what << " under " << p.what;
                 }
                 for (const auto& p : panels)
                     EXPECT_TRUE(area.contains(p.rect)) << where << ": " << p.what;
@@ -302,7 +311,8 @@ TEST(ImportLayout, LongTextShrinksBeforeItIsRefused) {
         q.text.lines.push_back("A line of a question text.");
     const LaidOutBank bank = layOutBank({q}, {0, "t"});
     ASSERT_EQ(bank.pages.size(), 1u) << notesText(bank.notes);
-    const std::string text = kx::getTagValue(bank.pages[0].substr(bank.pages[0].find("<kxText>", 10) ), "kxFontSize");
+    const std::string text =
+        kx::getTagValue(bank.pages[0].substr(bank.pages[0].find("<kxText>", 10)), "kxFontSize");
     EXPECT_GT(std::stoi(text), -18) << "smaller than the full 18 pixels";
 }
 
@@ -320,7 +330,8 @@ TEST(ImportLayout, ABankStopsAtFiveHundredPagesAndHugeTextsAreRefusedUnmeasured)
     EXPECT_EQ(bank.pages.size(), 500u);
     const std::string notes = notesText(bank.notes);
     EXPECT_NE(notes.find("f.gift:4: question \"Q3\": too long"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("f.gift:502: question \"Q501\": beyond the 500 pages a bank holds"), std::string::npos);
+    EXPECT_NE(notes.find("f.gift:502: question \"Q501\": beyond the 500 pages a bank holds"),
+              std::string::npos);
     EXPECT_EQ(notes.find("Q500\""), std::string::npos) << "page 500 is the last that fits: " << notes;
 }
 

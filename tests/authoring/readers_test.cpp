@@ -45,12 +45,14 @@ TEST(Aiken, QuestionsOptionsAndTheRightLetter) {
 }
 
 TEST(Aiken, BrokenQuestionsAreNamedAndSkipped) {
-    const std::string text = "One?\nA. x\nB. y\nANSWER: C\n\nTwo?\nA. x\nB. y\n\nThree?\nA. x\nB. y\nANSWER: B\n";
+    const std::string text =
+        "One?\nA. x\nB. y\nANSWER: C\n\nTwo?\nA. x\nB. y\n\nThree?\nA. x\nB. y\nANSWER: B\n";
     const ReadResult r = readAiken(text, "f.txt");
     ASSERT_EQ(r.questions.size(), 1u);
     EXPECT_EQ(r.questions[0].name, "Three?");
     const std::string notes = notesText(r.notes);
-    EXPECT_NE(notes.find("f.txt:4: question \"One?\": ANSWER \"C\" names no option"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("f.txt:4: question \"One?\": ANSWER \"C\" names no option"), std::string::npos)
+        << notes;
     EXPECT_NE(notes.find("f.txt:6: question \"Two?\": no ANSWER line"), std::string::npos) << notes;
 }
 
@@ -131,7 +133,8 @@ TEST(Gift, BrokenAndSkippedQuestionsReportTheirLine) {
 }
 
 TEST(Gift, RangesMultipleNumbersAndComments) {
-    const ReadResult r = readGift("// comment {\n::R:: range {#2..4}\n\n::M:: many {#=5 =%50%6:1}\n", "f.gift");
+    const ReadResult r =
+        readGift("// comment {\n::R:: range {#2..4}\n\n::M:: many {#=5 =%50%6:1}\n", "f.gift");
     ASSERT_EQ(r.questions.size(), 2u) << notesText(r.notes);
     EXPECT_DOUBLE_EQ(r.questions[0].numbers[0].value, 3);
     EXPECT_DOUBLE_EQ(r.questions[0].numbers[0].tolerance, 1);
@@ -152,9 +155,11 @@ TEST(MoodleXml, TypesGradesPicturesAndCategories) {
     ASSERT_EQ(boil.text.pictures.size(), 1u);
     EXPECT_EQ(boil.text.pictures[0].name, "flask blue.png");
     EXPECT_EQ(boil.text.pictures[0].bytes.substr(1, 3), "PNG");
-    EXPECT_EQ(boil.choices[0].text.joined(), "100 \xC2\xB0""C");
+    EXPECT_EQ(boil.choices[0].text.joined(), "100 \xC2\xB0"
+                                             "C");
     EXPECT_EQ(boil.choices[3].percent, -25);
-    EXPECT_EQ(boil.rightFeedback, "Right: 100 \xC2\xB0""C.");
+    EXPECT_EQ(boil.rightFeedback, "Right: 100 \xC2\xB0"
+                                  "C.");
     EXPECT_EQ(boil.partlyFeedback, "Close, but not exact.");
     EXPECT_EQ(boil.generalFeedback, "Pressure changes the boiling point.");
 
@@ -176,7 +181,8 @@ TEST(MoodleXml, TypesGradesPicturesAndCategories) {
     EXPECT_EQ(gaps.pairs[2].stem, "") << "the unused choice";
 
     const std::string notes = notesText(r.notes);
-    EXPECT_NE(notes.find("moodle.xml:49: question \"Speed of light\": units dropped"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("moodle.xml:49: question \"Speed of light\": units dropped"), std::string::npos)
+        << notes;
     EXPECT_NE(notes.find("moodle.xml:72: question \"Explain\": essay question: skipped"), std::string::npos)
         << notes;
 }
@@ -198,8 +204,10 @@ TEST(MoodleXml, BrokenInputGivesOneLineWithThePlace) {
     for (int i = 0; i < 100; ++i)
         deep += "<x>";
     const Case cases[] = {
-        {"<quiz>\n<question type=\"multichoice\">\n<name><text>A</text></name>\n</quiz>", "f.xml:4: XML error"},
-        {"<quiz><question type=\"description\"><name><text>&nbsp;</text></name></question></quiz>", "XML error"},
+        {"<quiz>\n<question type=\"multichoice\">\n<name><text>A</text></name>\n</quiz>",
+         "f.xml:4: XML error"},
+        {"<quiz><question type=\"description\"><name><text>&nbsp;</text></name></question></quiz>",
+         "XML error"},
         {laughs, "XML error"},
         {deep, "XML error"},
         {"<notquiz/>", "f.xml:1: the root element is not <quiz>"},
@@ -223,9 +231,11 @@ TEST(MoodleXml, PicturesThatCannotBeFoundOrDecodedAreReported) {
     EXPECT_TRUE(r.questions[0].text.pictures.empty());
     const std::string notes = notesText(r.notes);
     EXPECT_NE(notes.find("picture \"gone.png\" is not inside the file"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("f.xml:3: question \"P\": picture \"bad.png\" is not valid base64"), std::string::npos)
+    EXPECT_NE(notes.find("f.xml:3: question \"P\": picture \"bad.png\" is not valid base64"),
+              std::string::npos)
         << notes;
-    EXPECT_NE(notes.find("picture \"http://example.org/x.png\" is not inside the file"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("picture \"http://example.org/x.png\" is not inside the file"), std::string::npos)
+        << notes;
 }
 
 TEST(HtmlText, ParagraphsBreaksListsEntitiesAndStyles) {

@@ -39,11 +39,13 @@ TEST_F(KxpackImportTest, ImportsEveryFormatIntoOneBankInFileOrder) {
     EXPECT_EQ(pagesOf(path("mixed.kxb")), 2 + 9 + 8);
     EXPECT_NE(r.out.find("19 question pages"), std::string::npos) << r.out;
     // The report: one line per dropped or approximated element, with file, line and name.
-    EXPECT_NE(r.err.find((kImports / "moodle.xml").string() + ":72: question \"Explain\": essay question: skipped"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find((kImports / "moodle.xml").string() + ":72: question \"Explain\": essay question: skipped"),
+        std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("gift.gift:8: question \"Japan\": partial-credit answer \"Kyoto\" cannot be expressed"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("gift.gift:8: question \"Japan\": partial-credit answer \"Kyoto\" cannot be expressed"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("QStandardPaths"), std::string::npos) << "only report lines on stderr";
 
@@ -86,7 +88,8 @@ TEST_F(KxpackImportTest, NothingImportableWritesNothingAndExitsOne) {
             billion += std::string("&") + char(c - 1) + ";";
         billion += "\">";
     }
-    billion += "]><quiz><question type=\"description\"><questiontext><text>&k;</text></questiontext></question></quiz>";
+    billion += "]><quiz><question "
+               "type=\"description\"><questiontext><text>&k;</text></questiontext></question></quiz>";
     const Case cases[] = {
         {"broken.xml", "<quiz>\n<question type=\"truefalse\">\n</quiz>\n", "broken.xml:3: XML error"},
         {"laughs.xml", billion, "XML error"},
@@ -139,15 +142,19 @@ TEST_F(KxpackImportTest, PicturesThatCannotBeShownAreReportedAndTheRestImported)
     };
     const std::string gift = "::Bomb:: [html]<p>Look</p><img src=\"data:image/png;base64," + base64(bomb) +
                              "\"> {T}\n\n::Garbage:: [html]<img src=\"data:image/png;base64,%%%%\"> {F}\n\n"
-                             "::Text:: [html]<img src=\"data:image/png;base64," + base64("plain words") + "\"> {T}\n";
+                             "::Text:: [html]<img src=\"data:image/png;base64," +
+                             base64("plain words") + "\"> {T}\n";
     const auto r = run({"import", "--out", path("p.kxb"), write("p.gift", gift)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(pagesOf(path("p.kxb")), 3);
-    EXPECT_NE(r.err.find("p.gift:1: question \"Bomb\": picture \"picture1\": picture too large (100000 x 100000"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("p.gift:1: question \"Bomb\": picture \"picture1\": picture too large (100000 x 100000"),
+        std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("p.gift:3: question \"Garbage\": picture data is not base64"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("question \"Text\": picture \"picture1\": not a picture"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("p.gift:3: question \"Garbage\": picture data is not base64"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("question \"Text\": picture \"picture1\": not a picture"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(KxpackImportTest, AHugeFileIsRefusedBeforeItIsRead) {
@@ -159,7 +166,8 @@ TEST_F(KxpackImportTest, AHugeFileIsRefusedBeforeItIsRead) {
     }
     const auto r = run({"import", "--out", path("o.kxb"), path("big.xml")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("big.xml:0: file of 257 MB is larger than the 256 MB an import reads"), std::string::npos)
+    EXPECT_NE(r.err.find("big.xml:0: file of 257 MB is larger than the 256 MB an import reads"),
+              std::string::npos)
         << r.err;
     fs::remove(dir / "big.xml");
 }

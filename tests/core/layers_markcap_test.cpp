@@ -17,7 +17,8 @@ TEST(MarkCap, HoldsTheScoreInsideTheRangeAndReplacesTheSums) {
     const Case cases[] = {
         {"", 150, 0, 150, 150, 0, 150},
         {"<QuestionMaximum>1</QuestionMaximum>", 150, 0, 150, 100, 0, 100},
-        {"<QuestionMaximum>1</QuestionMaximum><QuestionMinimum>0</QuestionMinimum>", -50, -100, 200, 0, 0, 100},
+        {"<QuestionMaximum>1</QuestionMaximum><QuestionMinimum>0</QuestionMinimum>", -50, -100, 200, 0, 0,
+         100},
         {"<QuestionMinimum>-0.5</QuestionMinimum>", -80, -100, 100, -50, -50, 100},
         {"<QuestionMaximum></QuestionMaximum>", 150, 0, 150, 150, 0, 150},
         {"<QuestionMaximum>0</QuestionMaximum><QuestionMinimum>1</QuestionMinimum>", 70, 0, 100, 70, 0, 100},

@@ -146,8 +146,8 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         ASSERT_EQ(main->runState, kx::stateResults);
         const fs::path saved = fs::directory_iterator(root / "KXResults")->path();
         QProcess kxpack;
-        kxpack.start(QStringLiteral(KX_BIN_DIR "/kxpack"), {QStringLiteral("mark"), kx::fromPath(saved),
-                                                             QStringLiteral("--json")});
+        kxpack.start(QStringLiteral(KX_BIN_DIR "/kxpack"),
+                     {QStringLiteral("mark"), kx::fromPath(saved), QStringLiteral("--json")});
         ASSERT_TRUE(kxpack.waitForFinished(30000));
         const auto json = nlohmann::json::parse(kxpack.readAllStandardOutput().toStdString());
         EXPECT_EQ(json["percentage"], 10000) << json.dump();

@@ -19,13 +19,14 @@ bool printFindings(const std::vector<kx::CheckFinding>& findings) {
 
 int runCheck(const std::filesystem::path& target) {
     std::error_code ec;
-    const auto findings = std::filesystem::is_directory(target, ec) ? kx::checkSourceFolder(target)
-                                                                      : kx::checkBankFile(target);
+    const auto findings =
+        std::filesystem::is_directory(target, ec) ? kx::checkSourceFolder(target) : kx::checkBankFile(target);
     const bool errors = printFindings(findings);
     size_t warnings = 0;
     for (const auto& f : findings)
         warnings += f.error ? 0 : 1;
-    std::printf("%s: %zu errors, %zu warnings\n", target.string().c_str(), findings.size() - warnings, warnings);
+    std::printf("%s: %zu errors, %zu warnings\n", target.string().c_str(), findings.size() - warnings,
+                warnings);
     return errors ? 1 : 0;
 }
 

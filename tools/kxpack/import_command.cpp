@@ -12,8 +12,8 @@ namespace kxpack {
 
 namespace {
 
-constexpr const char* kImportUsage =
-    "usage: kxpack import [--window 640x480|800x600|1024x768] [--title TEXT] (--out OUT.kxb | --source DIR) FILE...\n";
+constexpr const char* kImportUsage = "usage: kxpack import [--window 640x480|800x600|1024x768] [--title "
+                                     "TEXT] (--out OUT.kxb | --source DIR) FILE...\n";
 
 int usage() {
     std::fputs(kImportUsage, stderr);
