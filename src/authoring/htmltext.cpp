@@ -106,6 +106,9 @@ public:
         for (auto& line : lines_)
             if (!line.empty()) out.lines.push_back(std::move(line));
         out.bold = letters_ > 0 && boldLetters_ == letters_;
+        // A text layer has one style: bold or italic words within it are shown plain.
+        if ((boldLetters_ > 0 && boldLetters_ < letters_) || (italicLetters_ > 0 && italicLetters_ < letters_))
+            out.dropped.push_back("bold or italic words inside the text (shown plain)");
         out.italic = letters_ > 0 && italicLetters_ == letters_;
         return out;
     }
@@ -294,7 +297,7 @@ HtmlText htmlToText(std::string_view html) {
     flushText(html.size());
     HtmlText out = b.finish();
     out.pictureSources = std::move(pictures);
-    out.dropped = std::move(dropped);
+    out.dropped.insert(out.dropped.end(), dropped.begin(), dropped.end());
     return out;
 }
 

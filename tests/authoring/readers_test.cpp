@@ -261,6 +261,9 @@ TEST(HtmlText, ParagraphsBreaksListsEntitiesAndStyles) {
         EXPECT_EQ(t.bold, c.bold) << c.html;
     }
     EXPECT_EQ(htmlToText("<img src=\"a.png\"><img>").pictureSources, std::vector<std::string>{"a.png"});
+    EXPECT_EQ(htmlToText("<p><b>Half</b> bold</p>").dropped,
+              std::vector<std::string>{"bold or italic words inside the text (shown plain)"});
+    EXPECT_TRUE(htmlToText("<p><i>All</i></p>").dropped.empty());
 }
 
 } // namespace
