@@ -1,6 +1,7 @@
 #include "results/scoring.h"
 
 #include "kxutils/markup.h"
+#include "layers/markcap.h"
 
 #include <algorithm>
 #include <limits>
@@ -191,6 +192,7 @@ std::optional<ScoredQuestion> scoreQuestion(std::string_view page, int index,
     q.hasItems = !q.items.empty();
     for (const auto& item : q.items)
         addMarks(q.score, q.maximum, q.minimum, item.marks);
+    if (q.hasItems) applyMarkCap(pageMarkCap(page), q.score, q.minimum, q.maximum);
 
     if (q.hasItems && !categories[0].name.empty()) {
         const std::string membership = getTagValue(page, "Categories");

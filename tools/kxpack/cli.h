@@ -2,6 +2,8 @@
 // error report.
 #pragma once
 
+#include "bank/bankcheck.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +24,11 @@ int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path&
 int runDump(const std::filesystem::path& file);
 int runMark(const std::filesystem::path& file, bool json);
 // json: a JSON array instead of CSV. Inputs are results files or folders of them.
+// Prints each finding on stderr; true when one of them is an error.
+bool printFindings(const std::vector<kx::CheckFinding>& findings);
+int runCheck(const std::filesystem::path& target);
+// Arguments after "import": options and question files.
+int runImport(const std::vector<std::string>& args);
 int runExport(bool json, const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
 // seal, unseal and keygen, each parsing its own options (args[1] is the command).
 bool isSealCommand(std::string_view command);

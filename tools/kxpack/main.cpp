@@ -22,6 +22,10 @@ constexpr const char* kUsage = "usage:\n"
                                "                              encrypt a bank with a password\n"
                                "  kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
                                "  kxpack keygen --out NAME       the examiner's key pair NAME.pub, NAME.key\n"
+                               "  kxpack check SRC_DIR|BANK.kxb\n"
+                               "                              report what the player would drop or not find\n"
+                               "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
+                               "                              a bank from Moodle XML, GIFT or Aiken files\n"
                                "  mark, export and dump take --key NAME.key for sealed results files\n";
 
 } // namespace
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
         if (command == "unscramble") return kxpack::runUnscramble(argv[2], argv[3]);
         return kxpack::runBank(argv[2], argv[3]);
     }
+    if (command == "check" && argc == 3) return kxpack::runCheck(argv[2]);
     if (command == "dump" && argc == 3) return kxpack::runDump(argv[2]);
     if (command == "mark" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--json")))
         return kxpack::runMark(argv[2], argc == 4);
@@ -51,6 +56,7 @@ int main(int argc, char** argv) {
             return kxpack::runExport(format == "--json", argv[3],
                                      std::vector<std::filesystem::path>(argv + 4, argv + argc));
     }
+    if (command == "import") return kxpack::runImport(std::vector<std::string>(argv + 2, argv + argc));
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
 #include "layers/colour.h"
+#include "layers/markcap.h"
 #include "layers/mediapath.h"
 #include "layers/pageblocks.h"
 #include "layers/ui/loadpicture.h"
@@ -501,6 +502,12 @@ MarkSums QuestionPage::markPage(bool feedbackOn) {
         if (layer) layer->mark(tickImage_, crossImage_, sums);
     for (auto& layer : dragLayers_)
         if (layer) layer->mark(tickImage_, crossImage_, sums);
+    const auto any = [](const auto& layers) {
+        return std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return layer != nullptr; });
+    };
+    // As the finish: the page's own mark range counts only where it has answer items.
+    if (any(fieldLayers_) || any(buttonLayers_) || any(dragLayers_))
+        applyMarkCap(pageMarkCap(currentPage_), sums.score, sums.minimum, sums.maximum);
     lastMarkSums_ = sums;
     raiseDeferred_ = false;
     if (!feedbackOn) {

@@ -1,0 +1,15 @@
+// HTML question text to plain lines.
+#include "authoring/htmltext.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto t = kx::authoring::htmlToText(input);
+    size_t total = 0;
+    for (const auto& line : t.lines)
+        total += line.size();
+    // Entities only shrink or keep their text, bar a bullet per list item.
+    if (total > size * 4 + 16) __builtin_trap();
+    return 0;
+}

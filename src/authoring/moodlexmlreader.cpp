@@ -1,0 +1,470 @@
+// Moodle XML: <quiz> holding <question type="..."> elements. Each question is
+// read into a small element tree first (depth and size bounded), then mapped.
+#include "authoring/readers.h"
+
+#include "authoring/htmltext.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace kx::authoring {
+
+namespace {
+
+constexpr int kDeepestElement = 32;
+
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string text; // character data directly inside
+    int line = 0;
+    std::vector<std::unique_ptr<Element>> children;
+
+    const Element* child(std::string_view n) const {
+        for (const auto& c : children)
+            if (c->name == n) return c.get();
+        return nullptr;
+    }
+    std::vector<const Element*> all(std::string_view n) const {
+        std::vector<const Element*> out;
+        for (const auto& c : children)
+            if (c->name == n) out.push_back(c.get());
+        return out;
+    }
+    std::string attr(const std::string& n) const {
+        const auto it = attributes.find(n);
+        return it == attributes.end() ? std::string() : it->second;
+    }
+    // The text of child n's <text> child (or of n itself when it has none).
+    std::string textOf(std::string_view n) const {
+        const Element* e = child(n);
+        if (!e) return {};
+        if (const Element* t = e->child("text")) return t->text;
+        return e->text;
+    }
+};
+
+std::string trimmed(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::optional<double> number(std::string_view s) {
+    const std::string t = trimmed(s);
+    if (t.empty()) return std::nullopt;
+    char* stop = nullptr;
+    const double v = std::strtod(t.c_str(), &stop);
+    if (!stop || *stop != 0 || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Reads the element the reader stands on (a StartElement) with everything inside.
+std::unique_ptr<Element> readElement(QXmlStreamReader& xml, int depth) {
+    auto e = std::make_unique<Element>();
+    e->name = xml.name().toString().toStdString();
+    e->line = int(xml.lineNumber());
+    for (const auto& a : xml.attributes())
+        e->attributes[a.name().toString().toStdString()] = a.value().toString().toStdString();
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (depth >= kDeepestElement) {
+                xml.raiseError(QStringLiteral("elements nested too deeply"));
+                return e;
+            }
+            e->children.push_back(readElement(xml, depth + 1));
+        } else if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
+            e->text += xml.text().toString().toStdString();
+        } else if (token == QXmlStreamReader::EndElement) {
+            break;
+        }
+    }
+    return e;
+}
+
+class QuestionMapper {
+public:
+    QuestionMapper(const std::string& file, ReadResult& result) : file_(file), result_(result) {}
+
+    void map(const Element& e, const std::string& category);
+
+private:
+    void note(const Question& q, int line, const std::string& what) {
+        result_.notes.push_back({file_, line, q.name, what});
+    }
+    // A text element (questiontext, answer, feedback...) as rich text, its
+    // pictures resolved from its <file> children.
+    RichText richText(Question& q, const Element* holder, const std::string* textInstead = nullptr);
+    std::string plainText(Question& q, const Element* holder) { return richText(q, holder).joined(" "); }
+
+    const std::string& file_;
+    ReadResult& result_;
+};
+
+RichText QuestionMapper::richText(Question& q, const Element* holder, const std::string* textInstead) {
+    RichText out;
+    if (!holder) return out;
+    const std::string format = holder->attr("format");
+    const Element* t = holder->child("text");
+    const std::string raw = textInstead ? *textInstead : t ? t->text : holder->text;
+    if (format == "plain_text" || format == "markdown") {
+        out.lines = plainLines(raw);
+        return out;
+    }
+    HtmlText html = htmlToText(raw);
+    out.lines = std::move(html.lines);
+    out.bold = html.bold;
+    out.italic = html.italic;
+    for (const auto& d : html.dropped)
+        note(q, holder->line, d + ": approximated");
+    for (const auto& src : html.pictureSources) {
+        SourcePicture p;
+        const std::string plugin = "@@PLUGINFILE@@/";
+        if (src.substr(0, plugin.size()) == plugin) {
+            const std::string wanted =
+                QUrl::fromPercentEncoding(QByteArray::fromStdString(src.substr(plugin.size()))).toStdString();
+            const Element* found = nullptr;
+            for (const Element* f : holder->all("file")) {
+                std::string path = f->attr("path");
+                if (path.empty() || path == "/")
+                    path.clear();
+                else if (path.front() == '/')
+                    path.erase(0, 1);
+                if (path + f->attr("name") == wanted || f->attr("name") == wanted) found = f;
+            }
+            if (!found) {
+                note(q, holder->line, "picture \"" + wanted + "\" is not inside the file: dropped");
+                continue;
+            }
+            p.name = wanted;
+            if (!decodeBase64(found->text, p.bytes)) {
+                note(q, found->line, "picture \"" + wanted + "\" is not valid base64: dropped");
+                continue;
+            }
+        } else if (src.substr(0, 5) == "data:" && src.find(',') != std::string::npos &&
+                   src.substr(0, src.find(',')).find(";base64") != std::string::npos) {
+            p.name = "picture" + std::to_string(out.pictures.size() + 1);
+            if (!decodeBase64(std::string_view(src).substr(src.find(',') + 1), p.bytes)) {
+                note(q, holder->line, "picture data is not valid base64: dropped");
+                continue;
+            }
+        } else {
+            note(q, holder->line, "picture \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
+            continue;
+        }
+        out.pictures.push_back(std::move(p));
+    }
+    return out;
+}
+
+void QuestionMapper::map(const Element& e, const std::string& category) {
+    const std::string type = e.attr("type");
+    Question q;
+    q.file = file_;
+    q.line = e.line;
+    q.category = category;
+    q.name = trimmed(e.textOf("name"));
+    q.text = richText(q, e.child("questiontext"));
+    if (q.name.empty()) q.name = nameFromText(q.text);
+    if (const auto g = number(e.textOf("defaultgrade"))) {
+        if (*g < 0 || *g > 1000)
+            note(q, e.line, "grade " + e.textOf("defaultgrade") + " out of range: 1 used");
+        else
+            q.grade = *g;
+    }
+    q.generalFeedback = plainText(q, e.child("generalfeedback"));
+    q.rightFeedback = plainText(q, e.child("correctfeedback"));
+    q.partlyFeedback = plainText(q, e.child("partiallycorrectfeedback"));
+    q.wrongFeedback = plainText(q, e.child("incorrectfeedback"));
+
+    bool answerFeedback = false;
+    auto fractionOf = [&](const Element* a) {
+        const auto f = number(a->attr("fraction"));
+        if (!f) {
+            note(q, a->line, "answer without a readable fraction: 0 used");
+            return 0.0;
+        }
+        return *f;
+    };
+    auto checkFeedback = [&](const Element* a) {
+        Question scratch;
+        if (!richText(scratch, a->child("feedback")).empty()) answerFeedback = true;
+    };
+
+    if (type == "multichoice") {
+        q.kind = QuestionKind::MultipleChoice;
+        const std::string single = trimmed(e.textOf("single"));
+        q.multipleAnswers = single == "false" || single == "0";
+        for (const Element* a : e.all("answer")) {
+            Choice c;
+            c.text = richText(q, a);
+            c.percent = fractionOf(a);
+            checkFeedback(a);
+            q.choices.push_back(std::move(c));
+        }
+        if (q.choices.size() < 2) {
+            note(q, e.line, "multiple choice with fewer than two answers: question skipped");
+            return;
+        }
+    } else if (type == "truefalse") {
+        q.kind = QuestionKind::TrueFalse;
+        bool seenTrue = false, seenFalse = false;
+        for (const Element* a : e.all("answer")) {
+            const std::string word = trimmed(a->textOf("text").empty() ? a->text : a->child("text")->text);
+            const double f = fractionOf(a);
+            checkFeedback(a);
+            if (word == "true") {
+                q.truePercent = f;
+                seenTrue = true;
+            } else if (word == "false") {
+                q.falsePercent = f;
+                seenFalse = true;
+            }
+        }
+        if (!seenTrue || !seenFalse) {
+            note(q, e.line, "true/false question without both answers: question skipped");
+            return;
+        }
+        q.trueIsRight = q.truePercent >= q.falsePercent;
+        // One true/false button judges both: its per-answer feedback is the question's.
+        answerFeedback = false;
+    } else if (type == "shortanswer") {
+        q.kind = QuestionKind::ShortAnswer;
+        if (trimmed(e.textOf("usecase")) == "1")
+            note(q, e.line, "case-sensitive answers: the field accepts any case");
+        for (const Element* a : e.all("answer")) {
+            Choice c;
+            c.text.lines.push_back(trimmed(a->child("text") ? a->child("text")->text : a->text));
+            c.percent = fractionOf(a);
+            checkFeedback(a);
+            q.choices.push_back(std::move(c));
+        }
+    } else if (type == "numerical") {
+        q.kind = QuestionKind::Numerical;
+        for (const Element* a : e.all("answer")) {
+            NumericAnswer n;
+            n.text = trimmed(a->child("text") ? a->child("text")->text : a->text);
+            checkFeedback(a);
+            if (n.text == "*") {
+                note(q, a->line, "the \"any other answer\" entry: dropped");
+                continue;
+            }
+            const auto v = number(n.text);
+            if (!v) {
+                note(q, a->line, "numerical answer \"" + n.text + "\" is no number: dropped");
+                continue;
+            }
+            n.value = *v;
+            n.tolerance = std::fabs(number(a->textOf("tolerance")).value_or(0));
+            n.percent = fractionOf(a);
+            q.numbers.push_back(n);
+        }
+        if (const Element* units = e.child("units"); units && !units->all("unit").empty())
+            note(q, units->line, "units dropped: the number alone is asked for");
+        if (q.numbers.empty()) {
+            note(q, e.line, "numerical question without a usable answer: question skipped");
+            return;
+        }
+    } else if (type == "matching") {
+        q.kind = QuestionKind::Matching;
+        for (const Element* s : e.all("subquestion")) {
+            Question scratch;
+            MatchPair p;
+            p.stem = plainText(q, s);
+            p.answer = trimmed(s->textOf("answer"));
+            if (p.answer.empty()) continue;
+            q.pairs.push_back(std::move(p));
+        }
+    } else if (type == "ddwtos" || type == "gapselect") {
+        // Gaps "[[n]]" (n: the right choice) become numbered boxes; the choices cards to drag onto them.
+        q.kind = QuestionKind::Matching;
+        std::vector<std::string> choices;
+        std::set<std::string> groups;
+        for (const Element* c : e.all(type == "ddwtos" ? "dragbox" : "selectoption")) {
+            choices.push_back(trimmed(c->textOf("text").empty() ? c->text : c->textOf("text")));
+            groups.insert(trimmed(c->textOf("group")));
+        }
+        const Element* holder = e.child("questiontext");
+        std::string raw = holder ? (holder->child("text") ? holder->child("text")->text : holder->text) : "";
+        std::vector<bool> used(choices.size(), false);
+        std::string sentence;
+        int gap = 0;
+        for (size_t at = 0; at < raw.size();) {
+            const size_t open = raw.find("[[", at);
+            const size_t close = open == std::string::npos ? open : raw.find("]]", open + 2);
+            if (close == std::string::npos) {
+                sentence += raw.substr(at);
+                break;
+            }
+            sentence += raw.substr(at, open - at);
+            const auto n = number(raw.substr(open + 2, close - open - 2));
+            if (n && *n >= 1 && size_t(*n) <= choices.size()) {
+                const std::string label = "(" + std::to_string(++gap) + ")";
+                sentence += label;
+                q.pairs.push_back({label, choices[size_t(*n) - 1]});
+                used[size_t(*n) - 1] = true;
+            } else {
+                sentence += raw.substr(open, close + 2 - open);
+            }
+            at = close + 2;
+        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (!used[i]) q.pairs.push_back({"", choices[i]});
+        q.text = richText(q, holder, &sentence);
+        note(q, e.line,
+             "gaps are numbered in the text and answered by dragging cards onto numbered boxes below it");
+        if (groups.size() > 1) note(q, e.line, "choice groups are not kept: every card may go in every gap");
+    } else if (type == "description") {
+        q.kind = QuestionKind::Description;
+    } else if (type == "essay" || type == "calculated" || type == "calculatedsimple" ||
+               type == "calculatedmulti" || type == "random" || type == "randomsamatch") {
+        note(q, e.line, type + " question: skipped");
+        return;
+    } else {
+        note(q, e.line, "question type \"" + type + "\" is not imported: skipped");
+        return;
+    }
+    if (answerFeedback) note(q, e.line, "per-answer feedback cannot be shown: dropped");
+    result_.questions.push_back(std::move(q));
+}
+
+} // namespace
+
+ReadResult readMoodleXml(std::string_view bytes, const std::string& file) {
+    ReadResult result;
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    QuestionMapper mapper(file, result);
+    std::string category;
+    bool sawQuiz = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (!sawQuiz) {
+            if (xml.name() != QLatin1String("quiz")) {
+                result.notes.push_back({file, int(xml.lineNumber()), "", "the root element is not <quiz>"});
+                result.failed = true;
+                return result;
+            }
+            sawQuiz = true;
+            continue;
+        }
+        if (xml.name() != QLatin1String("question")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const auto element = readElement(xml, 1);
+        if (xml.hasError()) break;
+        if (element->attr("type") == "category") {
+            category = trimmed(element->textOf("category"));
+            for (const std::string_view prefix : {"$course$/", "$system$/", "$cat1$/", "$module$/"})
+                if (category.substr(0, prefix.size()) == prefix) category = category.substr(prefix.size());
+            if (category.substr(0, 4) == "top/") category = category.substr(4);
+            if (category == "top") category.clear();
+            continue;
+        }
+        mapper.map(*element, category);
+    }
+    if (xml.hasError()) {
+        result.notes.push_back({file, int(xml.lineNumber()), "",
+                                "XML error at column " + std::to_string(xml.columnNumber()) + ": " +
+                                    xml.errorString().toStdString()});
+        result.failed = true;
+        result.questions.clear();
+    } else if (!sawQuiz) {
+        result.notes.push_back({file, 1, "", "no <quiz> element"});
+        result.failed = true;
+    }
+    return result;
+}
+
+bool decodeBase64(std::string_view text, std::string& out) {
+    QByteArray clean;
+    clean.reserve(qsizetype(text.size()));
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
+    const auto decoded = QByteArray::fromBase64Encoding(clean, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return false;
+    out = decoded.decoded.toStdString();
+    return true;
+}
+
+SourceFormat detectFormat(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    size_t start = 0;
+    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
+        ++start;
+    if (bytes.substr(start, 1) == "<") {
+        QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                return xml.name() == QLatin1String("quiz") ? SourceFormat::MoodleXml : SourceFormat::Unknown;
+        }
+        return SourceFormat::Unknown;
+    }
+    // Aiken: an "ANSWER:" line and no braces; GIFT: braces or GIFT's own marks.
+    const bool braces = bytes.find('{') != std::string_view::npos;
+    const bool answerLine = bytes.find("\nANSWER:") != std::string_view::npos ||
+                            bytes.find("\rANSWER:") != std::string_view::npos;
+    if (answerLine && !braces) return SourceFormat::Aiken;
+    if (braces || bytes.find("::") != std::string_view::npos ||
+        bytes.find("$CATEGORY:") != std::string_view::npos)
+        return SourceFormat::Gift;
+    return SourceFormat::Unknown;
+}
+
+std::string_view formatName(SourceFormat format) {
+    switch (format) {
+    case SourceFormat::MoodleXml:
+        return "Moodle XML";
+    case SourceFormat::Gift:
+        return "GIFT";
+    case SourceFormat::Aiken:
+        return "Aiken";
+    case SourceFormat::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+ReadResult readQuestionFile(std::string_view bytes, const std::string& file) {
+    switch (detectFormat(bytes)) {
+    case SourceFormat::MoodleXml:
+        return readMoodleXml(bytes, file);
+    case SourceFormat::Gift:
+        return readGift(bytes, file);
+    case SourceFormat::Aiken:
+        return readAiken(bytes, file);
+    case SourceFormat::Unknown:
+        break;
+    }
+    ReadResult r;
+    r.failed = true;
+    r.notes.push_back({file, 1, "", "not a Moodle XML, GIFT or Aiken file"});
+    return r;
+}
+
+std::string nameFromText(const RichText& text) {
+    std::string all = text.joined(" ");
+    constexpr size_t kLongest = 60;
+    if (all.size() <= kLongest) return all.empty() ? std::string("(no text)") : all;
+    size_t cut = all.rfind(' ', kLongest);
+    if (cut == std::string::npos || cut < kLongest / 2) cut = kLongest;
+    // Never cut inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0) == 0x80)
+        --cut;
+    return all.substr(0, cut) + "...";
+}
+
+} // namespace kx::authoring

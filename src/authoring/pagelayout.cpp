@@ -1,0 +1,683 @@
+#include "authoring/pagelayout.h"
+
+#include "authoring/importart.h"
+#include "authoring/importpictures.h"
+#include "authoring/importstyle.h"
+#include "bank/bankfile.h"
+#include "bank/banksource.h"
+#include "bank/windowsize.h"
+#include "kxutils/markup.h"
+#include "layers/answerrules.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace kx::authoring {
+
+namespace {
+
+constexpr int kControlPanelHeight = 27;
+// A blank name or results text, as the player writes it.
+const std::string kBlank(kEmptySentinel);
+constexpr int kMaxCategories = 30;
+constexpr int kAcceptedAnswers = 20;
+// Type sizes in pixels at full size; a page that does not fit is laid out
+// again a step smaller, down to kSmallestScale.
+constexpr int kQuestionPixels = 18;
+constexpr int kBodyPixels = 15;
+constexpr int kSmallPixels = 13;
+constexpr double kSmallestScale = 0.7;
+// Largest magnitude a decimal field holds (twelve decimals in 64 bits).
+constexpr double kLargestDecimal = 9.0e6;
+
+std::string colourText(const QColor& c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$00%02X%02X%02X", c.blue(), c.green(), c.red());
+    return buf;
+}
+
+std::string tag(std::string_view name, std::string_view value) {
+    return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
+}
+std::string tag(std::string_view name, long long value) {
+    return tag(name, std::to_string(value));
+}
+
+// UTF-8 text as it may stand inside page markup: Windows-1252, and no "<"
+// that could open a tag of the page (it becomes a single angle quote).
+std::string markupText(const std::string& utf8, bool& lossy) {
+    std::string cp = sourceTextToCp1252(utf8);
+    if (std::count(cp.begin(), cp.end(), '?') > std::count(utf8.begin(), utf8.end(), '?')) lossy = true;
+    for (size_t i = 0; i < cp.size(); ++i)
+        if (cp[i] == '<')
+            cp[i] = '\x8B';
+        else if (cp[i] == '\0' || cp[i] == '\r')
+            cp[i] = ' ';
+    return cp;
+}
+
+std::string hundredths(int32_t h) {
+    return hundredthsToText(h);
+}
+
+// A decimal written plainly (no exponent), as a field reads it.
+std::string decimalText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+bool whole(double v) {
+    return std::fabs(v - std::round(v)) < 1e-9 && std::fabs(v) < 2e9;
+}
+
+bool fullCredit(double percent) {
+    return percent >= 100 - 1e-6;
+}
+
+QFont fontOf(int pixels, bool bold = false, bool italic = false) {
+    QFont f(style::kFontFamily);
+    f.setPixelSize(std::max(pixels, 8));
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// More characters than the largest window holds in the smallest type: never measured.
+constexpr qsizetype kLongestText = 8000;
+constexpr int kTooHigh = 1 << 20;
+
+// Height the player's word-wrapped label needs for text at width.
+int textHeight(const QFont& font, const QString& text, int width) {
+    if (text.size() > kLongestText) return kTooHigh;
+    const QFontMetrics fm(font);
+    QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    if (r.width() > width) // a word longer than the line breaks anywhere
+        r = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWrapAnywhere, text);
+    return r.height() + 4; // room for the label's own rounding
+}
+
+int textWidth(const QFont& font, const QString& text) {
+    if (text.size() > kLongestText) return kTooHigh;
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, text).width() + 4;
+}
+
+QString lines(const std::vector<std::string>& l) {
+    QStringList out;
+    for (const auto& s : l)
+        out << QString::fromStdString(s);
+    return out.join(QLatin1Char('\n'));
+}
+
+// The marks of a set of choices so that the right ones sum exactly to the
+// grade when their fractions sum to 100 % (three answers of 33.333 % each
+// make the whole grade, not 0.99 of it).
+std::vector<int32_t> choiceMarks(const Question& q) {
+    std::vector<int32_t> marks;
+    double positive = 0;
+    int32_t positiveMarks = 0;
+    for (const auto& c : q.choices) {
+        marks.push_back(marksFor(q.grade, c.percent));
+        if (c.percent > 0) {
+            positive += c.percent;
+            positiveMarks += marks.back();
+        }
+    }
+    const int32_t gradeMarks = marksFor(q.grade, 100);
+    if (q.multipleAnswers && std::fabs(positive - 100) < 0.01 && positiveMarks != gradeMarks) {
+        // Hand the rounding difference to the largest right answer.
+        size_t largest = 0;
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] > marks[largest]) largest = i;
+        marks[largest] += gradeMarks - positiveMarks;
+    }
+    return marks;
+}
+
+class PageBuilder {
+public:
+    PageBuilder(const Question& q, int index, WindowSize window, double scale, std::vector<Note>& notes,
+                std::vector<MediaFile>& media)
+        : q_(q), index_(index), window_(window), scale_(scale), notes_(notes), media_(media) {
+        margin_ = px(28);
+        width_ = window.width - 2 * margin_;
+        y_ = px(20);
+    }
+
+    // The page's layers; false when it does not fit the page area.
+    bool build(std::string& page, const std::string& header);
+
+private:
+    int px(double v) const { return int(std::lround(v * scale_)); }
+    // Past the page's foot: the rest need not be laid out at this size.
+    bool over() const { return y_ > window_.height - kControlPanelHeight; }
+    void note(const std::string& what) { notes_.push_back({q_.file, q_.line, q_.name, what}); }
+    std::string textLayer(const QString& text, const QFont& font, const QColor& colour, int left, int top,
+                          int width, int height, const std::string& feedback = "0", int alignment = 0);
+    // A text block at the running position; returns its height.
+    int addText(const QString& text, const QFont& font, const QColor& colour, int left, int width);
+    void addPictures(const std::vector<SourcePicture>& pictures);
+    std::string mediaName(const std::string& stem, const std::string& ext) const {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "q%03d-", index_ + 1);
+        return buf + stem + ext;
+    }
+    void addMultipleChoice();
+    void addTrueFalse();
+    void addField();
+    void addMatching();
+    void addFeedback();
+    void addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
+                  const std::string& max, const QColor& panel, const QColor& ink, int top);
+
+    const Question& q_;
+    int index_;
+    WindowSize window_;
+    double scale_;
+    std::vector<Note>& notes_;
+    std::vector<MediaFile>& media_;
+    int margin_ = 0, width_ = 0, y_ = 0;
+    std::string layers_;
+    std::string entries_; // page entries after the header (selection limit, mark range)
+    bool lossy_ = false;
+    bool skip_ = false;
+};
+
+std::string PageBuilder::textLayer(const QString& text, const QFont& font, const QColor& colour, int left,
+                                   int top, int width, int height, const std::string& feedback,
+                                   int alignment) {
+    std::string s = text.toStdString();
+    std::string cp;
+    // Lines end in CR LF inside the markup, as the player's texts do.
+    for (const char c : markupText(s, lossy_)) {
+        if (c == '\n')
+            cp += "\r\n";
+        else
+            cp += c;
+    }
+    return "<kxText>" + tag("TextLayer", 6) + tag("feedback", feedback) + tag("TextIsSubtitle", 0) +
+           tag("textLeft", left) + tag("textTop", top) + tag("textWidth", width) + tag("textHeight", height) +
+           tag("kxFontName", style::kFontFamily.toStdString()) + tag("kxFontSize", -font.pixelSize()) +
+           tag("kxFontColour", colourText(colour)) + tag("kxString", cp) +
+           tag("kxBold", font.bold() ? 1 : 0) + tag("kxItalic", font.italic() ? 1 : 0) +
+           tag("kxUnderline", 0) + tag("kxAlignment", alignment) + "</kxText>\r\n";
+}
+
+int PageBuilder::addText(const QString& text, const QFont& font, const QColor& colour, int left, int width) {
+    const int h = textHeight(font, text, width);
+    if (h < kTooHigh) layers_ += textLayer(text, font, colour, left, y_, width, h);
+    return h;
+}
+
+void PageBuilder::addPictures(const std::vector<SourcePicture>& pictures) {
+    int n = 0;
+    for (const auto& picture : pictures) {
+        ++n;
+        std::string why;
+        const QSize largest(width_, std::max(px(60), (window_.height - kControlPanelHeight) * 2 / 5));
+        const auto shown = preparePicture(picture, largest, why);
+        if (!shown) {
+            note("picture \"" + picture.name + "\": " + why + ": dropped");
+            continue;
+        }
+        const std::string name = mediaName(std::to_string(n), shown->extension);
+        media_.push_back({name, shown->bytes});
+        layers_ += "<kxPicture>" + tag("PictureLayer", 6) + tag("feedback", "0") +
+                   tag("picFilePathAbs", name) + tag("picOverFilePathAbs", "0") +
+                   tag("picDownFilePathAbs", "0") + tag("picAudioAbs", "0") + tag("PictureLeft", margin_) +
+                   tag("PictureTop", y_) + tag("PictureWidth", shown->size.width()) +
+                   tag("PictureHeight", shown->size.height()) + tag("picPosition", 0) +
+                   tag("PictureName", "") + "</kxPicture>\r\n";
+        y_ += shown->size.height() + px(12);
+    }
+}
+
+void PageBuilder::addMultipleChoice() {
+    const std::vector<int32_t> marks = choiceMarks(q_);
+    const bool several = q_.multipleAnswers;
+    const std::string art = several ? "kx-check-" : "kx-radio-";
+    const QFont body = fontOf(px(kBodyPixels));
+    const int side = kChoiceButtonSide;
+    const int textLeft = margin_ + side + px(14);
+    const int textW = window_.width - margin_ - textLeft;
+    int32_t most = 0, least = 0, sumPositive = 0;
+    for (size_t i = 0; i < q_.choices.size(); ++i) {
+        const Choice& c = q_.choices[i];
+        const QString text = lines(c.text.lines);
+        const int h = std::max(side, textHeight(body, text, textW));
+        const std::string name = markupText(c.text.joined(" ").substr(0, 200), lossy_);
+        layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 0) + tag("buttonLeft", margin_) +
+                   tag("buttonTop", y_ + std::max(0, (std::min(h, side + 8) - side) / 2)) +
+                   tag("s1", art + "1.bmp") + tag("s2", art + "2.bmp") + tag("s3", art + "3.bmp") +
+                   tag("ButtonSound1", "0") + tag("userAnswer", 0) +
+                   tag("buttonMarkIfSelected", hundredths(marks[i])) + tag("buttonMarkIfNotSelected", "0") +
+                   tag("ButtonName", name.empty() ? kBlank : name) +
+                   tag("buttonResultsText", name.empty() ? kBlank : name) + "</kxButton>\r\n";
+        layers_ += textLayer(text, body, style::kText, textLeft,
+                             y_ + std::max(0, (side - QFontMetrics(body).height()) / 2), textW, h);
+        y_ += h + px(12);
+        if (over()) return;
+        most = std::max(most, marks[i]);
+        least = std::min(least, marks[i]);
+        if (marks[i] > 0) sumPositive += marks[i];
+        if (!c.text.pictures.empty()) note("picture inside an answer cannot be shown: dropped");
+    }
+    if (several) {
+        // Scored as the source does: the sum of the chosen answers, held between 0 and the grade.
+        entries_ += tag("numSelections", 0) + "\r\n";
+        entries_ +=
+            tag("QuestionMaximum", hundredths(std::min(sumPositive, marksFor(q_.grade, 100)))) + "\r\n";
+        entries_ += tag("QuestionMinimum", "0") + "\r\n";
+    } else {
+        // One answer only: its mark is the score; the best answer is the maximum.
+        entries_ += tag("numSelections", 1) + "\r\n";
+        entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
+        entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+    }
+    if (most <= 0) note("no answer earns a mark");
+}
+
+void PageBuilder::addTrueFalse() {
+    const int32_t t = marksFor(q_.grade, q_.truePercent);
+    const int32_t f = marksFor(q_.grade, q_.falsePercent);
+    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
+    layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 1) + tag("buttonLeft", margin_) +
+               tag("buttonTop", y_);
+    for (int n = 1; n <= 7; ++n)
+        layers_ += tag("tf" + std::to_string(n), "kx-tf-" + std::to_string(n) + ".bmp");
+    layers_ += tag("ButtonSound2", "0") + tag("ButtonSound3", "0") + tag("userAnswer", 0) +
+               tag("buttonMarkIfSelected", "0") + tag("buttonMarkIfTrueSelected", hundredths(t)) +
+               tag("buttonMarkIfFalseSelected", hundredths(f)) + tag("buttonMarkIfNoTFSelection", "0") +
+               tag("ButtonName", name.empty() ? kBlank : name) +
+               tag("buttonResultsText", name.empty() ? kBlank : name) + "</kxButton>\r\n";
+    y_ += kTrueFalseSize.height() + px(16);
+}
+
+void PageBuilder::addField() {
+    const bool numeric = q_.kind == QuestionKind::Numerical;
+    std::vector<std::string> accepted;
+    int restriction = 0;
+    bool range = false;
+    int32_t mark = marksFor(q_.grade, 100);
+    if (numeric) {
+        std::vector<const NumericAnswer*> full;
+        for (const auto& n : q_.numbers) {
+            if (fullCredit(n.percent))
+                full.push_back(&n);
+            else
+                note("partial-credit answer " + n.text + " cannot be expressed: dropped");
+        }
+        if (full.empty()) {
+            note("no full-credit answer: question skipped");
+            skip_ = true;
+            return;
+        }
+        for (const auto* n : full)
+            if (std::fabs(n->value) + n->tolerance > kLargestDecimal) {
+                note("answer " + n->text + " is beyond the largest number a field holds: question skipped");
+                skip_ = true;
+                return;
+            }
+        const bool anyTolerance =
+            std::any_of(full.begin(), full.end(), [](auto* n) { return n->tolerance > 0; });
+        const bool allWhole = std::all_of(full.begin(), full.end(),
+                                          [](auto* n) { return whole(n->value) && whole(n->tolerance); });
+        restriction = allWhole ? 2 : 1;
+        auto text = [&](double v) { return allWhole ? std::to_string(std::llround(v)) : decimalText(v); };
+        if (anyTolerance) {
+            range = true;
+            accepted = {text(full[0]->value - full[0]->tolerance), text(full[0]->value + full[0]->tolerance)};
+            for (size_t i = 1; i < full.size(); ++i)
+                note("further full-credit answer " + full[i]->text +
+                     " cannot be expressed beside a range: dropped");
+        } else {
+            for (const auto* n : full)
+                accepted.push_back(text(n->value));
+        }
+    } else {
+        for (const auto& c : q_.choices) {
+            const std::string a = c.text.joined(" ");
+            if (!fullCredit(c.percent)) {
+                note("partial-credit answer \"" + a + "\" cannot be expressed: dropped");
+                continue;
+            }
+            if (a.find('*') != std::string::npos)
+                note("answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
+            accepted.push_back(markupText(a, lossy_));
+        }
+        if (accepted.empty()) {
+            note("no full-credit answer: question skipped");
+            skip_ = true;
+            return;
+        }
+    }
+    if (int(accepted.size()) > kAcceptedAnswers) {
+        note("more than 20 accepted answers: the first 20 kept");
+        accepted.resize(kAcceptedAnswers);
+    }
+    const int w = numeric ? px(200) : std::min(width_, px(360));
+    const int h = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
+    std::string block = "<kxField>" + tag("FieldLeft", margin_) + tag("FieldTop", y_) + tag("FieldWidth", w) +
+                        tag("FieldHeight", h) + tag("editRestriction", restriction) +
+                        tag("useRange", range ? 1 : 0);
+    for (size_t i = 0; i < accepted.size(); ++i)
+        block += tag("FieldAnswer" + std::to_string(i + 1), accepted[i]);
+    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
+    block += tag("FieldMarkIfCorrect", hundredths(mark)) + tag("FieldMarkIfIncorrect", "0") +
+             tag("FieldMarkIfNotSelected", "0") + tag("userAnswer", "") +
+             tag("FieldName", name.empty() ? kBlank : name) +
+             tag("FieldResultsText", name.empty() ? kBlank : name) + "</kxField>\r\n";
+    layers_ += block;
+    y_ += h + px(16);
+}
+
+void PageBuilder::addMatching() {
+    std::vector<const MatchPair*> stems;
+    for (const auto& p : q_.pairs)
+        if (!p.stem.empty()) stems.push_back(&p);
+    if (stems.size() < 1 || q_.pairs.size() < 2) {
+        note("matching question with fewer than two pairs: question skipped");
+        skip_ = true;
+        return;
+    }
+    const QFont body = fontOf(px(kBodyPixels));
+    const QFont cardFont = fontOf(px(kBodyPixels), true);
+    // Cards: one per pair (a repeated answer is a card of its own), in pair order.
+    int cardW = px(80), cardH = QFontMetrics(cardFont).height() + 2 * px(8);
+    const int widest = width_ / 2 - px(8);
+    for (const auto& p : q_.pairs)
+        cardW = std::max(cardW, std::min(widest, textWidth(cardFont, QString::fromStdString(p.answer)) +
+                                                     2 * style::kCardPadding));
+    for (const auto& p : q_.pairs)
+        cardH = std::max(
+            cardH,
+            textHeight(cardFont, QString::fromStdString(p.answer), cardW - 2 * style::kCardPadding) + 12);
+    // The boxes stand just right of the widest stem, not at the far edge.
+    int widestStem = px(120);
+    for (const auto* p : stems)
+        widestStem = std::max(widestStem, textWidth(body, QString::fromStdString(p->stem)));
+    const int stemW = std::min(width_ - cardW - px(16) - 8, widestStem);
+    if (stemW < px(120)) {
+        note("answers too wide for the window");
+        skip_ = true;
+        return;
+    }
+    const int targetLeft = margin_ + stemW + px(16);
+    // The grade shared by the stems, the remainder to the first ones, so the shares sum exactly.
+    const int32_t gradeMarks = marksFor(q_.grade, 100);
+    std::vector<int32_t> shares(stems.size(), gradeMarks / int32_t(stems.size()));
+    for (int32_t r = gradeMarks % int32_t(stems.size()), i = 0; i < r; ++i)
+        shares[size_t(i)] += 1;
+    struct Box {
+        int left, top;
+    };
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const QString stem = QString::fromStdString(stems[i]->stem);
+        const int h = std::max(cardH + 8, textHeight(body, stem, stemW));
+        layers_ += textLayer(stem, body, style::kText, margin_,
+                             y_ + std::max(0, (h - textHeight(body, stem, stemW)) / 2), stemW,
+                             textHeight(body, stem, stemW));
+        const int top = y_ + (h - (cardH + 8)) / 2;
+        layers_ += "<kxShape>" + tag("ShapeLayer", 8) + tag("feedback", "0") + tag("ShapeLeft", targetLeft) +
+                   tag("ShapeTop", top) + tag("ShapeWidth", cardW + 8) + tag("ShapeHeight", cardH + 8) +
+                   tag("ShapeShape", 1) + tag("ShapePenWidth", 2) +
+                   tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", 2) +
+                   tag("ShapeColor", colourText(style::kTarget)) + tag("ShapeTransparent", 0) +
+                   tag("ShapeStyle", 0) + "</kxShape>\r\n";
+        boxes.push_back({targetLeft, top});
+        y_ += h + px(10);
+        if (over()) return;
+    }
+    y_ += px(8);
+    layers_ += textLayer(QStringLiteral("Drag each answer into its box."),
+                         fontOf(px(kSmallPixels), false, true), style::kMuted, margin_, y_, width_,
+                         textHeight(fontOf(px(kSmallPixels), false, true),
+                                    QStringLiteral("Drag each answer into its box."), width_));
+    y_ += textHeight(fontOf(px(kSmallPixels), false, true), QStringLiteral("Drag each answer into its box."),
+                     width_) +
+          px(6);
+    // The pool of cards below, row after row.
+    int x = margin_;
+    int n = 0;
+    for (const auto& p : q_.pairs) {
+        if (x + cardW > margin_ + width_) {
+            x = margin_;
+            y_ += cardH + px(10);
+        }
+        ++n;
+        const QString text = QString::fromStdString(p.answer);
+        std::string card = mediaName("card" + std::to_string(n), ".bmp");
+        std::string over = mediaName("card" + std::to_string(n) + "-over", ".bmp");
+        media_.push_back({card, cardPicture(text, cardFont, {cardW, cardH}, false)});
+        media_.push_back({over, cardPicture(text, cardFont, {cardW, cardH}, true)});
+        std::string targets;
+        for (size_t i = 0; i < stems.size(); ++i) {
+            const bool right = stems[i]->answer == p.answer;
+            targets += std::to_string(i) + "," + markupText(std::to_string(i + 1), lossy_) + "," +
+                       (right ? hundredths(shares[i]) : std::string("0")) + "," +
+                       std::to_string(boxes[i].left) + "," + std::to_string(boxes[i].top) + "," +
+                       std::to_string(cardW + 8) + "," + std::to_string(cardH + 8) + ";";
+        }
+        const std::string name = markupText(p.answer.substr(0, 200), lossy_);
+        std::string results =
+            p.stem.empty() ? name : markupText((p.stem + " -> " + p.answer).substr(0, 200), lossy_);
+        for (char& c : results)
+            if (c == ',' || c == ';') c = ' ';
+        layers_ += "<kxDrag>" + tag("dragFilePathAbs", card) + tag("dragOverFilePathAbs", over) +
+                   tag("dragDownFilePathAbs", over) + tag("DragLeft", x) + tag("DragTop", y_) +
+                   tag("DragWidth", cardW) + tag("DragHeight", cardH) +
+                   tag("DragName", name.empty() ? kBlank : name) + tag("targets", targets) +
+                   tag("dragCanIntersect", 0) + tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                   tag("DragResultsText", results.empty() ? kBlank : results) + "</kxDrag>\r\n";
+        x += cardW + px(12);
+    }
+    y_ += cardH + px(16);
+}
+
+void PageBuilder::addPanel(const std::string& id, const std::string& text, int criteria,
+                           const std::string& min, const std::string& max, const QColor& panel,
+                           const QColor& ink, int top) {
+    const QFont font = fontOf(px(kBodyPixels));
+    const int pad = px(12);
+    const QString t = QString::fromStdString(text);
+    const int h = textHeight(font, t, width_ - 2 * pad);
+    layers_ += "<kxFeedback>" + tag("id", id) + tag("FeedbackCriteria", criteria) +
+               tag("FeedbackScoreMatch", "") + tag("FeedbackScoreMin", min) + tag("FeedbackScoreMax", max) +
+               tag("FeedbackLeft", margin_) + tag("FeedbackTop", top) + tag("FeedbackWidth", width_) +
+               tag("FeedbackHeight", h + 2 * pad) + tag("FeedbackColor", colourText(panel)) +
+               tag("FeedbackStyle", 2) + tag("FeedbackAudioAbs", "0") + "</kxFeedback>\r\n";
+    layers_ += textLayer(t, font, ink, pad, pad, width_ - 2 * pad, h, id);
+}
+
+void PageBuilder::addFeedback() {
+    if (q_.kind == QuestionKind::Description) return;
+    const QFont font = fontOf(px(kBodyPixels));
+    const int pad = px(12);
+    auto heightOf = [&](const std::string& text) {
+        return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
+    };
+    // Right, partly right and wrong never show together: they share one place.
+    const int specific =
+        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    int top = y_;
+    const int32_t full = marksFor(q_.grade, 100);
+    if (!q_.rightFeedback.empty())
+        addPanel("right", q_.rightFeedback, 0, "", "", style::kRightPanel, style::kRightText, top);
+    if (!q_.partlyFeedback.empty() && full > 1)
+        addPanel("partly", q_.partlyFeedback, 3, "0.01", hundredths(full - 1), style::kPartlyPanel,
+                 style::kPartlyText, top);
+    if (!q_.wrongFeedback.empty())
+        addPanel("wrong", q_.wrongFeedback, 3, hundredths(-1'000'000), "0", style::kWrongPanel,
+                 style::kWrongText, top);
+    if (specific > 0) top += specific + px(10);
+    if (!q_.generalFeedback.empty()) {
+        addPanel("general", q_.generalFeedback, 5, "", "", style::kGeneralPanel, style::kText, top);
+        top += heightOf(q_.generalFeedback) + px(10);
+    }
+    y_ = top;
+}
+
+bool PageBuilder::build(std::string& page, const std::string& header) {
+    const QFont label = fontOf(px(kSmallPixels), true);
+    const QString number = QStringLiteral("Question %1").arg(index_ + 1);
+    y_ += addText(number, label, style::kAccent, margin_, width_) + px(4);
+    RichText text = q_.text;
+    QFont questionFont =
+        fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
+    if (!text.lines.empty())
+        y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
+    if (over()) return false;
+    addPictures(text.pictures);
+    if (over()) return false;
+    switch (q_.kind) {
+    case QuestionKind::MultipleChoice:
+        addMultipleChoice();
+        break;
+    case QuestionKind::TrueFalse:
+        addTrueFalse();
+        break;
+    case QuestionKind::ShortAnswer:
+    case QuestionKind::Numerical:
+        addField();
+        break;
+    case QuestionKind::Matching:
+        addMatching();
+        break;
+    case QuestionKind::Description:
+        break;
+    }
+    if (skip_) return true;
+    addFeedback();
+    if (y_ > window_.height - kControlPanelHeight) return false;
+    if (lossy_) note("characters outside Windows-1252 became \"?\"");
+    page = header + entries_ + layers_;
+    return true;
+}
+
+} // namespace
+
+int windowSizeCode(std::string_view text) {
+    if (text == "640x480") return 0;
+    if (text == "800x600") return 1;
+    if (text == "1024x768") return 2;
+    return -1;
+}
+
+LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptions& options) {
+    LaidOutBank bank;
+    const WindowSize window = windowSizeFor(options.windowSize);
+    // Categories in the order met, at most 30.
+    std::vector<std::string> categories;
+    std::set<std::string> refused;
+    bool lossy = false;
+    for (const auto& q : questions) {
+        if (q.category.empty()) continue;
+        const std::string name = markupText(q.category, lossy);
+        if (std::find(categories.begin(), categories.end(), name) != categories.end()) continue;
+        if (int(categories.size()) >= kMaxCategories) {
+            if (refused.insert(name).second)
+                bank.notes.push_back(
+                    {q.file, q.line, q.name,
+                     "category \"" + q.category + "\" is beyond the 30 a test holds: not counted"});
+            continue;
+        }
+        categories.push_back(name);
+    }
+
+    bool anyChoice = false, anyCheck = false, anyTrueFalse = false;
+    int index = 0;
+    for (const auto& q : questions) {
+        if (int(bank.pages.size()) >= kMaxPages) {
+            bank.notes.push_back({q.file, q.line, q.name, "beyond the 500 pages a bank holds: skipped"});
+            continue;
+        }
+        std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") +
+                             "\r\n" + tag("questionAudioAbs", "0") + "\r\n" +
+                             tag("tickFileAbs", "kx-tick.bmp") + "\r\n" +
+                             tag("crossFileAbs", "kx-cross.bmp") + "\r\n" + tag("exeBase", "") + "\r\n" +
+                             tag("ShowAllFeedbackMatches", 1) + "\r\n";
+        const std::string category = markupText(q.category, lossy);
+        if (!category.empty() &&
+            std::find(categories.begin(), categories.end(), category) != categories.end())
+            header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
+        const std::string name = markupText(q.name.substr(0, 200), lossy);
+        header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
+        if (q.kind != QuestionKind::MultipleChoice) header += tag("numSelections", 0) + "\r\n";
+
+        std::string page;
+        bool fitted = false;
+        std::vector<Note> trialNotes;
+        std::vector<MediaFile> trialMedia;
+        for (double scale = 1.0; scale >= kSmallestScale - 1e-9; scale -= 0.05) {
+            trialNotes.clear();
+            trialMedia.clear();
+            PageBuilder builder(q, index, window, scale, trialNotes, trialMedia);
+            if (builder.build(page, header)) {
+                fitted = true;
+                break;
+            }
+        }
+        if (!fitted) {
+            bank.notes.push_back({q.file, q.line, q.name,
+                                  "too long for a " + std::to_string(window.width) + " x " +
+                                      std::to_string(window.height) +
+                                      " window even in the smallest type: skipped"});
+            continue;
+        }
+        bank.notes.insert(bank.notes.end(), trialNotes.begin(), trialNotes.end());
+        if (page.empty()) continue; // skipped with a note
+        for (auto& m : trialMedia)
+            bank.media.push_back(std::move(m));
+        anyChoice = anyChoice || (q.kind == QuestionKind::MultipleChoice && !q.multipleAnswers);
+        anyCheck = anyCheck || (q.kind == QuestionKind::MultipleChoice && q.multipleAnswers);
+        anyTrueFalse = anyTrueFalse || q.kind == QuestionKind::TrueFalse;
+        bank.pages.push_back(std::move(page));
+        ++index;
+    }
+
+    bank.media.push_back({"kx-tick.bmp", tickPicture()});
+    bank.media.push_back({"kx-cross.bmp", crossPicture()});
+    for (int n = 1; n <= 3; ++n) {
+        if (anyChoice)
+            bank.media.push_back({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
+        if (anyCheck)
+            bank.media.push_back({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
+    }
+    if (anyTrueFalse)
+        for (int n = 1; n <= 7; ++n)
+            bank.media.push_back({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
+    std::sort(bank.media.begin(), bank.media.end(),
+              [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
+
+    std::string list;
+    for (const auto& c : categories)
+        list += tag("kxCategory", c);
+    const std::string title =
+        markupText(options.title.empty() ? std::string("Imported questions") : options.title, lossy);
+    bank.testList = tag("version", 1) + "\r\n" + tag("testName", title) + "\r\n" + tag("ExaminerName", "") +
+                    "\r\n" + tag("shouldUserEnterDetails", 0) + "\r\n" + tag("NumberOfQuestions", 0) +
+                    "\r\n" + tag("PresentInRandomOrder", 0) + "\r\n" + tag("isExam", 0) + "\r\n" +
+                    tag("allowMarking", 1) + "\r\n" + tag("allowCheating", 0) + "\r\n" +
+                    tag("ShowAnswer", 0) + "\r\n" + tag("allowSaving", 1) + "\r\n" + tag("allowPrinting", 1) +
+                    "\r\n" + tag("ShowFeedback", 1) + "\r\n" + tag("VerboseResults", 1) + "\r\n" +
+                    tag("ShowScore", 1) + "\r\n" + tag("ShowPercentage", 1) + "\r\n" +
+                    tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" + tag("showResults", 1) + "\r\n" +
+                    tag("showResultsSummary", 1) + "\r\n" + tag("allowFinishedQuestionViewing", 1) + "\r\n" +
+                    "<kxCategories>" + list + "</kxCategories>\r\n";
+    return bank;
+}
+
+} // namespace kx::authoring

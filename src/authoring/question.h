@@ -1,0 +1,96 @@
+// The question model every importer fills and the page layout reads: plain
+// data, no Qt. Texts are UTF-8; they become Windows-1252 when pages are made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx::authoring {
+
+// An embedded picture as found in the source: raw bytes, still to be checked
+// and converted.
+struct SourcePicture {
+    std::string name;  // the source's file name, for reports
+    std::string bytes; // decoded (base64 undone)
+};
+
+// Text as plain lines (paragraphs and line breaks become lines), with the
+// pictures it held.
+struct RichText {
+    std::vector<std::string> lines;
+    bool bold = false;   // the whole text was bold
+    bool italic = false; // the whole text was italic
+    std::vector<SourcePicture> pictures;
+    bool empty() const;
+    std::string joined(std::string_view separator = " ") const;
+};
+
+enum class QuestionKind {
+    MultipleChoice,
+    TrueFalse,
+    ShortAnswer,
+    Numerical,
+    Matching,
+    Description,
+};
+
+struct Choice {
+    RichText text;
+    double percent = 0; // the fraction as a percentage, negative allowed
+};
+
+struct NumericAnswer {
+    double value = 0;
+    double tolerance = 0; // absolute
+    double percent = 0;
+    std::string text; // the value as written, for reports
+};
+
+struct MatchPair {
+    std::string stem; // empty: an extra answer that belongs to no stem
+    std::string answer;
+};
+
+struct Question {
+    std::string file;
+    int line = 0; // where the question starts
+    std::string name;
+    QuestionKind kind = QuestionKind::Description;
+    RichText text;
+    std::string category; // "/"-separated path; empty for none
+    double grade = 1;     // the question's worth in marks
+    bool multipleAnswers = false;
+    std::vector<Choice> choices; // multiple choice; short answer (text = an accepted answer)
+    bool trueIsRight = true;     // true/false
+    double truePercent = 100, falsePercent = 0;
+    std::vector<NumericAnswer> numbers;
+    std::vector<MatchPair> pairs;
+    std::string generalFeedback;
+    std::string rightFeedback;
+    std::string partlyFeedback;
+    std::string wrongFeedback;
+};
+
+// One line of the import report: something dropped or approximated.
+struct Note {
+    std::string file;
+    int line = 0;
+    std::string question; // empty when the note concerns no question
+    std::string what;
+};
+
+// "FILE:LINE: question "NAME": what" (without the question part when there is none).
+std::string formatNote(const Note& note);
+
+struct ReadResult {
+    std::vector<Question> questions;
+    std::vector<Note> notes;
+    bool failed = false; // the file could not be read at all (a note says why)
+};
+
+// A fraction of a grade in hundredths of a mark: grade x percent, rounded half
+// away from zero.
+int32_t marksFor(double grade, double percent);
+
+} // namespace kx::authoring
