@@ -3,6 +3,7 @@
 #   - the core (every src/<subsystem>/ file outside a ui/ folder) includes Qt or a ui/ header;
 #   - the page layers (src/layers/) reach the shell or the bank's windows;
 #   - the shared widget helpers (src/widgets/) reach any subsystem's windows;
+#   - the importers (src/authoring/, Qt Core and Gui) include any ui/ header;
 #   - the tools (tools/) include any ui/ header.
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the repository; tests give a fixture tree)
 set -uo pipefail
@@ -44,6 +45,9 @@ report "the page layers do not reach the bank's windows" 'bank/ui/' "${layers[@]
 
 mapfile -t widgets < <(sources src/widgets)
 report "the widget helpers reach no subsystem's windows" '(bank|layers|media|results|shell)/ui/' "${widgets[@]}"
+
+mapfile -t authoring < <(sources src/authoring)
+report "the importers include no window header" '[a-z]+/ui/' "${authoring[@]}"
 
 mapfile -t tools < <(sources tools)
 report "the tools include no window header" '[a-z]+/ui/' "${tools[@]}"
