@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev
+  # SHA-1 of the outbox's name-based statement ids
+  libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6
   qt6-qpa-plugins qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools
@@ -20,6 +22,8 @@ PACKAGES=(
   shared-mime-info xdg-utils
   libxcb1-dev xvfb
   dpkg-dev file lintian cmark
+  # the LRS that the outbox tests send to runs on Node.js (npm packages, installed by the tests)
+  nodejs
 )
 
 missing=()

@@ -212,4 +212,9 @@ std::string attemptStatements(const TestState& state, const FinishResult& result
     return statements.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+OutboxEntry attemptEntry(const TestState& state, const StatementOptions& options) {
+    return OutboxEntry{attemptIdsOf(state.testList, state.bankPath).registration,
+                       attemptStatements(state, scoreTest(state), options)};
+}
+
 } // namespace kx

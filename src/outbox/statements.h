@@ -5,6 +5,7 @@
 // recognises them.
 #pragma once
 
+#include "outbox/outbox.h"
 #include "results/scoring.h"
 #include "results/teststate.h"
 
@@ -52,5 +53,8 @@ std::optional<int32_t> passMarkOf(std::string_view testSettings);
 // question with answer items. testSettings holds the end stamp.
 std::string attemptStatements(const TestState& state, const FinishResult& result,
                               const StatementOptions& options);
+
+// The outbox entry of a finished attempt: scored here, named by its registration.
+OutboxEntry attemptEntry(const TestState& state, const StatementOptions& options);
 
 } // namespace kx

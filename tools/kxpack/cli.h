@@ -16,6 +16,9 @@ int fail(std::string_view message);
 // Whole file as bytes; nullopt when it is missing, not a regular file or unreadable.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// The results files named, a folder standing for its ".kxr" files in name order.
+std::vector<std::filesystem::path> resultsFilesOf(const std::vector<std::filesystem::path>& inputs);
+
 int runScramble(const std::filesystem::path& in, const std::filesystem::path& out);
 int runUnscramble(const std::filesystem::path& in, const std::filesystem::path& out);
 int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path& out);
@@ -23,5 +26,8 @@ int runDump(const std::filesystem::path& file);
 int runMark(const std::filesystem::path& file, bool json);
 // json: a JSON array instead of CSV. Inputs are results files or folders of them.
 int runExport(bool json, const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
+// export --moodle-csv and send take options of their own: the arguments after the command word.
+int runExportCommand(const std::vector<std::string>& args);
+int runSend(const std::vector<std::string>& args);
 
 } // namespace kxpack

@@ -16,7 +16,11 @@ constexpr const char* kUsage = "usage:\n"
                                "  kxpack mark FILE.kxr [--json]\n"
                                "                              score a results file again from its answers\n"
                                "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
-                               "                              one row per results file, as CSV or JSON\n";
+                               "                              one row per results file, as CSV or JSON\n"
+                               "  kxpack export --moodle-csv OUT.csv [--identity N] [--grade percentage|score]\n"
+                               "                FILE.kxr|FOLDER...  a gradebook import for Moodle\n"
+                               "  kxpack send --lrs URL [--key K] [--account-detail N] [--home-page URL]\n"
+                               "                FILE.kxr|FOLDER...  the results as xAPI statements to an LRS\n";
 
 } // namespace
 
@@ -39,7 +43,9 @@ int main(int argc, char** argv) {
         if (format == "--csv" || format == "--json")
             return kxpack::runExport(format == "--json", argv[3],
                                      std::vector<std::filesystem::path>(argv + 4, argv + argc));
+        if (format == "--moodle-csv") return kxpack::runExportCommand({argv + 2, argv + argc});
     }
+    if (command == "send" && argc >= 3) return kxpack::runSend({argv + 2, argv + argc});
     std::fputs(kUsage, stderr);
     return 2;
 }
