@@ -111,7 +111,7 @@ int runSend(const std::vector<std::string>& args) {
         // A store that is busy or briefly away gets three tries; then the file is reported.
         kx::SendAnswer answer;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(attempt * 2));
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(attempt));
             answer = client.post(entry);
             if (kx::outcomeOfStatus(answer.status) != kx::SendOutcome::Retry) break;
         }
