@@ -6,10 +6,13 @@
 
 #include "core/bank_test_support.h"
 #include "outbox/net/lrsclient.h"
+#include "outbox/service/outboxservice.h"
 #include "outbox/statements.h"
 #include "results/resultsfile.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -260,6 +263,82 @@ TEST_F(LrsTest, ThreeHundredPlayersAtOnceWithTheWayCutLoseAndDuplicateNothing) {
     for (const auto& registration : registrations)
         ASSERT_EQ(stored(registration).size(), 3u) << registration;
     relay.stop();
+}
+
+// Runs the event loop until pred holds or timeoutMs passes.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred() && std::chrono::steady_clock::now() < until) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return pred();
+}
+
+TEST_F(LrsTest, ThePlayersServiceSendsAtFinishRetriesWhileTheWayIsCutAndReportsARefusalOnce) {
+    kxtest::Relay relay(lrs.port());
+    kx::OutboxSettings settings;
+    settings.endpoint = lrs.base(relay.port());
+    settings.key = "kxx";
+    settings.secret = "not-a-real-secret";
+    settings.folder = dir.path() / "state" / "outbox";
+    settings.firstRetryMs = 200;
+    settings.longestRetryMs = 800;
+    settings.timeoutMs = 5000;
+
+    // Left from an earlier run: an entry the store refuses.
+    const std::string bad = "6a8c1a7e-0f2b-5d7c-8e4f-1a2b3c4d5e6f";
+    {
+        kx::Outbox earlier(settings.folder);
+        ASSERT_TRUE(earlier.put({bad, R"([{"id":")" + bad + R"(","object":{"id":"urn:kxx:bank:x"}}])"}));
+    }
+    kx::OutboxService service(settings);
+    ASSERT_TRUE(service.enabled()) << service.problem().toStdString();
+    std::vector<std::pair<QString, int>> refusals;
+    int sent = 0;
+    QObject::connect(&service, &kx::OutboxService::refused,
+                     [&](const QString& id, int status, const QString&) { refusals.emplace_back(id, status); });
+    QObject::connect(&service, &kx::OutboxService::sent, [&](int count) { sent += count; });
+
+    // The way is cut at the finish: the attempt waits in the folder.
+    const kx::TestState state = finishedTest("fay@school.example");
+    ASSERT_TRUE(service.attemptFinished(state));
+    const auto id = kx::attemptIdsOf(state.testList, state.bankPath).registration;
+    EXPECT_TRUE(std::filesystem::exists(settings.folder / (id + ".json"))) << "written before any sending";
+    service.start();
+    waitFor([&] { return false; }, 1000);
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(refusals.empty()) << "nothing answered, so nothing was refused";
+    EXPECT_EQ(service.outbox()->pendingCount(), 2u);
+
+    ASSERT_TRUE(relay.start(dir.path() / "relay.log"));
+    ASSERT_TRUE(waitFor([&] { return sent == 1; }, 20000)) << "retried by the service itself";
+    // The save of the same attempt afterwards: sent again, still one attempt.
+    ASSERT_TRUE(service.resultsSaved(state));
+    ASSERT_TRUE(waitFor([&] { return sent == 2; }, 20000));
+    EXPECT_EQ(stored(id).size(), 3u);
+    waitFor([&] { return false; }, 500);
+    ASSERT_EQ(refusals.size(), 1u) << "a refusal is told once";
+    EXPECT_EQ(refusals[0].first.toStdString(), bad);
+    EXPECT_EQ(refusals[0].second, 400);
+    EXPECT_EQ(service.outbox()->pendingCount(), 0u);
+    relay.stop();
+}
+
+TEST(OutboxServiceSettings, NothingIsKeptOrSentWithoutAUsableEndpoint) {
+    TempDir dir;
+    kx::OutboxSettings settings;
+    settings.folder = dir.path() / "outbox";
+    kx::OutboxService none(settings);
+    EXPECT_FALSE(none.enabled());
+    EXPECT_TRUE(none.problem().isEmpty());
+    EXPECT_FALSE(none.attemptFinished(finishedTest("x")));
+    EXPECT_FALSE(std::filesystem::exists(settings.folder));
+    settings.endpoint = "http://lrs.school.example/xapi";
+    kx::OutboxService plain(settings);
+    EXPECT_FALSE(plain.enabled());
+    EXPECT_TRUE(plain.problem().contains("https"));
 }
 
 } // namespace
