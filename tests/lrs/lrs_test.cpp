@@ -326,6 +326,30 @@ TEST_F(LrsTest, ThePlayersServiceSendsAtFinishRetriesWhileTheWayIsCutAndReportsA
     relay.stop();
 }
 
+TEST(OutboxServiceSettings, ReadFromThePlayersSettingsWithTheCommandLineFirst) {
+    TempDir dir;
+    QSettings stored(QString::fromStdString((dir.path() / "KXX.ini").string()), QSettings::IniFormat);
+    stored.setValue("LrsEndpoint", "https://lrs.school.example/xapi");
+    stored.setValue("LrsKey", "room12");
+    stored.setValue("LrsAccountDetail", "2");
+    stored.setValue("LrsHomePage", "https://moodle.school.example");
+    setenv("KXX_LRS_SECRET", "from-the-environment", 1);
+    auto settings = kx::OutboxService::settingsFrom(stored);
+    EXPECT_EQ(settings.endpoint, "https://lrs.school.example/xapi");
+    EXPECT_EQ(settings.key, "room12");
+    EXPECT_EQ(settings.secret, "from-the-environment");
+    EXPECT_EQ(settings.accountDetail, 2);
+    EXPECT_EQ(settings.homePage, "https://moodle.school.example");
+    settings = kx::OutboxService::settingsFrom(stored, "https://other.example/x");
+    EXPECT_EQ(settings.endpoint, "https://other.example/x");
+    stored.setValue("LrsAccountDetail", "7");
+    EXPECT_EQ(kx::OutboxService::settingsFrom(stored).accountDetail, 1);
+    unsetenv("KXX_LRS_SECRET");
+    // The secret is never kept with the settings.
+    stored.sync();
+    EXPECT_EQ(kxtest::readBytes(dir.path() / "KXX.ini").find("from-the-environment"), std::string::npos);
+}
+
 TEST(OutboxServiceSettings, NothingIsKeptOrSentWithoutAUsableEndpoint) {
     TempDir dir;
     kx::OutboxSettings settings;

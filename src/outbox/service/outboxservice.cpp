@@ -117,6 +117,21 @@ bool OutboxService::attemptFinished(const TestState& state) {
     return written;
 }
 
+OutboxSettings OutboxService::settingsFrom(const QSettings& stored, const QString& endpointOverride) {
+    OutboxSettings settings;
+    const QString endpoint =
+        endpointOverride.isEmpty() ? stored.value(QStringLiteral("LrsEndpoint")).toString() : endpointOverride;
+    settings.endpoint = endpoint.trimmed().toStdString();
+    settings.key = stored.value(QStringLiteral("LrsKey")).toString().toStdString();
+    bool ok = false;
+    const int detail = stored.value(QStringLiteral("LrsAccountDetail")).toString().trimmed().toInt(&ok);
+    if (ok && detail >= 1 && detail <= 3) settings.accountDetail = detail;
+    settings.homePage = stored.value(QStringLiteral("LrsHomePage")).toString().trimmed().toStdString();
+    if (!settings.endpoint.empty())
+        settings.secret = secretFor(QString::fromStdString(settings.key)).value_or(std::string());
+    return settings;
+}
+
 std::optional<std::string> OutboxService::secretFor(const QString& key) {
     if (const char* fromEnvironment = std::getenv("KXX_LRS_SECRET")) return std::string(fromEnvironment);
     QKeychain::ReadPasswordJob job(QStringLiteral("KXX LRS"));

@@ -15,6 +15,7 @@
 #include "results/teststate.h"
 
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QThread>
 
@@ -58,6 +59,12 @@ public:
     bool resultsSaved(const TestState& state) { return attemptFinished(state); }
 
     const Outbox* outbox() const { return outbox_.get(); }
+
+    // The settings as the player keeps them: LrsEndpoint (replaced by
+    // endpointOverride, --lrs-endpoint, when that is not empty), LrsKey,
+    // LrsAccountDetail and LrsHomePage, and the secret from secretFor(). The
+    // secret store is asked only when an endpoint is set.
+    static OutboxSettings settingsFrom(const QSettings& stored, const QString& endpointOverride = {});
 
     // The secret for key: KXX_LRS_SECRET when set, else the desktop's secret
     // store (service "KXX LRS"); nullopt when neither has one.
