@@ -26,8 +26,12 @@ fs::path yearGroup(int files) {
     const fs::path folder = root / std::to_string(files);
     if (fs::exists(folder)) return folder;
     fs::create_directories(folder);
-    const std::string pages = kxbench::questionList(6);
-    const std::string rtf = "{\\rtf1 " + std::string(128 * 1024 - pages.size() - 600, 'r') + "}";
+    // A few answered pages; the detailed report fills the file up to about 128 KB.
+    std::string pages;
+    for (int q = 1; pages.size() < 64 * 1024; ++q)
+        pages = kxbench::questionList(q);
+    const size_t fill = pages.size() < 127 * 1024 ? 127 * 1024 - pages.size() : 0;
+    const std::string rtf = "{\\rtf1 " + std::string(fill, 'r') + "}";
     for (int n = 0; n < files; ++n) {
         const std::string settings = "<testName>Year 9</testName><userEntryLabel1>Email</userEntryLabel1>"
                                      "<userDetails1>c" + std::to_string(n) + "@school.example</userDetails1>"

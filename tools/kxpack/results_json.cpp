@@ -2,6 +2,7 @@
 
 #include "kxutils/cp1252.h"
 #include "kxutils/kxfile.h"
+#include "kxutils/markup.h"
 #include "results/resultsfile.h"
 #include "results/teststate.h"
 
@@ -19,7 +20,15 @@ std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path,
         error = "cannot read \"" + path.string() + "\": no such file";
         return std::nullopt;
     }
-    const auto file = kx::readResultsFile(path);
+    // Only the entries scoring needs: the reports are most of a file and are not copied.
+    const std::string text = kx::readKxFile(path);
+    std::optional<kx::ResultsFile> file;
+    if (!text.empty()) {
+        file.emplace();
+        file->testSettings = kx::getTagValue(text, "testSettings");
+        file->qList = kx::getTagValue(text, "qList");
+        file->bankPathAbs = kx::getTagValue(text, "bankPathAbs");
+    }
     if (!file || file->testSettings.empty()) {
         error = "\"" + path.string() + "\" is not a results file: it holds no test settings";
         return std::nullopt;
