@@ -40,6 +40,24 @@ std::u16string cp1252ToUtf16(std::string_view bytes) {
     return text;
 }
 
+std::string cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char16_t c : cp1252ToUtf16(bytes)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string utf16ToCp1252(std::u16string_view text, char replacement) {
     std::string bytes;
     bytes.reserve(text.size());

@@ -27,9 +27,20 @@ std::string decodeKxBytes(std::string_view bytes, int kind) {
 }
 
 std::string readKxFile(const std::filesystem::path& name) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0 && in.seekg(0)) {
+        // One read of the whole file: a character at a time costs more than the unscrambling.
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        in.clear();
+        in.seekg(0);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return decodeKxBytes(bytes, fileKindOf(name));
 }
 

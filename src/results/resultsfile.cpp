@@ -105,6 +105,16 @@ std::optional<std::filesystem::path> freshResultsPath(const std::filesystem::pat
     return std::nullopt;
 }
 
+TestState testStateOfResults(const ResultsFile& file) {
+    TestState state;
+    state.testList = file.testSettings;
+    state.questionFileList = file.qList;
+    state.lastQuestion = countedLastQuestion(file.qList);
+    state.runState = stateResults;
+    state.bankPath = file.bankPathAbs;
+    return state;
+}
+
 int resultsViewFor(std::string_view testSettings) {
     const int detailed = getTagInt(testSettings, "showResults", 0);
     const int summary = getTagInt(testSettings, "showResultsSummary", 0);

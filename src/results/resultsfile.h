@@ -3,6 +3,8 @@
 // a fixed order, scrambled as the ".kxr" kind.
 #pragma once
 
+#include "results/teststate.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -50,6 +52,10 @@ std::optional<std::filesystem::path> locateResultsBank(const ResultsFile& file,
 std::optional<std::filesystem::path> freshResultsPath(const std::filesystem::path& folder,
                                                       const std::function<std::string()>& drawName,
                                                       int attempts = 10000);
+
+// The state the finish scored, as a results file keeps it: its settings and
+// answered pages, the bank where it lay, the test finished.
+TestState testStateOfResults(const ResultsFile& file);
 
 // Which reports a finished test shows, from its settings: 0 none, 1 summary,
 // 2 detailed, 3 both starting on the summary, 4 both starting on the detailed.

@@ -1,5 +1,7 @@
 #include "shell/shellrequest.h"
 
+#include "outbox/endpoint.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -50,22 +52,45 @@ std::optional<std::string_view> takeEntry(std::string_view text, size_t& pos, st
 
 } // namespace
 
+LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments) {
+    LaunchArguments out;
+    const std::string withValue = std::string(kLrsEndpointOption) + "=";
+    for (size_t n = 0; n < arguments.size(); ++n) {
+        const std::string& a = arguments[n];
+        if (a == kLrsEndpointOption && n + 1 < arguments.size()) {
+            out.lrsEndpoint = arguments[++n];
+        } else if (a.starts_with(withValue)) {
+            out.lrsEndpoint = a.substr(withValue.size());
+        } else {
+            out.rest.push_back(a);
+        }
+    }
+    return out;
+}
+
 bool isShellModeWord(std::string_view word) {
     return word == kOpenMode || word == kPrintMode;
 }
 
-std::string composeHandOff(const std::vector<std::string>& arguments,
+std::string composeHandOff(const std::vector<std::string>& allArguments,
                            const std::filesystem::path& workingFolder) {
+    const LaunchArguments launch = takeLaunchOptions(allArguments);
+    const std::vector<std::string>& arguments = launch.rest;
     if (arguments.size() < 2) return {};
     std::string path = arguments[1];
     if (!path.empty() && !workingFolder.empty() && std::filesystem::path(path).is_relative())
         path = (workingFolder / path).string();
-    return "<p1>" + arguments[0] + "</p1><p2>" + path + "</p2>";
+    std::string text = "<p1>" + arguments[0] + "</p1><p2>" + path + "</p2>";
+    if (!launch.lrsEndpoint.empty()) text += "<p3>" + launch.lrsEndpoint + "</p3>";
+    return text;
 }
 
-std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) return std::nullopt;
-    return requestFor(arguments[0], arguments[1]);
+std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& allArguments) {
+    const LaunchArguments launch = takeLaunchOptions(allArguments);
+    if (launch.rest.size() < 2) return std::nullopt;
+    auto request = requestFor(launch.rest[0], launch.rest[1]);
+    if (request) request->lrsEndpoint = launch.lrsEndpoint;
+    return request;
 }
 
 std::optional<ShellRequest> parseHandOff(std::string_view text) {
@@ -75,9 +100,15 @@ std::optional<ShellRequest> parseHandOff(std::string_view text) {
     const auto mode = takeEntry(text, pos, "p1");
     if (!mode) return std::nullopt;
     const auto path = takeEntry(text, pos, "p2");
-    if (!path || pos != text.size()) return std::nullopt;
+    if (!path) return std::nullopt;
+    std::optional<std::string_view> endpoint;
+    if (pos != text.size()) {
+        endpoint = takeEntry(text, pos, "p3");
+        if (!endpoint || pos != text.size() || !parseLrsEndpoint(*endpoint)) return std::nullopt;
+    }
     auto request = requestFor(*mode, *path);
     if (!request) return std::nullopt;
+    if (endpoint) request->lrsEndpoint = *endpoint;
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(request->path), error)) return std::nullopt;
     return request;

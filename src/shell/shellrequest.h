@@ -17,13 +17,28 @@ struct ShellRequest {
     Mode mode = Mode::Open;
     FileKind kind = FileKind::Bank;
     std::string path; // native bytes
+    // "--lrs-endpoint URL" given with the request: where the outbox sends
+    // results for this run; empty when not given.
+    std::string lrsEndpoint;
 };
+
+inline constexpr std::string_view kLrsEndpointOption = "--lrs-endpoint";
+
+// The arguments with "--lrs-endpoint URL" (or "--lrs-endpoint=URL") taken
+// out, the rest in their order; the last endpoint given wins.
+struct LaunchArguments {
+    std::vector<std::string> rest;
+    std::string lrsEndpoint;
+};
+LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments);
 
 // Longest hand-off text accepted from the socket; anything longer is ignored.
 inline constexpr size_t kMaxHandOffLength = 16 * 1024;
 
 // The hand-off text for the two arguments, or "" when there are fewer than
 // two (a second start then only brings the running instance to the front).
+// An "--lrs-endpoint URL" among the arguments travels as a third entry,
+// "<p3>URL</p3>".
 // A relative path is resolved against workingFolder (when given), since the
 // running instance has a working folder of its own.
 std::string composeHandOff(const std::vector<std::string>& arguments,
@@ -32,15 +47,17 @@ std::string composeHandOff(const std::vector<std::string>& arguments,
 // "openShellCall" or "printShellCall", exactly.
 bool isShellModeWord(std::string_view word);
 
-// The request of the command-line arguments (program name excluded): only
-// with at least two arguments, the first an exact mode word and the second a
+// The request of the command-line arguments (program name excluded), after
+// takeLaunchOptions: only with at least two arguments, the first an exact mode word and the second a
 // path ending in ".kxb" or ".kxr" (any letter case). Existence is not checked.
 std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments);
 
 // The request of a received hand-off text, treated as outside input: exactly
 // one well-formed "<p1>…</p1><p2>…</p2>" text, no zero bytes, within
 // kMaxHandOffLength, then the command-line rules, and the path must name an
-// existing regular file. Anything else gives nothing.
+// existing regular file; an optional "<p3>URL</p3>" after them must be an
+// endpoint the outbox accepts (https://, or http:// to this machine). Anything
+// else gives nothing.
 std::optional<ShellRequest> parseHandOff(std::string_view text);
 
 } // namespace kx

@@ -1,5 +1,6 @@
 // kxpack's results commands run as programs: mark and export.
 #include "core/kxpack_run.h"
+#include "bank/datestamps.h"
 #include "kxutils/kxfile.h"
 #include "results/resultsfile.h"
 
@@ -91,12 +92,13 @@ TEST_F(KxpackResultsTest, ExportWritesOneRowPerFileAndNamesTheBadOnes) {
     const std::string header =
         "file,label1,details1,label2,details2,label3,details3,test,start,end,score,maximum,"
         "minimum,percentage,items,Maps score,Maps percentage,Caf\xc3\xa9s score,"
-        "Caf\xc3\xa9s percentage,rules\r\n";
+        "Caf\xc3\xa9s percentage,rules,started,ended\r\n";
     ASSERT_TRUE(csv.starts_with(header)) << csv;
     const std::string rowA =
         (dir / "in" / "a.kxr").string() +
         ",Name,\"Ann \"\"Nan\"\" Lee\",,,,,\"Geo, part \"\"1\"\"\",20260101090000,20260101093000,"
-        "3000.50,4000.50,0.00,75.00,3,3000.00,75.00,0.00,0.00,\"Passed, well done\"\r\n";
+        "3000.50,4000.50,0.00,75.00,3,3000.00,75.00,0.00,0.00,\"Passed, well done\"," +
+        *kx::isoDateStamp("20260101090000") + "," + *kx::isoDateStamp("20260101093000") + "\r\n";
     EXPECT_NE(csv.find(rowA), std::string::npos) << csv;
     EXPECT_NE(csv.find(",Name,\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
@@ -110,6 +112,45 @@ TEST_F(KxpackResultsTest, ExportWritesOneRowPerFileAndNamesTheBadOnes) {
     EXPECT_EQ(rows[0]["score"], 300050);
     EXPECT_EQ(rows[0]["categories"][0]["percentage"], 7500);
     EXPECT_EQ(rows[0]["rules"][0], "Passed, well done");
+    EXPECT_EQ(rows[0]["started"], *kx::isoDateStamp("20260101090000"));
+}
+
+TEST_F(KxpackResultsTest, MoodleCsvHasTheChosenIdentityAndAGradeAndSkipsFilesWithoutIt) {
+    writeResults("a.kxr", "ann@school.example", twoQuestions());
+    writeResults("b.kxr", "-bob", "<questionFile0>" + button(1, "2.00") + button(0, "2.00") + "</questionFile0>");
+    writeResults("c.kxr", "", "<questionFile0>" + button(1, "1.00") + "</questionFile0>");
+    const std::string out = (dir / "moodle.csv").string();
+    const auto r = run({"export", "--moodle-csv", out, (dir / "in").string()});
+    EXPECT_EQ(r.exitCode, 1) << "c.kxr names no candidate";
+    EXPECT_NE(r.err.find("c.kxr"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(out), "Name,\"Geo, part \"\"1\"\"\"\r\n"
+                              "ann@school.example,75.00\r\n"
+                              "'-bob,50.00\r\n");
+    const auto s = run({"export", "--moodle-csv", out, "--grade", "score", (dir / "in" / "a.kxr").string()});
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_NE(readBytes(out).find("ann@school.example,3000.50\r\n"), std::string::npos);
+    EXPECT_EQ(run({"export", "--moodle-csv", out, "--identity", "4", (dir / "in").string()}).exitCode, 1);
+}
+
+TEST_F(KxpackResultsTest, ExportOfManyFilesKeepsTheirOrderAcrossBatches) {
+    // More files than one batch of every core: rows still come in name order.
+    std::string expected;
+    for (int n = 0; n < 150; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "r%03d.kxr", n);
+        writeResults(name, "c" + std::to_string(n), "<questionFile0>" + button(n % 2, "1.00") + "</questionFile0>");
+        expected += "c" + std::to_string(n) + "," + (n % 2 ? "100.00" : "0.00") + "\r\n";
+    }
+    const std::string out = (dir / "m.csv").string();
+    const auto r = run({"export", "--moodle-csv", out, (dir / "in").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string csv = readBytes(out);
+    EXPECT_EQ(csv.substr(csv.find('\n') + 1), expected);
+    const auto j = run({"export", "--json", (dir / "all.json").string(), (dir / "in").string()});
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    const auto rows = nlohmann::json::parse(readBytes(dir / "all.json"));
+    ASSERT_EQ(rows.size(), 150u);
+    EXPECT_EQ(rows[149]["details"][0]["value"], "c149");
 }
 
 } // namespace

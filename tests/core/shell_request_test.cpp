@@ -56,6 +56,33 @@ TEST(HandOff, ARelativePathIsResolvedAgainstTheSendersWorkingFolder) {
     EXPECT_EQ(kx::composeHandOff({"openShellCall", ""}, "/home/me"), "<p1>openShellCall</p1><p2></p2>");
 }
 
+TEST(CommandLine, TakesTheLrsEndpointOutWhereverItStands) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rest;
+        std::string endpoint;
+    } cases[] = {
+        {{"--lrs-endpoint", "https://lrs.example/x", "openShellCall", "b.kxb"},
+         {"openShellCall", "b.kxb"},
+         "https://lrs.example/x"},
+        {{"openShellCall", "b.kxb", "--lrs-endpoint=https://a.example"}, {"openShellCall", "b.kxb"}, "https://a.example"},
+        {{"--lrs-endpoint", "https://a", "--lrs-endpoint", "https://b"}, {}, "https://b"},
+        {{"openShellCall", "--lrs-endpoint"}, {"openShellCall", "--lrs-endpoint"}, ""}, // no value: not an option
+        {{"openShellCall", "b.kxb"}, {"openShellCall", "b.kxb"}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto launch = kx::takeLaunchOptions(c.args);
+        EXPECT_EQ(launch.rest, c.rest);
+        EXPECT_EQ(launch.lrsEndpoint, c.endpoint);
+    }
+    const auto request = kx::parseCommandLine({"--lrs-endpoint", "https://lrs.example", "openShellCall", "b.kxb"});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->path, "b.kxb");
+    EXPECT_EQ(request->lrsEndpoint, "https://lrs.example");
+    EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb", "--lrs-endpoint", "https://lrs.example"}),
+              "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p3>https://lrs.example</p3>");
+}
+
 class HandOffParsing : public testing::Test {
 protected:
     void SetUp() override {
@@ -82,6 +109,11 @@ TEST_F(HandOffParsing, AcceptsWellFormedTextsNamingExistingFiles) {
     ASSERT_TRUE(print);
     EXPECT_EQ(print->mode, Mode::Print);
     EXPECT_EQ(print->kind, Kind::Results);
+    EXPECT_EQ(print->lrsEndpoint, "");
+    const auto withLrs = kx::parseHandOff(
+        kx::composeHandOff({"--lrs-endpoint", "https://lrs.school.example/xapi", "openShellCall", path("bank.kxb")}));
+    ASSERT_TRUE(withLrs);
+    EXPECT_EQ(withLrs->lrsEndpoint, "https://lrs.school.example/xapi");
 }
 
 TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
@@ -96,6 +128,10 @@ TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
         "<p1>openShellCall</p1><p2>" + bank + "</p2>trailing",
         "<p2>" + bank + "</p2><p1>openShellCall</p1>",
         "<p1>openShellCall</p1><p2>" + bank + "</p2><p2>x</p2>",
+        // The endpoint is outside input too: only one the outbox would send to.
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p3>http://elsewhere.example/xapi</p3>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p3>https://a.example</p3>trailing",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p3></p3>",
         std::string("<p1>openShellCall</p1><p2>") + bank + std::string(1, '\0') + "</p2>",
         "<p1>openShellCall</p1><p2>" + std::string(kx::kMaxHandOffLength, 'a') + ".kxb</p2>",
     };

@@ -18,6 +18,9 @@ int fail(std::string_view message);
 // Whole file as bytes; nullopt when it is missing, not a regular file or unreadable.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// The results files named, a folder standing for its ".kxr" files in name order.
+std::vector<std::filesystem::path> resultsFilesOf(const std::vector<std::filesystem::path>& inputs);
+
 int runScramble(const std::filesystem::path& in, const std::filesystem::path& out);
 int runUnscramble(const std::filesystem::path& in, const std::filesystem::path& out);
 int runBank(const std::filesystem::path& sourceDir, const std::filesystem::path& out);
@@ -33,5 +36,8 @@ int runExport(bool json, const std::filesystem::path& out, const std::vector<std
 // seal, unseal and keygen, each parsing its own options (args[1] is the command).
 bool isSealCommand(std::string_view command);
 int runSealCommand(const std::vector<std::string>& args);
+// export --moodle-csv and send take options of their own: the arguments after the command word.
+int runExportCommand(const std::vector<std::string>& args);
+int runSend(const std::vector<std::string>& args);
 
 } // namespace kxpack

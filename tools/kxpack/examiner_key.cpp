@@ -31,13 +31,9 @@ std::vector<char*> withoutKeyOption(int argc, char** argv) {
 }
 
 const kx::seal::KeyPair* examinerKey(std::string& error) {
-    static std::optional<kx::seal::KeyPair> keys;
-    static bool read = false;
     if (!keyFile()) return nullptr;
-    if (!read) {
-        read = true;
-        keys = kx::seal::readSecretKeyFile(*keyFile());
-    }
+    // Read once, however many of the export's threads ask first.
+    static const std::optional<kx::seal::KeyPair> keys = kx::seal::readSecretKeyFile(*keyFile());
     if (!keys) error = "\"" + keyFile()->string() + "\" is not an examiner's secret key file (kxpack keygen)";
     return keys ? &*keys : nullptr;
 }

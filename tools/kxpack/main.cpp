@@ -26,6 +26,10 @@ constexpr const char* kUsage = "usage:\n"
                                "                              report what the player would drop or not find\n"
                                "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
                                "                              a bank from Moodle XML, GIFT or Aiken files\n"
+                               "  kxpack export --moodle-csv OUT.csv [--identity N] [--grade percentage|score]\n"
+                               "                FILE.kxr|FOLDER...  a gradebook import for Moodle\n"
+                               "  kxpack send --lrs URL [--key K] [--account-detail N] [--home-page URL]\n"
+                               "                FILE.kxr|FOLDER...  the results as xAPI statements to an LRS\n"
                                "  mark, export and dump take --key NAME.key for sealed results files\n";
 
 } // namespace
@@ -55,8 +59,10 @@ int main(int argc, char** argv) {
         if (format == "--csv" || format == "--json")
             return kxpack::runExport(format == "--json", argv[3],
                                      std::vector<std::filesystem::path>(argv + 4, argv + argc));
+        if (format == "--moodle-csv") return kxpack::runExportCommand({argv + 2, argv + argc});
     }
     if (command == "import") return kxpack::runImport(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "send" && argc >= 3) return kxpack::runSend({argv + 2, argv + argc});
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -4,6 +4,7 @@
 
 #include "kxutils/cp1252.h"
 #include "kxutils/kxfile.h"
+#include "kxutils/markup.h"
 #include "results/resultsfile.h"
 #include "results/teststate.h"
 
@@ -12,21 +13,7 @@
 namespace kxpack {
 
 std::string utf8Of(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size());
-    for (const char16_t c : kx::cp1252ToUtf16(cp1252)) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return kx::cp1252ToUtf8(cp1252);
 }
 
 std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path, std::string& error) {
@@ -42,13 +29,8 @@ std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path,
         return std::nullopt;
     }
     // The same state the finish scored: the stored settings and answered pages.
-    kx::TestState state;
-    state.testList = file->testSettings;
-    state.questionFileList = file->qList;
-    state.lastQuestion = kx::countedLastQuestion(file->qList);
-    state.runState = kx::stateResults;
-    state.bankPath = file->bankPathAbs;
-    return ScoredResults{file->testSettings, kx::scoreTest(state)};
+    const kx::TestState state = kx::testStateOfResults(*file);
+    return ScoredResults{file->testSettings, kx::scoreTest(state), state.bankPath};
 }
 
 nlohmann::ordered_json markJson(const kx::FinishResult& result) {

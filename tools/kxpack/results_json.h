@@ -15,6 +15,7 @@ namespace kxpack {
 struct ScoredResults {
     std::string testSettings;
     kx::FinishResult result;
+    std::filesystem::path bankPath;
 };
 
 // nullopt when the file cannot be read or holds no test settings; why in error.

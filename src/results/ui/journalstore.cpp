@@ -1,6 +1,7 @@
 #include "results/ui/journalstore.h"
 
 #include "kxutils/kxfile.h"
+#include "kxutils/privatefolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,30 +20,6 @@ namespace {
 // A journal of a 500-page test is a few megabytes; anything far beyond is not ours.
 constexpr off_t kLongestJournalFile = off_t{256} << 20;
 
-// parent/name as a folder only this user can enter. An existing folder is
-// accepted only when it is a real directory of ours (a link is never
-// followed); its mode is tightened to 0700. Empty, with the reason in
-// problem, when it cannot be.
-std::filesystem::path privateStateFolder(const std::filesystem::path& folder, std::string& problem) {
-    if (folder.empty()) {
-        problem = "neither XDG_STATE_HOME nor HOME names a folder";
-        return {};
-    }
-    const auto fail = [&problem](const std::string& why) {
-        problem = why;
-        return std::filesystem::path();
-    };
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return fail(std::strerror(errno));
-    if (!S_ISDIR(info.st_mode)) return fail("not a folder");
-    if (info.st_uid != ::geteuid()) return fail("the folder belongs to another user");
-    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return fail(std::strerror(errno));
-    return folder;
-}
-
 std::string hex16(uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -52,15 +29,10 @@ std::string hex16(uint64_t value) {
 } // namespace
 
 std::filesystem::path JournalStore::defaultFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    // Relative values are to be ignored, as for every XDG variable.
-    if (state && state[0] == '/') return std::filesystem::path(state) / "kxx";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "state" / "kxx";
-    return {};
+    return userStateFolder();
 }
 
-JournalStore::JournalStore(std::filesystem::path folder) : folder_(privateStateFolder(folder, problem_)) {
+JournalStore::JournalStore(std::filesystem::path folder) : folder_(privateFolder(folder, problem_)) {
     worker_ = std::thread([this] { run(); });
 }
 
