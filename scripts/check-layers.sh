@@ -3,7 +3,8 @@
 #   - the core (every src/<subsystem>/ file outside a ui/ folder) includes Qt or a ui/ header;
 #   - the page layers (src/layers/) reach the shell or the bank's windows;
 #   - the shared widget helpers (src/widgets/) reach any subsystem's windows;
-#   - the importers (src/authoring/, Qt Core and Gui) include any ui/ header;
+#   - the importers (src/authoring/) or the outbox's sender and service (Qt, not
+#     widgets) include any ui/ header;
 #   - the tools (tools/) include any ui/ header.
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the repository; tests give a fixture tree)
 set -uo pipefail
@@ -35,7 +36,9 @@ sources() { # folders... -> the C++ files below them, one per line
 }
 
 core_subsystems=(src/kxutils src/bank src/layers src/media src/results src/shell src/seal)
-mapfile -t core < <(for d in "${core_subsystems[@]}"; do sources "$d"; done | grep -v '/ui/')
+mapfile -t core < <(for d in "${core_subsystems[@]}"; do sources "$d"; done | grep -v '/ui/'
+                    # the outbox's own files; its net/ and service/ speak Qt
+                    find src/outbox -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 report "the core includes no Qt header" 'Q[A-Za-z]+|Qt[A-Za-z]*/' "${core[@]}"
 report "the core includes no window header" '[a-z]+/ui/' "${core[@]}"
 
@@ -46,8 +49,8 @@ report "the page layers do not reach the bank's windows" 'bank/ui/' "${layers[@]
 mapfile -t widgets < <(sources src/widgets)
 report "the widget helpers reach no subsystem's windows" '(bank|layers|media|results|shell)/ui/' "${widgets[@]}"
 
-mapfile -t authoring < <(sources src/authoring)
-report "the importers include no window header" '[a-z]+/ui/' "${authoring[@]}"
+mapfile -t qtlibraries < <(sources src/authoring src/outbox/net src/outbox/service)
+report "the importers and the outbox's sender include no window header" '[a-z]+/ui/' "${qtlibraries[@]}"
 
 mapfile -t tools < <(sources tools)
 report "the tools include no window header" '[a-z]+/ui/' "${tools[@]}"
