@@ -65,7 +65,7 @@ protected:
     }
 
     void answerPageRight() {
-        const std::string pageText = main->currentPage;
+        const std::string pageText = main->test().currentPage;
         const bool single = kx::getTagInt(pageText, "numSelections", 0) == 1;
         // Buttons: the best one on a one-answer page, else every one worth choosing.
         int best = -1;
@@ -122,14 +122,14 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         main->loadBank(bank);
         settle();
-        ASSERT_EQ(main->runState, kx::stateTest);
+        ASSERT_EQ(main->test().runState, kx::stateTest);
         clearShown();
         const int pages = main->questionSlider->maximum() + 1;
         ASSERT_EQ(pages, 8 + 9 + 2);
         for (int p = 0; p < pages; ++p) {
             slideTo(p);
             const std::string where = window + " page " + std::to_string(p) + " " +
-                                      kx::getTagValue(main->currentPage, "ResultsText");
+                                      kx::getTagValue(main->test().currentPage, "ResultsText");
             checkPageGeometry(where);
             answerPageRight();
             const kx::MarkSums sums = main->page().markPage(true);
@@ -139,11 +139,11 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         }
         slideTo(0);
         fs::create_directories(root / "KXResults");
-        main->resultsFolder = root / "KXResults";
+        main->test().resultsFolder = root / "KXResults";
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
         QTest::mouseClick(main->FinishButton, Qt::LeftButton);
         settle();
-        ASSERT_EQ(main->runState, kx::stateResults);
+        ASSERT_EQ(main->test().runState, kx::stateResults);
         const fs::path saved = fs::directory_iterator(root / "KXResults")->path();
         QProcess kxpack;
         kxpack.start(QStringLiteral(KX_BIN_DIR "/kxpack"),
