@@ -318,7 +318,9 @@ TEST_F(LrsTest, ThePlayersServiceSendsAtFinishRetriesWhileTheWayIsCutAndReportsA
     ASSERT_TRUE(service.resultsSaved(state));
     ASSERT_TRUE(waitFor([&] { return sent == 2; }, 20000));
     EXPECT_EQ(stored(id).size(), 3u);
-    waitFor([&] { return false; }, 500);
+    // The refused entry goes with whichever retry comes next; then it is told once and never sent again.
+    ASSERT_TRUE(waitFor([&] { return !refusals.empty(); }, 20000)) << "the refusal is told";
+    waitFor([&] { return false; }, 1500);
     ASSERT_EQ(refusals.size(), 1u) << "a refusal is told once";
     EXPECT_EQ(refusals[0].first.toStdString(), bad);
     EXPECT_EQ(refusals[0].second, 400);
