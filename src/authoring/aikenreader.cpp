@@ -1,6 +1,7 @@
 // Aiken: a question line, lettered options ("A." or "A)"), "ANSWER: X", and a
 // blank line between questions.
 #include "authoring/readers.h"
+#include "kxutils/markup.h"
 
 #include "authoring/htmltext.h"
 
@@ -9,15 +10,6 @@
 namespace kx::authoring {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return std::string(s.substr(a, b - a));
-}
 
 // "A. text" or "A) text": the letter, or 0.
 char optionLetter(std::string_view line) {
@@ -50,7 +42,7 @@ ReadResult readAiken(std::string_view bytes, const std::string& file) {
     reset();
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = int(i) + 1;
-        const std::string line = trimmed(lines[i]);
+        const std::string line = kx::trimControl(lines[i]);
         if (line.empty()) {
             if (!q.text.lines.empty() && letters.empty()) {
                 // A blank line inside the question text: keep reading it.
@@ -72,13 +64,13 @@ ReadResult readAiken(std::string_view bytes, const std::string& file) {
         }
         if (const char letter = optionLetter(line)) {
             Choice c;
-            c.text.lines.push_back(trimmed(std::string_view(line).substr(3)));
+            c.text.lines.push_back(kx::trimControl(std::string_view(line).substr(3)));
             q.choices.push_back(std::move(c));
             letters.push_back(letter);
             continue;
         }
         if (isAnswerLine(line)) {
-            const std::string answer = trimmed(std::string_view(line).substr(7));
+            const std::string answer = kx::trimControl(std::string_view(line).substr(7));
             bool found = false;
             for (size_t k = 0; k < letters.size(); ++k)
                 if (answer.size() == 1 && letters[k] == answer[0]) {

@@ -1,6 +1,7 @@
 // GIFT: questions separated by blank lines, "//" comment lines,
 // "$CATEGORY: path", "::name::", answers in braces, "\" escapes ~ = # { } :.
 #include "authoring/readers.h"
+#include "kxutils/markup.h"
 
 #include "authoring/htmltext.h"
 
@@ -17,15 +18,6 @@ struct Block {
     std::string text; // the lines joined with "\n", comment lines removed
     int line = 0;     // of its first line
 };
-
-std::string trimmed(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return std::string(s.substr(a, b - a));
-}
 
 std::vector<Block> splitBlocks(std::string_view bytes) {
     std::vector<Block> blocks;
@@ -45,10 +37,10 @@ std::vector<Block> splitBlocks(std::string_view bytes) {
         return out;
     }();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string t = trimmed(lines[i]);
+        const std::string t = kx::trimControl(lines[i]);
         if (t.substr(0, 2) == "//") continue;
         if (t.empty()) {
-            if (!trimmed(current.text).empty()) blocks.push_back(current);
+            if (!kx::trimControl(current.text).empty()) blocks.push_back(current);
             current = Block{};
             continue;
         }
@@ -58,7 +50,7 @@ std::vector<Block> splitBlocks(std::string_view bytes) {
             current.text += '\n';
         current.text += lines[i];
     }
-    if (!trimmed(current.text).empty()) blocks.push_back(current);
+    if (!kx::trimControl(current.text).empty()) blocks.push_back(current);
     return blocks;
 }
 
@@ -101,12 +93,12 @@ std::string unescape(std::string_view s) {
 // Text with an optional "[html]", "[moodle]", "[plain]" or "[markdown]" marker.
 RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
                   std::vector<std::string>& sources) {
-    std::string s = trimmed(raw);
+    std::string s = kx::trimControl(raw);
     bool plain = false;
     for (std::string_view marker : {"[html]", "[moodle]", "[plain]", "[markdown]"}) {
         if (s.substr(0, marker.size()) == marker) {
             plain = marker == "[plain]" || marker == "[markdown]";
-            s = trimmed(std::string_view(s).substr(marker.size()));
+            s = kx::trimControl(std::string_view(s).substr(marker.size()));
             break;
         }
     }
@@ -156,7 +148,7 @@ std::vector<Answer> splitAnswers(std::string_view s) {
         if (!answers.empty()) answers.back().body += s[i];
     }
     for (auto& a : answers) {
-        std::string body = trimmed(a.body);
+        std::string body = kx::trimControl(a.body);
         if (body.size() > 1 && body[0] == '%') {
             const size_t end = body.find('%', 1);
             if (end != std::string::npos) {
@@ -164,13 +156,13 @@ std::vector<Answer> splitAnswers(std::string_view s) {
                 const std::string number = body.substr(1, end - 1);
                 const double w = std::strtod(number.c_str(), &stop);
                 if (stop && *stop == 0 && std::isfinite(w)) a.weight = w;
-                body = trimmed(std::string_view(body).substr(end + 1));
+                body = kx::trimControl(std::string_view(body).substr(end + 1));
             }
         }
         const size_t hash = findUnescaped(body, '#');
         if (hash != std::string::npos) {
             a.feedback = body.substr(hash + 1);
-            body = trimmed(std::string_view(body).substr(0, hash));
+            body = kx::trimControl(std::string_view(body).substr(0, hash));
         }
         a.body = body;
     }
@@ -178,7 +170,7 @@ std::vector<Answer> splitAnswers(std::string_view s) {
 }
 
 std::optional<double> number(std::string_view s) {
-    const std::string t = trimmed(s);
+    const std::string t = kx::trimControl(s);
     if (t.empty()) return std::nullopt;
     char* stop = nullptr;
     const double v = std::strtod(t.c_str(), &stop);
@@ -188,7 +180,7 @@ std::optional<double> number(std::string_view s) {
 
 // "3.14:0.01", "2..4" or "3": value and tolerance.
 std::optional<NumericAnswer> numericAnswer(std::string_view s) {
-    const std::string t = unescape(trimmed(s));
+    const std::string t = unescape(kx::trimControl(s));
     NumericAnswer a;
     a.text = t;
     if (const size_t range = t.find(".."); range != std::string::npos) {
@@ -222,9 +214,9 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
         auto noteAt = [&](const std::string& question, const std::string& what) {
             result.notes.push_back({file, block.line, question, what});
         };
-        const std::string head = trimmed(s);
+        const std::string head = kx::trimControl(s);
         if (head.substr(0, 10) == "$CATEGORY:") {
-            category = trimmed(std::string_view(head).substr(10));
+            category = kx::trimControl(std::string_view(head).substr(10));
             // "$course$/top/Sums": the course and top levels are no categories of ours.
             for (const std::string_view prefix : {"$course$/", "$system$/", "$cat1$/"})
                 if (category.substr(0, prefix.size()) == prefix) category = category.substr(prefix.size());
@@ -236,15 +228,15 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
         q.file = file;
         q.line = block.line;
         q.category = category;
-        std::string body = trimmed(s);
+        std::string body = kx::trimControl(s);
         if (body.substr(0, 2) == "::") {
             const size_t end = findUnescaped(body, "::", 2);
             if (end == std::string::npos) {
                 noteAt("", "unterminated \"::\" name: question skipped");
                 continue;
             }
-            q.name = trimmed(unescape(std::string_view(body).substr(2, end - 2)));
-            body = trimmed(std::string_view(body).substr(end + 2));
+            q.name = kx::trimControl(unescape(std::string_view(body).substr(2, end - 2)));
+            body = kx::trimControl(std::string_view(body).substr(end + 2));
         }
         const size_t open = findUnescaped(body, '{');
         std::vector<std::string> dropped, sources;
@@ -258,16 +250,16 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                 continue;
             }
             const std::string before = body.substr(0, open);
-            const std::string after = trimmed(std::string_view(body).substr(close + 1));
+            const std::string after = kx::trimControl(std::string_view(body).substr(close + 1));
             if (findUnescaped(after, '{') != std::string::npos) {
                 noteAt(q.name, "more than one answer set in one question: question skipped");
                 continue;
             }
-            std::string inner = trimmed(std::string_view(body).substr(open + 1, close - open - 1));
+            std::string inner = kx::trimControl(std::string_view(body).substr(open + 1, close - open - 1));
             // "####general feedback" ends the answers.
             if (const size_t general = findUnescaped(inner, "####"); general != std::string::npos) {
                 q.generalFeedback = plainOf(std::string_view(inner).substr(general + 4));
-                inner = trimmed(std::string_view(inner).substr(0, general));
+                inner = kx::trimControl(std::string_view(inner).substr(0, general));
             }
             // Answers in mid-sentence leave a blank in the text.
             const std::string text = after.empty() ? before : before + " _____ " + after;
@@ -277,7 +269,7 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
             const size_t tfHash = findUnescaped(upper, '#');
-            const std::string tfWord = trimmed(std::string_view(upper).substr(0, tfHash));
+            const std::string tfWord = kx::trimControl(std::string_view(upper).substr(0, tfHash));
             if (inner.empty()) {
                 noteAt(q.name.empty() ? nameFromText(q.text) : q.name, "essay question: skipped");
                 continue;
@@ -296,10 +288,10 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                 }
             } else if (inner[0] == '#') {
                 q.kind = QuestionKind::Numerical;
-                const std::string_view spec = std::string_view(inner).substr(1);
-                const auto answers = splitAnswers(spec);
+                const std::string_view numeric = std::string_view(inner).substr(1);
+                const auto answers = splitAnswers(numeric);
                 if (answers.empty()) {
-                    if (auto a = numericAnswer(std::string(spec).substr(0, findUnescaped(spec, '#')))) {
+                    if (auto a = numericAnswer(std::string(numeric).substr(0, findUnescaped(numeric, '#')))) {
                         a->percent = 100;
                         q.numbers.push_back(*a);
                     }

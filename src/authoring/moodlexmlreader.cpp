@@ -1,6 +1,7 @@
 // Moodle XML: <quiz> holding <question type="..."> elements. Each question is
 // read into a small element tree first (depth and size bounded), then mapped.
 #include "authoring/readers.h"
+#include "kxutils/markup.h"
 
 #include "authoring/htmltext.h"
 
@@ -52,17 +53,8 @@ struct Element {
     }
 };
 
-std::string trimmed(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return std::string(s.substr(a, b - a));
-}
-
 std::optional<double> number(std::string_view s) {
-    const std::string t = trimmed(s);
+    const std::string t = kx::trimControl(s);
     if (t.empty()) return std::nullopt;
     char* stop = nullptr;
     const double v = std::strtod(t.c_str(), &stop);
@@ -175,7 +167,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
     q.file = file_;
     q.line = e.line;
     q.category = category;
-    q.name = trimmed(e.textOf("name"));
+    q.name = kx::trimControl(e.textOf("name"));
     q.text = richText(q, e.child("questiontext"));
     if (q.name.empty()) q.name = nameFromText(q.text);
     if (const auto g = number(e.textOf("defaultgrade"))) {
@@ -205,7 +197,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
 
     if (type == "multichoice") {
         q.kind = QuestionKind::MultipleChoice;
-        const std::string single = trimmed(e.textOf("single"));
+        const std::string single = kx::trimControl(e.textOf("single"));
         q.multipleAnswers = single == "false" || single == "0";
         for (const Element* a : e.all("answer")) {
             Choice c;
@@ -222,7 +214,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         q.kind = QuestionKind::TrueFalse;
         bool seenTrue = false, seenFalse = false;
         for (const Element* a : e.all("answer")) {
-            const std::string word = trimmed(a->textOf("text").empty() ? a->text : a->child("text")->text);
+            const std::string word = kx::trimControl(a->textOf("text").empty() ? a->text : a->child("text")->text);
             const double f = fractionOf(a);
             checkFeedback(a);
             if (word == "true") {
@@ -242,11 +234,11 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         answerFeedback = false;
     } else if (type == "shortanswer") {
         q.kind = QuestionKind::ShortAnswer;
-        if (trimmed(e.textOf("usecase")) == "1")
+        if (kx::trimControl(e.textOf("usecase")) == "1")
             note(q, e.line, "case-sensitive answers: the field accepts any case");
         for (const Element* a : e.all("answer")) {
             Choice c;
-            c.text.lines.push_back(trimmed(a->child("text") ? a->child("text")->text : a->text));
+            c.text.lines.push_back(kx::trimControl(a->child("text") ? a->child("text")->text : a->text));
             c.percent = fractionOf(a);
             checkFeedback(a);
             q.choices.push_back(std::move(c));
@@ -255,7 +247,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         q.kind = QuestionKind::Numerical;
         for (const Element* a : e.all("answer")) {
             NumericAnswer n;
-            n.text = trimmed(a->child("text") ? a->child("text")->text : a->text);
+            n.text = kx::trimControl(a->child("text") ? a->child("text")->text : a->text);
             checkFeedback(a);
             if (n.text == "*") {
                 note(q, a->line, "the \"any other answer\" entry: dropped");
@@ -283,7 +275,7 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
             Question scratch;
             MatchPair p;
             p.stem = plainText(q, s);
-            p.answer = trimmed(s->textOf("answer"));
+            p.answer = kx::trimControl(s->textOf("answer"));
             if (p.answer.empty()) continue;
             q.pairs.push_back(std::move(p));
         }
@@ -293,8 +285,8 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         std::vector<std::string> choices;
         std::set<std::string> groups;
         for (const Element* c : e.all(type == "ddwtos" ? "dragbox" : "selectoption")) {
-            choices.push_back(trimmed(c->textOf("text").empty() ? c->text : c->textOf("text")));
-            groups.insert(trimmed(c->textOf("group")));
+            choices.push_back(kx::trimControl(c->textOf("text").empty() ? c->text : c->textOf("text")));
+            groups.insert(kx::trimControl(c->textOf("group")));
         }
         const Element* holder = e.child("questiontext");
         std::string raw = holder ? (holder->child("text") ? holder->child("text")->text : holder->text) : "";
@@ -367,7 +359,7 @@ ReadResult readMoodleXml(std::string_view bytes, const std::string& file) {
         const auto element = readElement(xml, 1);
         if (xml.hasError()) break;
         if (element->attr("type") == "category") {
-            category = trimmed(element->textOf("category"));
+            category = kx::trimControl(element->textOf("category"));
             for (const std::string_view prefix : {"$course$/", "$system$/", "$cat1$/", "$module$/"})
                 if (category.substr(0, prefix.size()) == prefix) category = category.substr(prefix.size());
             if (category.substr(0, 4) == "top/") category = category.substr(4);
