@@ -153,7 +153,9 @@ const Names& testEntries() {
                              "allowFinishedQuestionViewing",
                              "AudioMessages",
                              "Subtitles",
-                             "exeBase"};
+                             "exeBase",
+                             // read by the outbox for a Learning Record Store
+                             "passPercentage"};
     return names;
 }
 

@@ -208,6 +208,19 @@ TEST_F(KxpackImportTest, CheckFindsEveryFaultWithItsFileAndLine) {
     EXPECT_NE(r.out.find("6 errors, 4 warnings"), std::string::npos) << r.out;
 }
 
+TEST_F(KxpackImportTest, CheckAcceptsTheEntriesOfOurOwn) {
+    // The pass mark of the outbox and a page's own mark range are entries the program reads.
+    const fs::path source = dir / "own";
+    fs::copy(fs::path(KX_FIXTURES_DIR) / "cases" / "capitals" / "bank", source, fs::copy_options::recursive);
+    std::ofstream(source / "test.txt", std::ios::app) << "<passPercentage>60</passPercentage>\n";
+    std::ofstream(source / "questions" / "01-france.txt", std::ios::app)
+        << "<QuestionMaximum>2</QuestionMaximum>\n<QuestionMinimum>0</QuestionMinimum>\n";
+    const auto r = run({"check", source.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("0 errors, 0 warnings"), std::string::npos) << r.out;
+}
+
 TEST_F(KxpackImportTest, BankRefusesASourceWithErrorsAndWarnsOnTheRest) {
     const auto refused = run({"bank", kBroken.string(), path("o.kxb")});
     EXPECT_EQ(refused.exitCode, 1);
