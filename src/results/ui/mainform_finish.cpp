@@ -4,6 +4,7 @@
 #include "bank/ui/localdates.h"
 #include "layers/ui/highlightcontrol.h"
 #include "layers/ui/questionpage.h"
+#include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
@@ -93,6 +94,7 @@ void TMainForm::FinishButtonClick() {
     test_.resultsView = resultsViewFor(test_.testList);
     setRunState(stateFinished);
     writeJournal(); // finished but not saved yet: the results must survive a crash too
+    if (outbox()) outbox()->attemptFinished(test_); // on its way to the examiner's record store
     if (backCoverWindow) backCoverWindow->hide();
     questionSlider->setEnabled(false);
     applyResultsView();

@@ -2,6 +2,7 @@
 // switching between them, saving and printing them, and opening a results
 // file again with its bank for paging through the answered questions.
 #include "bank/ui/controlpanel.h"
+#include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
@@ -115,6 +116,7 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
         return false;
     }
     if (test_.runState == stateFinished) removeJournal(); // saved: nothing of the test can be lost now
+    if (outbox()) outbox()->resultsSaved(test_);
     setRunState(stateResults);
     return true;
 }

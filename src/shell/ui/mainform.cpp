@@ -2,6 +2,7 @@
 
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "outbox/service/outboxservice.h"
 #include "shell/dialogfilter.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/privatefolder.h"

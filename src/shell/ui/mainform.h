@@ -55,6 +55,7 @@ class TMessageForm;
 namespace kx {
 
 class JournalStore;
+class OutboxService;
 class PageHost;
 class QuestionPage;
 
@@ -122,6 +123,7 @@ public:
 
     // ---- Start-up ------------------------------------------------------------
     std::vector<std::string> commandLine; // arguments after the program name
+    std::string lrsEndpoint;              // "--lrs-endpoint" of the command line; empty: the setting
     std::filesystem::path programFolder;  // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
     int splashMilliseconds = 300;
     bool exitRequested = false; // set when start-up decided the program must end
@@ -202,6 +204,13 @@ public:
     bool handleHandOff(const std::string& text);
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
+
+    // ---- Results to the examiner's record store (mainform_outbox.cpp) -------
+    // The outbox for endpoint (empty: the LrsEndpoint setting), replacing the one
+    // before; it sends what earlier runs left.
+    void setUpOutbox(const std::string& endpoint);
+    // Null when no endpoint is set.
+    kx::OutboxService* outbox() const { return outbox_.get(); }
 
     // ---- Closing and the work folder (mainform_close.cpp) --------------------
     bool FormCloseQuery();
@@ -346,6 +355,10 @@ private:
     void setUpPanelKeys();
 
     kx::TestState test_;
+    std::unique_ptr<kx::OutboxService> outbox_;
+    std::string outboxEndpoint_;   // what outbox_ was built for
+    bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
+    void outboxRefused(int httpStatus, const QString& reason);
     kx::HandOffQueue handOffs;
     void actOnHandOff(const std::string& text);
     // The journal and resuming.

@@ -122,6 +122,9 @@ void TMainForm::startCall() {
         aboutBox->endSplash();
     }
 
+    // Before any bank: what earlier runs left in the outbox goes out now.
+    setUpOutbox(lrsEndpoint);
+
     if (commandLine.size() >= 2 && isShellModeWord(commandLine[0])) {
         if (const auto request = parseCommandLine(commandLine)) {
             // A results file printed at start-up ends the program.
@@ -209,6 +212,8 @@ void TMainForm::actOnHandOff(const std::string& current) {
 }
 
 ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
+    // A later start that names an endpoint sends this run's results there.
+    if (!request.lrsEndpoint.empty()) setUpOutbox(request.lrsEndpoint);
     const std::filesystem::path path(request.path);
     if (request.mode == ShellRequest::Mode::Open) {
         if (request.kind == ShellRequest::FileKind::Bank)

@@ -9,6 +9,10 @@
 #include "shell/ui/messageform.h"
 #include "shell/ui/progresswindow.h"
 
+#include "shell/shellrequest.h"
+
+#include <utility>
+
 namespace kx {
 
 PlayerWindows::PlayerWindows() = default;
@@ -24,7 +28,9 @@ PlayerWindows createWindows(const std::vector<std::string>& arguments) {
     PlayerWindows windows;
     windows.mainForm = std::make_unique<TMainForm>();
     TMainForm* main = windows.mainForm.get();
-    main->commandLine = arguments;
+    LaunchArguments launch = takeLaunchOptions(arguments);
+    main->commandLine = std::move(launch.rest);
+    main->lrsEndpoint = std::move(launch.lrsEndpoint);
     main->aboutBox = new TAboutBox(main->programFolder, main);
     windows.backCover = std::make_unique<TBackCoverWindow>(main);
     main->backCoverWindow = windows.backCover.get();
