@@ -7,8 +7,10 @@
 
 #include "results/runstate.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +30,10 @@ struct TestState {
     std::filesystem::path bankPath;
     int64_t bankTextLength = 0;
     std::string fileHeader;
+    // A sealed bank (opened with its password) and the examiner's public key
+    // it carries, if any: results and journals then go sealed to that key.
+    bool sealed = false;
+    std::optional<std::array<unsigned char, 32>> resultsKey;
 
     // The page on screen: its slider position (-1 none), its markup as the
     // candidate left it, and which report a finished test shows (0 detailed).

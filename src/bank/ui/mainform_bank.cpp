@@ -9,13 +9,16 @@
 #include "shell/ui/mainform.h"
 #include "widgets/ui/qtext.h"
 
+#include "bank/bankbytes.h"
 #include "bank/bankfile.h"
 #include "bank/extraction.h"
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
+#include "seal/openbank.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDebug>
 #include <QScrollBar>
 #include <optional>
 #include <system_error>
@@ -86,6 +89,35 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     setRunState(stateIdle);
     if (backCoverWindow) backCoverWindow->hide();
 
+    bankBytes_.reset();
+    test_.sealed = false;
+    test_.resultsKey.reset();
+    // A sealed bank is noise without its password: it is asked for before anything is read.
+    if (seal::isSealedBankFile(path)) {
+        passwordDialog(*this)->askForSealedBank(path);
+        return;
+    }
+    readOpenedBank();
+}
+
+void TMainForm::sealedBankTried(seal::OpenedBank opened) {
+    if (!opened.bytes || !opened.sealed) {
+        // Damaged, altered, cut short or unreadable: refused whole, naming the file.
+        qWarning().noquote() << "sealed bank" << fromPath(test_.bankPath) << "refused:"
+                             << QString::fromStdString(seal::describe(opened.error));
+        sayMessage("xSealedBankDamaged");
+        Dialogs::warningOk(this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
+        return;
+    }
+    bankBytes_ = std::move(opened.bytes);
+    test_.sealed = true;
+    test_.resultsKey = opened.resultsKey;
+    readOpenedBank();
+}
+
+void TMainForm::readOpenedBank() {
+    const std::filesystem::path path = test_.bankPath;
+    std::error_code error;
     if (!readBankTextLength()) return;
     test_.fileHeader = readBankLists();
     if (test_.fileHeader.size() < kShortestFileHeader) {
@@ -94,8 +126,9 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     }
     // Entries whose distinct segments overlap would let a small bank write far
     // more than its own size into the work folder.
-    const auto bankSize = std::filesystem::file_size(path, error);
-    if (planExtraction(test_.fileHeader, test_.bankTextLength, error ? 0 : static_cast<int64_t>(bankSize)).overlapping) {
+    const auto fileSize = std::filesystem::file_size(path, error);
+    const int64_t bankSize = bankBytes_ ? bankBytes_->size() : error ? 0 : static_cast<int64_t>(fileSize);
+    if (planExtraction(test_.fileHeader, test_.bankTextLength, bankSize).overlapping) {
         showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, path);
         return;
     }
@@ -112,8 +145,9 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     if (getTagInt(test_.testList, "questionPreview", 0) == 0) addRecentFile(path);
     if (offerResume()) return;
 
+    // A sealed bank's own password was checked by the unsealing: typing it once is enough.
     const std::string password = keepPrintable(getTagValue(test_.testList, "BankPassword"));
-    if (password.empty() || password == "0") {
+    if (test_.sealed || password.empty() || password == "0") {
         askUserDetails();
         return;
     }
@@ -126,7 +160,7 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
 }
 
 bool TMainForm::readBankTextLength() {
-    const auto length = kx::readBankTextLength(test_.bankPath);
+    const auto length = bankBytes_ ? kx::readBankTextLength(*bankBytes_) : kx::readBankTextLength(test_.bankPath);
     test_.bankTextLength = length.value_or(0);
     if (test_.bankTextLength >= 1) return true;
     showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);
@@ -134,7 +168,8 @@ bool TMainForm::readBankTextLength() {
 }
 
 std::string TMainForm::readBankLists() {
-    auto lists = kx::readBankLists(test_.bankPath, test_.bankTextLength);
+    auto lists = bankBytes_ ? kx::readBankLists(*bankBytes_, test_.bankTextLength)
+                            : kx::readBankLists(test_.bankPath, test_.bankTextLength);
     if (!lists) return {};
     test_.testList = std::move(lists->testList);
     test_.questionFileList = std::move(lists->questionFileList);

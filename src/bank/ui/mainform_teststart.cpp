@@ -16,6 +16,7 @@
 
 #include "bank/bankfile.h"
 #include "bank/datestamps.h"
+#include "bank/bankbytes.h"
 #include "bank/extraction.h"
 #include "bank/questiondraw.h"
 #include "bank/windowsize.h"
@@ -60,7 +61,7 @@ void TMainForm::askUserDetails() {
 
 void TMainForm::prepareTest() {
     startPending = false;
-    extractEmbeddedFiles(test_.fileHeader);
+    if (!extractEmbeddedFiles(test_.fileHeader)) return;
     test_.lastQuestion = countPages(test_.preTestFileList) - 1;
 
     const WindowSize size = windowSizeOfBank(test_.questionFileList);
@@ -133,7 +134,7 @@ void TMainForm::startTest() {
     showQuestion(0);
 }
 
-void TMainForm::extractEmbeddedFiles(std::string header) {
+bool TMainForm::extractEmbeddedFiles(std::string header) {
     if (progressWindow) {
         progressWindow->ProgressLabel->setText(languageText(LanguageText::GettingReady));
         progressWindow->setWindowTitle(languageText(LanguageText::PleaseWait));
@@ -159,7 +160,7 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         const std::filesystem::path folder = temporaryFolder();
         Dialogs::warningOk(this, namedText("HardenWorkFolderFailed") + '\n' + fromPath(folder) + '\n' +
                                      QString::fromLocal8Bit(privateFolderProblem(folder)));
-        return;
+        return true;
     }
     if (progressWindow) {
         progressWindow->ProgressLabel->setText(languageText(LanguageText::UnpackingMedia));
@@ -178,13 +179,27 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         }
     };
     const ExtractionResult result =
-        kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, header, test_.workFolder, progress);
+        bankBytes_ ? kx::extractEmbeddedFiles(*bankBytes_, test_.bankTextLength, header, test_.workFolder, progress)
+                   : kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, header, test_.workFolder, progress);
     const size_t kept = std::min(result.media.size(), static_cast<size_t>(kMediaSlots));
     for (size_t c = 0; c < kept; ++c) {
         test_.mediaNames.push_back(result.media[c].name);
         test_.mediaFiles.push_back(result.media[c].file);
     }
     if (progressWindow) progressWindow->hide();
+    if (result.damaged) {
+        // A sealed bank altered since it was opened: its copies are gone, and so is the bank.
+        test_.mediaNames.clear();
+        test_.mediaFiles.clear();
+        test_.testList.clear();
+        test_.questionFileList.clear();
+        test_.preTestFileList.clear();
+        bankBytes_.reset();
+        setRunState(stateIdle);
+        sayMessage("xSealedBankDamaged");
+        Dialogs::warningOk(this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
+        return false;
+    }
     if (result.spaceNeeded > 0) {
         const QString megabytes = QString::number((result.spaceNeeded + (1 << 20) - 1) >> 20);
         Dialogs::warningOk(this,
@@ -199,6 +214,7 @@ void TMainForm::extractEmbeddedFiles(std::string header) {
         if (result.missing.size() > kMissingNamesShown) names += QStringLiteral("\n…");
         Dialogs::warningOk(this, namedText("HardenBankDamaged") + names);
     }
+    return true;
 }
 
 bool TMainForm::fitWindowToPages(int width, int height) {

@@ -7,11 +7,16 @@
 
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
+#include "seal/openbank.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -52,6 +57,11 @@ TPassword::TPassword(TMainForm* mainForm) : QDialog(mainForm), mainForm(mainForm
     PasswordCancelButton->setText(QStringLiteral("Cancel"));
     PasswordCancelButton->setFaceColor(kButtonFace);
 
+    SealedText = new QLabel(this);
+    SealedText->setObjectName(QStringLiteral("SealedText"));
+    SealedText->setWordWrap(true);
+    SealedText->hide();
+
     connect(PasswordEnterButton, &QPushButton::clicked, this, [this] { PasswordEnterButtonClick(); });
     connect(PasswordCancelButton, &QPushButton::clicked, this, [this] { PasswordCancelButtonClick(); });
 }
@@ -61,6 +71,10 @@ bool TPassword::passwordMatches(const std::string& typed, const std::string& exp
 }
 
 void TPassword::PasswordEnterButtonClick() {
+    if (!sealedPath.empty()) {
+        trySealedPassword();
+        return;
+    }
     if (checking) return;
     checking = true;
     // The window keeps painting through the delay; clicks and keys wait until it is over.
@@ -80,7 +94,76 @@ void TPassword::PasswordEnterButtonClick() {
     mainForm->askUserDetails();
 }
 
+void TPassword::askForSealedBank(const std::filesystem::path& path) {
+    ++sealedAsking;
+    sealedPath = path;
+    BankPassword->clear();
+    setWindowTitle(mainForm->languageText(kx::LanguageText::PasswordCaption) + QStringLiteral(": ") +
+                   kx::fromPath(path.stem()));
+    SealedText->setText(mainForm->namedText("SealedBankPassword"));
+    SealedText->setGeometry(16, 10, 268, 40);
+    SealedText->show();
+    BankPassword->move(16, 56);
+    PasswordEnterButton->move(120, 90);
+    PasswordCancelButton->move(204, 90);
+    setFixedSize(300, 126);
+    mainForm->sayMessage("xSealedBankPassword");
+    show();
+    raise();
+    activateWindow();
+    BankPassword->setFocus();
+}
+
+void TPassword::trySealedPassword() {
+    if (checking) return;
+    checking = true;
+    const std::filesystem::path path = sealedPath;
+    const unsigned asking = sealedAsking;
+    const std::string password = BankPassword->text().toStdString();
+    // The key derivation and the check of every chunk take a while: off the
+    // window thread, and never quicker than the delay of any other try.
+    auto opening = std::async(std::launch::async, [path, password] { return kx::seal::openBank(path, password); });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop wait;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (clock.elapsed() >= delayMilliseconds &&
+            opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            wait.quit();
+    });
+    poll.start(20);
+    wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    poll.stop();
+    kx::seal::OpenedBank opened = opening.get();
+    checking = false;
+    // Another bank opened meanwhile closes this dialog; its try is void.
+    if (!isVisible() || sealedAsking != asking) return;
+
+    if (opened.error == kx::seal::SealError::wrongPassword || opened.error == kx::seal::SealError::emptyPassword) {
+        kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::WrongPassword));
+        BankPassword->selectAll();
+        return;
+    }
+    endSealedAsking();
+    accept();
+    mainForm->sealedBankTried(std::move(opened));
+}
+
+void TPassword::endSealedAsking() {
+    if (sealedPath.empty()) return;
+    ++sealedAsking;
+    sealedPath.clear();
+    BankPassword->clear();
+    SealedText->hide();
+    BankPassword->move(16, 14);
+    PasswordEnterButton->move(120, 48);
+    PasswordCancelButton->move(204, 48);
+    setFixedSize(300, 84);
+}
+
 void TPassword::PasswordCancelButtonClick() {
+    endSealedAsking();
     mainForm->test().testList.clear();
     mainForm->test().questionFileList.clear();
     QDialog::reject();
@@ -91,5 +174,6 @@ void TPassword::reject() {
 }
 
 void TPassword::dismiss() {
+    endSealedAsking();
     if (isVisible()) done(QDialog::Rejected);
 }

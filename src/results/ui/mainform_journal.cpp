@@ -203,7 +203,7 @@ void TMainForm::offerUnsavedResults() {
 
 void TMainForm::resumeTest(const JournalRecord& record) {
     startPending = false;
-    extractEmbeddedFiles(test_.fileHeader);
+    if (!extractEmbeddedFiles(test_.fileHeader)) return;
     const WindowSize size = windowSizeOfBank(test_.questionFileList);
     if (!fitWindowToPages(size.width, size.height)) return;
     repaint();

@@ -17,6 +17,7 @@
 #include "results/resultsfile.h"
 #include "results/rtfreader.h"
 #include "results/rtfwriter.h"
+#include "seal/sealedresults.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,7 +105,8 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
     const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), test_.bankPath, test_.testList,
                                              test_.questionFileList, path);
     std::string reason;
-    if (!writeResultsFile(file, path, &reason)) {
+    // Sealed to the examiner's key when the bank carries one: only the examiner reads it.
+    if (!seal::writeResultsFileFor(file, test_.resultsKey, path, &reason)) {
         // Not saved: the run state stays as it was, so closing still warns about unsaved results.
         sayMessage("xResultsSaveFailed");
         QString text = namedText("ResultsSaveFailed");
@@ -151,6 +153,12 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
         showLanguageMessage(LanguageText::ResultsNotFoundCaption, LanguageText::ResultsNotFound);
         return;
     }
+    // Sealed for the examiner: nothing here can read it, and nothing open is left for it.
+    if (seal::isSealedResultsFile(path)) {
+        sayMessage("xSealedResultsFile");
+        Dialogs::plain(this, namedText("SealedResultsFile").replace(QLatin1String("%1"), fromPath(path)));
+        return;
+    }
     autoPlay = 0;
     AutoPlay->setChecked(false);
     if (test_.runState == stateExam) {
@@ -183,6 +191,9 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
     clearPage();
     test_.shownPage = -1;
     test_.lastQuestion = 0;
+    bankBytes_.reset();
+    test_.sealed = false;
+    test_.resultsKey.reset();
     setRunState(stateResults);
 
     const std::string text = readKxFile(path);

@@ -1,5 +1,6 @@
 #include "shell/ui/mainform.h"
 
+#include "bank/bankbytes.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "outbox/service/outboxservice.h"

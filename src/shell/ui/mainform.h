@@ -54,6 +54,7 @@ class TMessageForm;
 
 namespace kx {
 
+class BankBytes;
 class JournalStore;
 class OutboxService;
 class PageHost;
@@ -86,6 +87,10 @@ public:
     virtual void sayMessage(const std::string& key) = 0;
     virtual void playSoundFile(const std::string& path) = 0;
 };
+
+namespace seal {
+struct OpenedBank;
+}
 
 } // namespace kx
 
@@ -260,12 +265,18 @@ public:
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
+    // The password window's try at a sealed bank: opened, it is read like any
+    // bank; damaged or altered, it is refused naming the file. (A wrong
+    // password is the window's own business.)
+    void sealedBankTried(kx::seal::OpenedBank opened);
     bool readBankTextLength();
     std::string readBankLists();
     void askUserDetails();
     void prepareTest();
     void startTest();
-    void extractEmbeddedFiles(std::string header);
+    // False only when a sealed bank's bytes failed their check on the way:
+    // then nothing of the bank is used and the candidate is told.
+    bool extractEmbeddedFiles(std::string header);
     void openResultsFile(const std::filesystem::path& path);
     void addRecentFile(const std::filesystem::path& path);
     void rebuildReopenMenu();
@@ -355,6 +366,11 @@ private:
     void setUpPanelKeys();
 
     kx::TestState test_;
+    // The open bank's bytes when they are not simply the file (a sealed bank,
+    // decrypted as it is read); null for an ordinary bank.
+    std::unique_ptr<kx::BankBytes> bankBytes_;
+    // The open bank's lists read and checked, then on to resuming, the password and the details.
+    void readOpenedBank();
     std::unique_ptr<kx::OutboxService> outbox_;
     std::string outboxEndpoint_;   // what outbox_ was built for
     bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
