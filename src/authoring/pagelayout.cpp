@@ -677,6 +677,7 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
                     tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" + tag("showResults", 1) + "\r\n" +
                     tag("showResultsSummary", 1) + "\r\n" + tag("allowFinishedQuestionViewing", 1) + "\r\n" +
                     "<kxCategories>" + list + "</kxCategories>\r\n";
+    if (options.timeLimitMinutes > 0) bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
     return bank;
 }
 

@@ -155,7 +155,10 @@ const Names& testEntries() {
                              "Subtitles",
                              "exeBase",
                              // read by the outbox for a Learning Record Store
-                             "passPercentage"};
+                             "passPercentage",
+                             // time limits
+                             "timeLimitMinutes",
+                             "timeWarnings"};
     return names;
 }
 

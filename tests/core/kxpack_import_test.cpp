@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(KxpackImportTest, ImportsEveryFormatIntoOneBankInFileOrder) {
-    const auto r = run({"import", "--title", "Mixed", "--window", "1024x768", "--out", path("mixed.kxb"),
+    const auto r = run({"import", "--title", "Mixed", "--window", "1024x768", "--time-limit", "45", "--out",
+                        path("mixed.kxb"),
                         (kImports / "aiken.txt").string(), (kImports / "gift.gift").string(),
                         (kImports / "moodle.xml").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -53,6 +54,7 @@ TEST_F(KxpackImportTest, ImportsEveryFormatIntoOneBankInFileOrder) {
     ASSERT_EQ(dump.exitCode, 0);
     EXPECT_NE(dump.out.find("<testName>Mixed</testName>"), std::string::npos);
     EXPECT_NE(dump.out.find("<windowSize>2</windowSize>"), std::string::npos);
+    EXPECT_NE(dump.out.find("<timeLimitMinutes>45</timeLimitMinutes>"), std::string::npos);
     EXPECT_NE(dump.out.find("<kxCategory>Geography</kxCategory><kxCategory>Mathematics</kxCategory>"
                             "<kxCategory>Science</kxCategory>"),
               std::string::npos);
@@ -178,7 +180,10 @@ TEST_F(KxpackImportTest, WrongCommandLinesShowTheUsage) {
              {"import", "--out", path("o.kxb")},
              {"import", "a.gift"},
              {"import", "--window", "700x500", "--out", path("o.kxb"), "a.gift"},
-             {"import", "--frobnicate", "--out", path("o.kxb"), "a.gift"}}) {
+             {"import", "--frobnicate", "--out", path("o.kxb"), "a.gift"},
+             {"import", "--time-limit", "0", "--out", path("o.kxb"), "a.gift"},
+             {"import", "--time-limit", "90m", "--out", path("o.kxb"), "a.gift"},
+             {"import", "--time-limit", "10081", "--out", path("o.kxb"), "a.gift"}}) {
         const auto r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.size();
         EXPECT_NE(r.err.find("usage: kxpack import"), std::string::npos);
@@ -209,10 +214,12 @@ TEST_F(KxpackImportTest, CheckFindsEveryFaultWithItsFileAndLine) {
 }
 
 TEST_F(KxpackImportTest, CheckAcceptsTheEntriesOfOurOwn) {
-    // The pass mark of the outbox and a page's own mark range are entries the program reads.
+    // The pass mark of the outbox, the time limit and a page's own mark range are entries the program reads.
     const fs::path source = dir / "own";
     fs::copy(fs::path(KX_FIXTURES_DIR) / "cases" / "capitals" / "bank", source, fs::copy_options::recursive);
-    std::ofstream(source / "test.txt", std::ios::app) << "<passPercentage>60</passPercentage>\n";
+    std::ofstream(source / "test.txt", std::ios::app)
+        << "<passPercentage>60</passPercentage>\n<timeLimitMinutes>30</timeLimitMinutes>\n"
+           "<timeWarnings>10,2</timeWarnings>\n";
     std::ofstream(source / "questions" / "01-france.txt", std::ios::app)
         << "<QuestionMaximum>2</QuestionMaximum>\n<QuestionMinimum>0</QuestionMinimum>\n";
     const auto r = run({"check", source.string()});

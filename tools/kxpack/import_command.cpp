@@ -13,7 +13,9 @@ namespace kxpack {
 namespace {
 
 constexpr const char* kImportUsage = "usage: kxpack import [--window 640x480|800x600|1024x768] [--title "
-                                     "TEXT] (--out OUT.kxb | --source DIR) FILE...\n";
+                                     "TEXT] [--time-limit MINUTES] (--out OUT.kxb | --source DIR) FILE...\n";
+// A week: the longest limit the player counts.
+constexpr int kLongestTimeLimit = 7 * 24 * 60;
 
 int usage() {
     std::fputs(kImportUsage, stderr);
@@ -32,6 +34,12 @@ int runImport(const std::vector<std::string>& args) {
             const int code = kx::authoring::windowSizeCode(args[++i]);
             if (code < 0) return usage();
             request.layout.windowSize = code;
+        } else if (a == "--time-limit" && hasValue) {
+            const std::string& text = args[++i];
+            char* end = nullptr;
+            const long minutes = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || minutes < 1 || minutes > kLongestTimeLimit) return usage();
+            request.layout.timeLimitMinutes = static_cast<int>(minutes);
         } else if (a == "--title" && hasValue) {
             request.layout.title = args[++i];
         } else if ((a == "--out" || a == "--source") && hasValue && !haveOut) {
