@@ -30,6 +30,11 @@ ControlPanelLayout layoutControlPanel(const PanelMetrics& metrics, const PanelOp
             leftmost = layout.cheatLeft;
         }
     }
+    if (options.countdown) {
+        layout.countdownShown = true;
+        layout.countdownLeft = leftmost - kCountdownWidth - kButtonGap;
+        leftmost = layout.countdownLeft;
+    }
     layout.sliderWidth = std::max(0, leftmost - kSliderGap - metrics.sliderLeft);
     return layout;
 }

@@ -10,6 +10,7 @@ struct PanelOptions {
     bool allowMarking = false;
     bool allowCheating = false;
     bool showAnswer = false; // without allowCheating: the wide show-answer form of Cheat
+    bool countdown = false;  // a time limit runs: its countdown left of the buttons
 };
 
 struct PanelMetrics {
@@ -28,10 +29,13 @@ struct ControlPanelLayout {
     int cheatLeft = 0;
     int cheatCaptionText = 0; // language text of the Cheat caption: 94 (cheat) or 88 (show answer)
     int sliderWidth = 0;
+    bool countdownShown = false;
+    int countdownLeft = 0;
 };
 
 inline constexpr int kCheatWidth = 50;
 inline constexpr int kShowAnswerWidth = 100;
+inline constexpr int kCountdownWidth = 60; // "10:00:00" at the panel's size
 inline constexpr int kCheatCaptionText = 94;
 inline constexpr int kShowAnswerCaptionText = 88;
 

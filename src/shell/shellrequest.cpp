@@ -1,6 +1,7 @@
 #include "shell/shellrequest.h"
 
 #include "outbox/endpoint.h"
+#include "results/examclock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,12 +56,21 @@ std::optional<std::string_view> takeEntry(std::string_view text, size_t& pos, st
 LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments) {
     LaunchArguments out;
     const std::string withValue = std::string(kLrsEndpointOption) + "=";
+    const std::string extraWithValue = std::string(kExtraTimeOption) + "=";
+    const auto takeExtraTime = [&out](const std::string& value) {
+        out.extraTimePercent = parseExtraTimePercent(value);
+        out.extraTimeRefused = out.extraTimePercent ? std::string() : value;
+    };
     for (size_t n = 0; n < arguments.size(); ++n) {
         const std::string& a = arguments[n];
         if (a == kLrsEndpointOption && n + 1 < arguments.size()) {
             out.lrsEndpoint = arguments[++n];
         } else if (a.starts_with(withValue)) {
             out.lrsEndpoint = a.substr(withValue.size());
+        } else if (a == kExtraTimeOption && n + 1 < arguments.size()) {
+            takeExtraTime(arguments[++n]);
+        } else if (a.starts_with(extraWithValue)) {
+            takeExtraTime(a.substr(extraWithValue.size()));
         } else {
             out.rest.push_back(a);
         }
@@ -82,6 +92,7 @@ std::string composeHandOff(const std::vector<std::string>& allArguments,
         path = (workingFolder / path).string();
     std::string text = "<p1>" + arguments[0] + "</p1><p2>" + path + "</p2>";
     if (!launch.lrsEndpoint.empty()) text += "<p3>" + launch.lrsEndpoint + "</p3>";
+    if (launch.extraTimePercent) text += "<p4>" + std::to_string(*launch.extraTimePercent) + "</p4>";
     return text;
 }
 
@@ -89,7 +100,10 @@ std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& all
     const LaunchArguments launch = takeLaunchOptions(allArguments);
     if (launch.rest.size() < 2) return std::nullopt;
     auto request = requestFor(launch.rest[0], launch.rest[1]);
-    if (request) request->lrsEndpoint = launch.lrsEndpoint;
+    if (request) {
+        request->lrsEndpoint = launch.lrsEndpoint;
+        request->extraTimePercent = launch.extraTimePercent;
+    }
     return request;
 }
 
@@ -102,13 +116,21 @@ std::optional<ShellRequest> parseHandOff(std::string_view text) {
     const auto path = takeEntry(text, pos, "p2");
     if (!path) return std::nullopt;
     std::optional<std::string_view> endpoint;
-    if (pos != text.size()) {
+    if (text.substr(pos).starts_with("<p3>")) {
         endpoint = takeEntry(text, pos, "p3");
-        if (!endpoint || pos != text.size() || !parseLrsEndpoint(*endpoint)) return std::nullopt;
+        if (!endpoint || !parseLrsEndpoint(*endpoint)) return std::nullopt;
+    }
+    std::optional<int> extraTime;
+    if (pos != text.size()) {
+        const auto percent = takeEntry(text, pos, "p4");
+        if (!percent || pos != text.size()) return std::nullopt;
+        extraTime = parseExtraTimePercent(*percent);
+        if (!extraTime) return std::nullopt;
     }
     auto request = requestFor(*mode, *path);
     if (!request) return std::nullopt;
     if (endpoint) request->lrsEndpoint = *endpoint;
+    request->extraTimePercent = extraTime;
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(request->path), error)) return std::nullopt;
     return request;

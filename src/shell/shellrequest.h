@@ -20,6 +20,8 @@ struct ShellRequest {
     // "--lrs-endpoint URL" given with the request: where the outbox sends
     // results for this run; empty when not given.
     std::string lrsEndpoint;
+    // "--extra-time=PERCENT" given with the request: the candidate's extra time.
+    std::optional<int> extraTimePercent;
 };
 
 inline constexpr std::string_view kLrsEndpointOption = "--lrs-endpoint";
@@ -29,6 +31,10 @@ inline constexpr std::string_view kLrsEndpointOption = "--lrs-endpoint";
 struct LaunchArguments {
     std::vector<std::string> rest;
     std::string lrsEndpoint;
+    // "--extra-time=PERCENT" (or "--extra-time PERCENT"), taken out likewise;
+    // nullopt when not given, or not a whole 0..400 (extraTimeRefused then holds it).
+    std::optional<int> extraTimePercent;
+    std::string extraTimeRefused;
 };
 LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments);
 
@@ -38,7 +44,7 @@ inline constexpr size_t kMaxHandOffLength = 16 * 1024;
 // The hand-off text for the two arguments, or "" when there are fewer than
 // two (a second start then only brings the running instance to the front).
 // An "--lrs-endpoint URL" among the arguments travels as a third entry,
-// "<p3>URL</p3>".
+// "<p3>URL</p3>", and "--extra-time=PERCENT" as "<p4>PERCENT</p4>" after it.
 // A relative path is resolved against workingFolder (when given), since the
 // running instance has a working folder of its own.
 std::string composeHandOff(const std::vector<std::string>& arguments,
@@ -56,8 +62,9 @@ std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arg
 // one well-formed "<p1>…</p1><p2>…</p2>" text, no zero bytes, within
 // kMaxHandOffLength, then the command-line rules, and the path must name an
 // existing regular file; an optional "<p3>URL</p3>" after them must be an
-// endpoint the outbox accepts (https://, or http:// to this machine). Anything
-// else gives nothing.
+// endpoint the outbox accepts (https://, or http:// to this machine), and an
+// optional "<p4>PERCENT</p4>" after that a whole 0..400. Anything else gives
+// nothing.
 std::optional<ShellRequest> parseHandOff(std::string_view text);
 
 } // namespace kx

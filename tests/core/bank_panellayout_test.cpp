@@ -25,6 +25,13 @@ const PanelCase kCases[] = {
     {"cheat_wins_over_show_answer", {false, false, true, true}, 800, {743, false, 0, true, 50, 692, 94, 546}},
     {"exam_hides_both", {true, true, true, true}, 800, {743, false, 0, false, 50, 0, 0, 597}},
     {"small_window", {false, true, true, false}, 640, {583, true, 532, true, 50, 481, 94, 335}},
+    // A time limit's countdown (60 wide) left of the leftmost button, in an exam too.
+    {"countdown", {false, false, false, false, true}, 800, {743, false, 0, false, 50, 0, 0, 536, true, 682}},
+    {"countdown_beside_mark_and_cheat",
+     {false, true, true, false, true},
+     800,
+     {743, true, 692, true, 50, 641, 94, 434, true, 580}},
+    {"countdown_in_an_exam", {true, true, true, false, true}, 800, {743, false, 0, false, 50, 0, 0, 536, true, 682}},
 };
 
 class PanelLayoutTest : public testing::TestWithParam<PanelCase> {};
@@ -44,6 +51,10 @@ TEST_P(PanelLayoutTest, PlacesButtonsAndSlider) {
         EXPECT_EQ(got.cheatCaptionText, c.expected.cheatCaptionText);
     }
     EXPECT_EQ(got.sliderWidth, c.expected.sliderWidth);
+    EXPECT_EQ(got.countdownShown, c.expected.countdownShown);
+    if (c.expected.countdownShown) {
+        EXPECT_EQ(got.countdownLeft, c.expected.countdownLeft);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelLayoutTest, testing::ValuesIn(kCases),

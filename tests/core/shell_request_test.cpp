@@ -83,6 +83,32 @@ TEST(CommandLine, TakesTheLrsEndpointOutWhereverItStands) {
               "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p3>https://lrs.example</p3>");
 }
 
+TEST(CommandLine, TakesTheExtraTimeOutAndRefusesWhatIsNoWholePercent) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> percent;
+        std::string refused;
+    } cases[] = {
+        {{"--extra-time=25", "openShellCall", "b.kxb"}, 25, ""},
+        {{"openShellCall", "b.kxb", "--extra-time", "400"}, 400, ""},
+        {{"--extra-time=0", "openShellCall", "b.kxb"}, 0, ""},
+        {{"--extra-time=401", "openShellCall", "b.kxb"}, std::nullopt, "401"},
+        {{"--extra-time=25%", "openShellCall", "b.kxb"}, std::nullopt, "25%"},
+        {{"openShellCall", "b.kxb"}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const auto launch = kx::takeLaunchOptions(c.args);
+        EXPECT_EQ(launch.rest, (std::vector<std::string>{"openShellCall", "b.kxb"}));
+        EXPECT_EQ(launch.extraTimePercent, c.percent);
+        EXPECT_EQ(launch.extraTimeRefused, c.refused);
+    }
+    EXPECT_EQ(kx::parseCommandLine({"openShellCall", "b.kxb", "--extra-time=50"})->extraTimePercent, 50);
+    EXPECT_EQ(kx::composeHandOff({"--extra-time=50", "openShellCall", "/x/y.kxb"}),
+              "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p4>50</p4>");
+    EXPECT_EQ(kx::composeHandOff({"--extra-time=50", "openShellCall", "/x/y.kxb", "--lrs-endpoint", "https://l"}),
+              "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p3>https://l</p3><p4>50</p4>");
+}
+
 class HandOffParsing : public testing::Test {
 protected:
     void SetUp() override {
@@ -114,6 +140,14 @@ TEST_F(HandOffParsing, AcceptsWellFormedTextsNamingExistingFiles) {
         kx::composeHandOff({"--lrs-endpoint", "https://lrs.school.example/xapi", "openShellCall", path("bank.kxb")}));
     ASSERT_TRUE(withLrs);
     EXPECT_EQ(withLrs->lrsEndpoint, "https://lrs.school.example/xapi");
+    EXPECT_EQ(withLrs->extraTimePercent, std::nullopt);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--extra-time=75", "openShellCall", path("bank.kxb")},
+             {"--extra-time=75", "--lrs-endpoint", "https://lrs.example", "openShellCall", path("bank.kxb")}}) {
+        const auto extra = kx::parseHandOff(kx::composeHandOff(args));
+        ASSERT_TRUE(extra) << args.size();
+        EXPECT_EQ(extra->extraTimePercent, 75);
+    }
 }
 
 TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
@@ -132,6 +166,10 @@ TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
         "<p1>openShellCall</p1><p2>" + bank + "</p2><p3>http://elsewhere.example/xapi</p3>",
         "<p1>openShellCall</p1><p2>" + bank + "</p2><p3>https://a.example</p3>trailing",
         "<p1>openShellCall</p1><p2>" + bank + "</p2><p3></p3>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p4>500</p4>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p4>x</p4>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p4>5</p4><p3>https://a.example</p3>",
+        "<p1>openShellCall</p1><p2>" + bank + "</p2><p4>5</p4>trailing",
         std::string("<p1>openShellCall</p1><p2>") + bank + std::string(1, '\0') + "</p2>",
         "<p1>openShellCall</p1><p2>" + std::string(kx::kMaxHandOffLength, 'a') + ".kxb</p2>",
     };

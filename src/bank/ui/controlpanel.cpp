@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -20,6 +21,7 @@ void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButton
     options.allowMarking = flag("allowMarking");
     options.allowCheating = flag("allowCheating");
     options.showAnswer = flag("ShowAnswer");
+    options.countdown = form.examClock().limited() && isTakingTest(form.test().runState);
     PanelMetrics metrics;
     metrics.clientWidth = form.clientSize().width();
     metrics.sliderLeft = form.questionSlider->x();
@@ -41,6 +43,12 @@ void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButton
         form.CheatButton->setText(form.languageText(layout.cheatCaptionText));
     }
 
+    if (form.TimeLeft) {
+        form.TimeLeft->setVisible(layout.countdownShown);
+        if (layout.countdownShown)
+            form.TimeLeft->setGeometry(layout.countdownLeft, form.TimeLeft->y(), kCountdownWidth,
+                                       form.TimeLeft->height());
+    }
     form.questionSlider->resize(layout.sliderWidth, form.questionSlider->height());
 }
 

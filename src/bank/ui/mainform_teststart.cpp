@@ -131,6 +131,7 @@ void TMainForm::startTest() {
     resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);
     applyFileMenuPermissions(*this);
+    startExamClock(); // the time counts from here: pre-test pages do not
     showQuestion(0);
 }
 

@@ -53,10 +53,16 @@ void TMainForm::FinishButtonClick() {
         finishAsking = true;
         const bool confirmed = Dialogs::warningYesNo(this, languageText(LanguageText::ConfirmFinish));
         finishAsking = false;
-        // Whatever arrived while the box waited (another bank, a results file) wins over a late Yes.
+        // Whatever arrived while the box waited (another bank, a results file,
+        // the end of the time) wins over a late Yes.
         if (!confirmed || testIdentity(*this) != asked) return;
     }
+    finishTest(!resumed, false);
+}
 
+void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
+    if (test_.runState != stateTest && test_.runState != stateExam) return;
+    stopExamClock(timeRanOut);
     FinishButton->setEnabled(false);
     CheatButton->setEnabled(false);
     MarkButton->setEnabled(false);
@@ -73,7 +79,7 @@ void TMainForm::FinishButtonClick() {
     for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
         jump->setEnabled(true);
 
-    if (!resumed) {
+    if (stampEnd) {
         const std::tm now = localNow();
         test_.testList = setTagValue(test_.testList, "testEndDate", compactDateStamp(now));
         test_.testList = setTagValue(test_.testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
@@ -120,7 +126,7 @@ void TMainForm::FinishButtonClick() {
     }
 }
 
-std::filesystem::path TMainForm::automaticResultsPath() const {
+std::filesystem::path TMainForm::automaticResultsPath(const std::filesystem::path& folder) const {
     static std::mt19937 random(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()) ^
                                std::random_device{}());
     std::uniform_int_distribution<int> draw(0, 9998);
@@ -130,5 +136,5 @@ std::filesystem::path TMainForm::automaticResultsPath() const {
                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() +
                std::to_string(draw(random)) + ".kxr";
     };
-    return freshResultsPath(test_.resultsFolder, name).value_or(std::filesystem::path());
+    return freshResultsPath(folder.empty() ? test_.resultsFolder : folder, name).value_or(std::filesystem::path());
 }

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 using namespace kx;
 
@@ -60,6 +61,13 @@ void TMainForm::writeJournal() {
     record.bankPath = JournalStore::normalisedBankPath(test_.bankPath.string());
     if (journalBank) record.bank = *journalBank;
     record.testList = test_.testList;
+    // The time a limited test has used, so that a resume after a crash counts on from there.
+    if (examClock_.running()) {
+        const int64_t used = examClock_.usedMs(steadyNow ? steadyNow() : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                             std::chrono::steady_clock::now().time_since_epoch())
+                                                                             .count());
+        record.testList = setTagValue(record.testList, "timeUsedMs", std::to_string(used));
+    }
     record.shownPage = test_.shownPage;
     record.lastQuestion = test_.lastQuestion;
     record.runState = static_cast<RunState>(static_cast<int>(test_.runState));

@@ -1,6 +1,7 @@
 #include "shell/ui/mainform.h"
 
 #include "bank/bankbytes.h"
+#include "bank/panellayout.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "outbox/service/outboxservice.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -153,6 +155,16 @@ void TMainForm::buildControlPanel() {
     CheatButton = makeButton(ControlPanel, "CheatButton", QRect(481, 2, 50, 24));
     MarkButton = makeButton(ControlPanel, "MarkButton", QRect(531, 2, 50, 24));
     FinishButton = makeButton(ControlPanel, "FinishButton", QRect(581, 2, 50, 24));
+
+    // Shown only while a test with a time limit runs. Its accessible name is
+    // fixed, so a screen reader is not told every second; warnings are messages.
+    TimeLeft = new QLabel(ControlPanel);
+    TimeLeft->setObjectName(QStringLiteral("TimeLeft"));
+    TimeLeft->setGeometry(420, 2, kCountdownWidth, 24);
+    TimeLeft->setAlignment(Qt::AlignCenter);
+    TimeLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    TimeLeft->setAccessibleName(QStringLiteral("Time left"));
+    TimeLeft->hide();
 }
 
 void TMainForm::buildMenus() {

@@ -17,6 +17,7 @@
 #include "kxutils/languagetext.h"
 #include "media/ui/soundplayer.h"
 #include "media/ui/speechvoice.h"
+#include "results/examclock.h"
 #include "results/journal.h"
 #include "results/teststate.h"
 #include "results/runstate.h"
@@ -40,6 +41,7 @@
 class QAction;
 class QCheckBox;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QScrollBar;
@@ -121,6 +123,7 @@ public:
     std::map<std::string, std::string> namedTexts;
     QString languageName = QStringLiteral("English (UK)");
     std::string tellMeKey;
+    QString tellMeArgument; // what "%1" of the last message's spoken text stands for
 
     // ---- Recent files (slot 0 the most recent; empty = free) -----------------
     kx::RecentList recentBanks;
@@ -129,6 +132,7 @@ public:
     // ---- Start-up ------------------------------------------------------------
     std::vector<std::string> commandLine; // arguments after the program name
     std::string lrsEndpoint;              // "--lrs-endpoint" of the command line; empty: the setting
+    std::optional<int> extraTimePercent;  // "--extra-time" of the command line or a hand-off; else the setting
     std::filesystem::path programFolder;  // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
     int splashMilliseconds = 300;
     bool exitRequested = false; // set when start-up decided the program must end
@@ -154,6 +158,7 @@ public:
     TzColorBtn* CheatButton = nullptr;
     TzColorBtn* HelpButton = nullptr;
     TzColorBtn* StartTestButton = nullptr; // on the page area
+    QLabel* TimeLeft = nullptr;            // the countdown of a test with a time limit
 
     // ---- Menu (a submenu's item is its menuAction; the QMenu is kept beside) -
     QAction* File1 = nullptr;
@@ -210,6 +215,13 @@ public:
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
 
+    // ---- Time limits (results/ui/mainform_timelimit.cpp) -----------------------
+    // The steady clock the test's time limit counts on (milliseconds); tests set their own.
+    std::function<int64_t()> steadyNow;
+    const kx::ExamClock& examClock() const { return examClock_; }
+    // Shows the time left, tells a warning that fell due, and ends the test when the time is up.
+    void tickExamClock();
+
     // ---- Results to the examiner's record store (mainform_outbox.cpp) -------
     // The outbox for endpoint (empty: the LrsEndpoint setting), replacing the one
     // before; it sends what earlier runs left.
@@ -245,6 +257,8 @@ public:
 
     // ---- Spoken messages and hints (mainform_audio.cpp) ----------------------
     void sayMessage(const std::string& key) override;
+    // The same with the argument that "%1" of the message stands for.
+    void sayMessage(const std::string& key, const QString& argument);
     void playAudioMessage(const std::string& key);
     void playSoundFile(const std::string& path) override;
     void TellMeClick();
@@ -327,7 +341,8 @@ public:
     void reopenResultsClick(int slot);
     // The name an automatic save in the results folder takes: never an existing file
     // (empty when none could be found).
-    std::filesystem::path automaticResultsPath() const;
+    // A fresh results file name in folder (the results folder of CD mode when empty).
+    std::filesystem::path automaticResultsPath(const std::filesystem::path& folder = {}) const;
 
     // ---- The page on screen (mainform_page.cpp) ------------------------------
     // The page's layers live on its canvas, which fills pageArea.
@@ -375,6 +390,19 @@ private:
     std::string outboxEndpoint_;   // what outbox_ was built for
     bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
     void outboxRefused(int httpStatus, const QString& reason);
+    kx::ExamClock examClock_;
+    QTimer* examTimer_ = nullptr;
+    // At the test's start (or resume): the limit of the bank with the candidate's extra time.
+    void startExamClock();
+    // Stops counting and writes the time used into the test's settings.
+    void stopExamClock(bool ranOut);
+    void timeUp();
+    // The answers of the page are collected, the reports built; with asked
+    // false no question was put (time is up, or a resumed finish).
+    void finishTest(bool stampEnd, bool timeRanOut);
+    // Where the results of a test whose time ran out go: the results folder of
+    // CD mode, else the ResultsFolder setting, else "results" beside the journals.
+    std::filesystem::path timeUpResultsFolder() const;
     kx::HandOffQueue handOffs;
     void actOnHandOff(const std::string& text);
     // The journal and resuming.

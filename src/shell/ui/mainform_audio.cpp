@@ -38,7 +38,12 @@ public:
 } // namespace
 
 void TMainForm::sayMessage(const std::string& key) {
+    sayMessage(key, QString());
+}
+
+void TMainForm::sayMessage(const std::string& key, const QString& argument) {
     tellMeKey = key;
+    tellMeArgument = argument;
     if (AudioMessages->isChecked()) playAudioMessage(key);
 }
 
@@ -55,8 +60,9 @@ void TMainForm::playAudioMessage(const std::string& key) {
         playSoundFile(file.string());
         return;
     }
-    const QString text = spokenText(key);
+    QString text = spokenText(key);
     if (text.isEmpty()) return;
+    if (key == tellMeKey && !tellMeArgument.isEmpty()) text.replace(QLatin1String("%1"), tellMeArgument);
     playSoundFile("0");
     speech.say(text, localeOfLanguageName(languageName));
 }
@@ -175,6 +181,7 @@ void TMainForm::hintChanged(const QString& hint) {
     for (int i = 1; i < static_cast<int>(hintTexts.size()); ++i) {
         if (!hintTexts[i].empty() && toDisplayText(hintTexts[i]) == longPart) {
             tellMeKey = "Hint" + std::to_string(i);
+            tellMeArgument.clear();
             return;
         }
     }

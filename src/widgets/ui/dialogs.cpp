@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QQueue>
 #include <utility>
@@ -27,21 +28,38 @@ TestState& test() {
 }
 
 int openBoxes = 0;
+// Raised by closeAll(): a box open across it gives up its answer.
+int closings = 0;
+QList<QPointer<QDialog>>& waiting() {
+    static QList<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
 
 // Counts a box as open for its lifetime, and runs the test's waiting action.
 struct OpenBox {
-    OpenBox() {
+    explicit OpenBox(QDialog* dialog = nullptr) : dialog(dialog) {
         ++openBoxes;
+        if (dialog) waiting().append(dialog);
         if (auto action = std::exchange(test().whileOpen, nullptr)) action();
     }
-    ~OpenBox() { --openBoxes; }
+    ~OpenBox() {
+        --openBoxes;
+        if (dialog) waiting().removeAll(dialog);
+    }
+    QDialog* dialog;
     OpenBox(const OpenBox&) = delete;
     OpenBox& operator=(const OpenBox&) = delete;
 };
 
 Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Answer fallback) {
     test().shown.append({kind, text});
+    const int closedBefore = closings;
     const OpenBox open;
+    if (closings != closedBefore) {
+        // Closed while it waited: whatever was to be answered is not.
+        if (!test().answers.isEmpty()) test().answers.dequeue();
+        return kind == Dialogs::Kind::WarningYesNo ? Dialogs::Answer::No : Dialogs::Answer::Cancel;
+    }
     if (!test().answers.isEmpty()) return test().answers.dequeue();
     if (test().hook) {
         // A copy: the hook may replace itself while it runs.
@@ -54,8 +72,10 @@ Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Ans
 
 QString takeFileName(Dialogs::Kind kind, const QString& title) {
     test().shown.append({kind, title});
+    const int closedBefore = closings;
     const OpenBox open;
-    return test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
+    const QString name = test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
+    return closings != closedBefore ? QString() : name;
 }
 
 QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -63,8 +83,10 @@ QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, cons
     // Boxes carry the application's title, as every message of the player always has.
     QMessageBox box(icon, QStringLiteral("Exam"), text, buttons, parent);
     box.setDefaultButton(def);
-    const OpenBox open;
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const int closedBefore = closings;
+    const OpenBox open(&box);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    return closings != closedBefore ? QMessageBox::NoButton : answer;
 }
 
 } // namespace
@@ -94,8 +116,12 @@ void Dialogs::plain(QWidget* parent, const QString& text) {
 QString Dialogs::openFileName(QWidget* parent, const QString& title, const QString& folder,
                               const QString& filter) {
     if (test().on) return takeFileName(Kind::OpenFile, title);
-    const OpenBox open;
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const OpenBox open(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder,
@@ -107,7 +133,7 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QStri
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
-    const OpenBox open;
+    const OpenBox open(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -115,7 +141,7 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QStri
 bool Dialogs::print(QWidget* parent, QPrinter* printer) {
     if (test().on) return takeAnswer(Kind::Print, {}, Answer::Cancel) == Answer::Ok;
     QPrintDialog dialog(printer, parent);
-    const OpenBox open;
+    const OpenBox open(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -148,6 +174,14 @@ QList<QUrl> Dialogs::openedUrls() {
 
 int Dialogs::openCount() {
     return openBoxes;
+}
+
+void Dialogs::closeAll() {
+    ++closings;
+    // Newest first: an inner box's loop must end before the one it interrupted.
+    const QList<QPointer<QDialog>> dialogs = waiting();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (*it) (*it)->reject();
 }
 
 void Dialogs::setWhileOpen(std::function<void()> action) {

@@ -35,6 +35,9 @@ public:
     static void openUrl(const QUrl& url);
     // How many boxes and file dialogs are waiting for an answer right now.
     static int openCount();
+    // Closes every box and file dialog that waits (time is up): each gives up
+    // its answer (No, Cancel, no file), whatever the candidate does with it later.
+    static void closeAll();
 
     // Test hooks. While test mode is on no window is ever shown: boxes take the
     // next queued answer (OK / No when none is queued) and file dialogs the next
