@@ -148,6 +148,38 @@ TEST_F(TimeLimitTest, ExtraTimeLengthensTheLimitAndIsRecorded) {
     EXPECT_TRUE(savedResults().empty());
 }
 
+TEST_F(TimeLimitTest, ExtraTimeHandedOverByALaterStartIsGivenForItsBank) {
+    startPlayer();
+    main->steadyNow = [this] { return now; };
+    main->show();
+    const fs::path file = writeGoodBank("handed.kxb", "<version>1</version><timeLimitMinutes>10</timeLimitMinutes>",
+                                        {page("q0"), page("q1")});
+    main->handleHandOff("<p1>openShellCall</p1><p2>" + file.string() + "</p2><p4>100</p4>");
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(countdown(), "20:00");
+}
+
+TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
+    start("<timeLimitMinutes>30</timeLimitMinutes>");
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    at(now + 7 * kMinute);
+    main->writeJournal();
+    main->journalStore->flush();
+    windows = {}; // killed: nothing is finished or removed
+
+    now += 60 * kMinute; // an hour until the player runs again
+    startPlayer();
+    main->steadyNow = [this] { return now; };
+    main->show();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes); // carry on
+    main->loadBank(bank);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(countdown(), "23:00");
+    at(now + 23 * kMinute);
+    EXPECT_EQ(main->test().runState, kx::stateResults) << "the rest of the time, then the end";
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "timeUsedSeconds"), "1800");
+}
+
 TEST_F(TimeLimitTest, NoLimitNoCountdown) {
     start("");
     ASSERT_EQ(main->test().runState, kx::stateTest);

@@ -214,6 +214,8 @@ void TMainForm::actOnHandOff(const std::string& current) {
 ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
     // A later start that names an endpoint sends this run's results there.
     if (!request.lrsEndpoint.empty()) setUpOutbox(request.lrsEndpoint);
+    // Extra time named by a later start is the candidate's for the bank it opens.
+    if (request.extraTimePercent) extraTimePercent = request.extraTimePercent;
     const std::filesystem::path path(request.path);
     if (request.mode == ShellRequest::Mode::Open) {
         if (request.kind == ShellRequest::FileKind::Bank)

@@ -11,6 +11,7 @@
 
 #include "shell/shellrequest.h"
 
+#include <QtGlobal>
 #include <utility>
 
 namespace kx {
@@ -31,6 +32,10 @@ PlayerWindows createWindows(const std::vector<std::string>& arguments) {
     LaunchArguments launch = takeLaunchOptions(arguments);
     main->commandLine = std::move(launch.rest);
     main->lrsEndpoint = std::move(launch.lrsEndpoint);
+    main->extraTimePercent = launch.extraTimePercent;
+    if (!launch.extraTimeRefused.empty())
+        qWarning("--extra-time=%s is not a whole percentage from 0 to 400; no extra time is given",
+                 launch.extraTimeRefused.c_str());
     main->aboutBox = new TAboutBox(main->programFolder, main);
     windows.backCover = std::make_unique<TBackCoverWindow>(main);
     main->backCoverWindow = windows.backCover.get();
