@@ -68,6 +68,28 @@ TEST_F(KxpackResultsTest, MarkJsonHasTheExactShapeInHundredths) {
     EXPECT_NE(plain.out.find("percentage: 75.00 %"), std::string::npos) << plain.out;
 }
 
+TEST_F(KxpackResultsTest, MarkTellsTheTimeOfATestWithALimit) {
+    const std::string path = (dir / "in" / "timed.kxr").string();
+    std::filesystem::create_directories(dir / "in");
+    const std::string settings = "<version>1</version><timeLimitMinutes>40</timeLimitMinutes><extraTimePercent>25"
+                                 "</extraTimePercent><timeAllowedSeconds>3000</timeAllowedSeconds>"
+                                 "<timeUsedSeconds>3000</timeUsedSeconds><timeRanOut>1</timeRanOut>";
+    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    const auto r = run({"mark", path, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["time"],
+              nlohmann::json::parse(R"({"limitMinutes":40,"extraTimePercent":25,"allowedSeconds":3000,
+                                         "usedSeconds":3000,"ranOut":true})"));
+    EXPECT_TRUE(r.out.starts_with(R"({"score":300050,)")) << "the keys before stay as they were";
+    const auto plain = run({"mark", path});
+    EXPECT_NE(plain.out.find("time: 3000 of 3000 seconds used (limit 40 minutes, extra time 25 %), ran out"),
+              std::string::npos)
+        << plain.out;
+    // Without a limit there is no "time" at all.
+    EXPECT_FALSE(nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out)
+                     .contains("time"));
+}
+
 TEST_F(KxpackResultsTest, MarkRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(run({"mark", (dir / "none.kxr").string()}).exitCode, 1);
     kxtest::writeBytes(dir / "junk.kxr", kxtest::patternBytes(4000, 3));

@@ -13,7 +13,10 @@ int runMark(const std::filesystem::path& file, bool json) {
     const auto scored = scoreResultsFile(file, error);
     if (!scored) return fail(error);
     if (json) {
-        const std::string text = markJson(scored->result).dump();
+        nlohmann::ordered_json out = markJson(scored->result);
+        // Only for a test with a time limit: the shape of the others stays as it was.
+        if (auto time = timeJson(scored->testSettings); !time.is_null()) out["time"] = std::move(time);
+        const std::string text = out.dump();
         std::printf("%s\n", text.c_str());
         return 0;
     }
@@ -29,6 +32,11 @@ int runMark(const std::filesystem::path& file, bool json) {
     }
     for (const std::string& rule : scored->result.firedRules)
         std::printf("rule: %s\n", utf8Of(rule).c_str());
+    if (const auto time = timeJson(scored->testSettings); !time.is_null())
+        std::printf("time: %lld of %lld seconds used (limit %lld minutes, extra time %lld %%)%s\n",
+                    time["usedSeconds"].get<long long>(), time["allowedSeconds"].get<long long>(),
+                    time["limitMinutes"].get<long long>(), time["extraTimePercent"].get<long long>(),
+                    time["ranOut"].get<bool>() ? ", ran out" : "");
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "results_json.h"
 
+#include <cstdlib>
+
 #include "examiner_key.h"
 
 #include "kxutils/cp1252.h"
@@ -68,6 +70,18 @@ nlohmann::ordered_json markJson(const kx::FinishResult& result) {
         rules.push_back(utf8Of(text));
     out["rules"] = std::move(rules);
     return out;
+}
+
+nlohmann::ordered_json timeJson(const std::string& testSettings) {
+    const auto number = [&testSettings](const char* name) {
+        return std::strtoll(kx::getTagValue(testSettings, name).c_str(), nullptr, 10);
+    };
+    if (kx::getTagValue(testSettings, "timeAllowedSeconds").empty()) return nullptr;
+    return nlohmann::ordered_json{{"limitMinutes", number("timeLimitMinutes")},
+                                  {"extraTimePercent", number("extraTimePercent")},
+                                  {"allowedSeconds", number("timeAllowedSeconds")},
+                                  {"usedSeconds", number("timeUsedSeconds")},
+                                  {"ranOut", kx::getTagValue(testSettings, "timeRanOut") == "1"}};
 }
 
 } // namespace kxpack

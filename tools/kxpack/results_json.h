@@ -25,5 +25,8 @@ std::optional<ScoredResults> scoreResultsFile(const std::filesystem::path& path,
 std::string utf8Of(std::string_view cp1252);
 
 nlohmann::ordered_json markJson(const kx::FinishResult& result);
+// The time limit of a test that had one (else null): limitMinutes,
+// extraTimePercent, allowedSeconds, usedSeconds, ranOut.
+nlohmann::ordered_json timeJson(const std::string& testSettings);
 
 } // namespace kxpack
