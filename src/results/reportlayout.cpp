@@ -1,6 +1,10 @@
 #include "results/reportlayout.h"
 
+#include "results/examclock.h"
+
 #include "kxutils/markup.h"
+
+#include <cstdlib>
 
 namespace kx {
 
@@ -64,6 +68,44 @@ std::string detailedPercentageText(const ReportTotals& totals) {
     return totals.percentageDefined ? mark(totals.percentage) + " %" : std::string("0 %");
 }
 
+// For the examiner: a test with a time limit shows the time used of the time
+// allowed, the extra time and whether it ran out; any test resumed after the
+// player stopped shows when it was interrupted.
+static void writeTimeLines(ReportWriter& out, std::string_view settings, const ReportTexts& texts) {
+    const std::string allowed = getTagValue(settings, "timeAllowedSeconds");
+    if (!allowed.empty()) {
+        const auto seconds = [](const std::string& text) {
+            return std::strtoll(text.c_str(), nullptr, 10) * 1000;
+        };
+        std::string line = texts.named("ReportTimeUsed");
+        if (line.empty()) line = "%1 / %2 (%3 %)";
+        const auto put = [&line](std::string_view marker, const std::string& value) {
+            if (const size_t at = line.find(marker); at != std::string::npos)
+                line.replace(at, marker.size(), value);
+        };
+        put("%1", countdownText(seconds(getTagValue(settings, "timeUsedSeconds"))));
+        put("%2", countdownText(seconds(allowed)));
+        const std::string extra = getTagValue(settings, "extraTimePercent");
+        put("%3", extra.empty() ? std::string("0") : extra);
+        out.add(line);
+        if (getTagValue(settings, "timeRanOut") == "1") out.add(texts.named("ReportTimeRanOut"));
+    }
+    const std::string interruptions = getTagValue(settings, "interruptions");
+    for (std::string_view rest = interruptions; !rest.empty();) {
+        const std::string one = getTagValue(rest, "interruption");
+        if (one.empty()) break;
+        std::string text = texts.named("ReportInterruption");
+        if (text.empty()) text = "%1 - %2";
+        const std::string from = getTagValue(one, "from"), to = getTagValue(one, "to");
+        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, from);
+        if (const size_t at = text.find("%2"); at != std::string::npos) text.replace(at, 2, to);
+        out.add(text);
+        const size_t end = rest.find("</interruption>");
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 15);
+    }
+}
+
 size_t writeDetailedHead(ReportWriter& out, std::string_view settings, const ReportTexts& texts) {
     size_t totalsIndex = 2;
     out.bold(true);
@@ -99,6 +141,7 @@ size_t writeDetailedHead(ReportWriter& out, std::string_view settings, const Rep
     out.add();
     out.add(joined(texts(89), finished));
     out.add(joined(texts(90), finished));
+    writeTimeLines(out, settings, texts);
     out.add();
     out.italic(false);
     out.add(reportRuleLine());

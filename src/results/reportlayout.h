@@ -7,6 +7,7 @@
 #include "results/reportlines.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,14 +18,23 @@ namespace kx {
 
 class ReportTexts {
 public:
-    explicit ReportTexts(std::span<const std::string> numbered) : texts(numbered) {}
+    explicit ReportTexts(std::span<const std::string> numbered,
+                         const std::map<std::string, std::string>* named = nullptr)
+        : texts(numbered), namedTexts(named) {}
     std::string operator()(int n) const {
         return n >= 0 && static_cast<size_t>(n) < texts.size() ? texts[static_cast<size_t>(n)]
                                                                : std::string();
     }
+    // A named text of the language file ("Texts <Name>"); empty when missing.
+    std::string named(std::string_view name) const {
+        if (!namedTexts) return {};
+        const auto found = namedTexts->find(std::string(name));
+        return found == namedTexts->end() ? std::string() : found->second;
+    }
 
 private:
     std::span<const std::string> texts;
+    const std::map<std::string, std::string>* namedTexts;
 };
 
 // Totals of the test or of one category.

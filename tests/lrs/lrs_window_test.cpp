@@ -149,22 +149,25 @@ TEST_F(LrsWindowTest, AnEndpointHandedOverIsUsedForTheNextFinishAndARefusalIsTol
     QObject::connect(main->outbox(), &kx::OutboxService::refused, [&](const QString&, int, const QString&) {
         ++refusals;
     });
-    // The refusals may come with the first sending, before the test could listen; the folder tells.
+    // The refusals may come with the first sending, before the test could listen: the window tells.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messageWindow().first == "Not delivered"; }, 20000))
+        << "told to the candidate, in the window that does not wait";
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->outbox()->outbox()->refused().size() == 2; }, 20000));
-    settle();
-    // Told to the candidate with what the store said, in the window that does not wait.
-    EXPECT_EQ(messageWindow().first, "Not delivered");
     EXPECT_EQ(messageWindow().second.rfind("The store said 400", 0), 0u) << messageWindow().second;
     EXPECT_EQ(main->tellMeKey, "xLrsRefused");
     EXPECT_EQ(main->test().runState, kx::stateTest) << "the test goes on";
 
-    // A second refusal later in the run is not told again.
+    // A refusal later in the run is not told again. The signals reach the
+    // window in order, and the window's handler before the test's: once the
+    // test has counted the next refusal, the window has had it too.
+    QTest::qWait(300); // the two first refusals, should they be on their way still
     clearShown();
+    const int before = refusals;
     ASSERT_TRUE(kx::Outbox(outboxFolder()).put({kBadId, kBadEntry}));
     finish();
     const std::string id = registration();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id).size() == 3u; }, 20000)) << "the finish reached the store";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->outbox()->outbox()->pendingCount() == 0u; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > before; }, 20000)) << "refused again";
     settle();
     EXPECT_EQ(messageWindow().first, "") << "a refusal is told once a run";
 }

@@ -140,7 +140,10 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     EXPECT_FALSE(kx::passwordDialog(*main)->isVisible());
     EXPECT_FALSE(kx::userDetailsDialog(*main)->isVisible());
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    EXPECT_EQ(main->test().testList, record.testList);
+    // The settings as they were, and the interruption (from the journal's last write until now) for the examiner.
+    const std::string interruptions = kx::getTagValue(main->test().testList, "interruptions");
+    EXPECT_TRUE(interruptions.starts_with("<interruption><from>")) << interruptions;
+    EXPECT_EQ(main->test().testList, kx::setTagValue(record.testList, "interruptions", interruptions));
     EXPECT_EQ(main->test().lastQuestion, record.lastQuestion);
     EXPECT_EQ(main->test().shownPage, 3);
     EXPECT_EQ(main->questionSlider->value(), 3);
@@ -151,7 +154,7 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     // And the journal goes on from there.
     const auto journal = journalOf(bank);
     ASSERT_TRUE(journal);
-    EXPECT_EQ(journal->testList, record.testList);
+    EXPECT_EQ(journal->testList, main->test().testList);
     EXPECT_EQ(journal->shownPage, 3);
 }
 

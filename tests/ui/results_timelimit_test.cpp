@@ -6,10 +6,13 @@
 
 #include "kxutils/folderentries.h"
 #include "results/resultsfile.h"
+#include "results/richtext.h"
+#include "results/ui/reportview.h"
 #include "results/ui/journalstore.h"
 #include "shell/ui/colorbutton.h"
 
 #include <QLabel>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -25,7 +28,9 @@ protected:
         MainFormAnswerTest::SetUp();
         languageExtras = "Texts TimeWarningCaption Time\r\nTexts TimeWarning %1 minutes left.\r\n"
                          "Texts TimeWarningOne One minute left.\r\nTexts TimeUpCaption Over\r\n"
-                         "Texts TimeUp Time is up; saved.\r\nTexts TimeUpNotSaved Time is up; not saved.\r\n";
+                         "Texts TimeUp Time is up; saved.\r\nTexts TimeUpNotSaved Time is up; not saved.\r\n"
+                         "Texts ReportTimeUsed Used %1 of %2 (+%3 %)\r\nTexts ReportTimeRanOut Ran out\r\n"
+                         "Texts ReportInterruption Stopped %1, on %2\r\n";
     }
     void start(const std::string& settings, std::vector<std::string> preTest = {}) {
         startPlayer();
@@ -175,9 +180,22 @@ TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
     main->loadBank(bank);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(countdown(), "23:00");
+    EXPECT_NE(kx::getTagValue(main->test().testList, "interruptions").find("<interruption><from>"),
+              std::string::npos)
+        << "the interruption is kept for the examiner";
     at(now + 23 * kMinute);
     EXPECT_EQ(main->test().runState, kx::stateResults) << "the rest of the time, then the end";
     EXPECT_EQ(kx::getTagValue(main->test().testList, "timeUsedSeconds"), "1800");
+    // The detailed report's head says so.
+    const auto lines = kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document()));
+    std::vector<std::string> head;
+    for (const auto& line : lines)
+        if (line.text.starts_with("Used") || line.text.starts_with("Ran out") || line.text.starts_with("Stopped"))
+            head.push_back(line.text.substr(0, 7));
+    EXPECT_EQ(head, (std::vector<std::string>{"Used 30", "Ran out", "Stopped"}));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const auto& line) { return line.text == "Used 30:00 of 30:00 (+0 %)"; }),
+              lines.end());
 }
 
 TEST_F(TimeLimitTest, NoLimitNoCountdown) {

@@ -86,7 +86,7 @@ void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
     }
 
     const FinishResult result = scoreTest(test_);
-    const Reports reports = buildReports(result, test_.testList, ReportTexts(languageTexts));
+    const Reports reports = buildReports(result, test_.testList, ReportTexts(languageTexts, &namedTexts));
     if (!detailedReport) detailedReport = createReportControl(pageArea, "detailedReport");
     if (!summaryReport) summaryReport = createReportControl(pageArea, "summaryReport");
     fillReport(detailedReport, richTextOf(reports.detailed));

@@ -7,6 +7,8 @@
 #include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
+#include "bank/datestamps.h"
+#include "bank/ui/localdates.h"
 #include "bank/windowsize.h"
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 using namespace kx;
 
@@ -209,6 +212,22 @@ void TMainForm::offerUnsavedResults() {
     }
 }
 
+void TMainForm::noteInterruption() {
+    // The journal's last write is the last moment the test was known to run.
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(storeOf(*this).fileFor(test_.bankPath.string()), error);
+    if (error) return;
+    const std::time_t stopped =
+        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    std::tm local{};
+    if (!localtime_r(&stopped, &local)) return;
+    const std::string from = displayDateStamp(local, localDateNames());
+    const std::string to = displayDateStamp(localNow(), localDateNames());
+    const std::string list = getTagValue(test_.testList, "interruptions") + "<interruption><from>" + from +
+                             "</from><to>" + to + "</to></interruption>";
+    test_.testList = setTagValue(test_.testList, "interruptions", list);
+}
+
 void TMainForm::resumeTest(const JournalRecord& record) {
     startPending = false;
     if (!extractEmbeddedFiles(test_.fileHeader)) return;
@@ -220,6 +239,7 @@ void TMainForm::resumeTest(const JournalRecord& record) {
     // journal brings back the details, the stamps and the drawn order.
     test_.testList = record.testList;
     test_.questionFileList = record.questionFileList;
+    if (record.runState != stateFinished) noteInterruption();
     resumeLastQuestion = record.lastQuestion;
     startTest();
     resumeLastQuestion.reset();

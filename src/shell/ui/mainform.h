@@ -321,6 +321,8 @@ public:
     // this very bank is offered; true when it was resumed.
     bool offerResume();
     void resumeTest(const kx::JournalRecord& record);
+    // A resumed test's settings gain the interruption: from the journal's last write until now.
+    void noteInterruption();
     // A plain start (no bank named, not CD mode): finished tests of other
     // runs whose results were never saved are offered, newest first.
     void offerUnsavedResults();
