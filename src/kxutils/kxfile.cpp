@@ -44,7 +44,7 @@ std::string readKxFile(const std::filesystem::path& name) {
     return decodeKxBytes(bytes, fileKindOf(name));
 }
 
-bool writeKxFile(std::string_view text, const std::filesystem::path& name) {
+WriteResult writeKxFile(std::string_view text, const std::filesystem::path& name) {
     const int kind = fileKindOf(name);
     if (kind == kPlainKind) return writeFileAtomically(text, name);
     return writeFileAtomically(scrambleText(text, kind), name);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kx {
 
@@ -22,19 +23,32 @@ std::string decodeKxBytes(std::string_view bytes, int kind);
 // Plain text of the file; "" when it cannot be opened.
 std::string readKxFile(const std::filesystem::path& name);
 
+// What a write came to: true when the file is in place, else false with the
+// system's reason. It converts to bool so that callers wanting no reason need
+// not change.
+struct WriteResult {
+    std::error_code error;
+    operator bool() const noexcept { return !error; }
+    // The system's words for the failure ("No space left on device"); "" when written.
+    std::string reason() const { return error ? error.message() : std::string(); }
+};
+
 // Scrambles (unless ".txt") and writes the text atomically: a temporary file in
 // the same folder is written, flushed and renamed over the target only when
-// complete. Returns false on any failure, leaving an existing file untouched.
-bool writeKxFile(std::string_view text, const std::filesystem::path& name);
+// complete. On any failure an existing file stays untouched and the result
+// holds the reason.
+WriteResult writeKxFile(std::string_view text, const std::filesystem::path& name);
 
 // Atomic write of raw bytes with the same guarantees (used by writeKxFile).
-bool writeFileAtomically(std::string_view bytes, const std::filesystem::path& name);
+WriteResult writeFileAtomically(std::string_view bytes, const std::filesystem::path& name);
 
 // The same for bytes made piece by piece: produce is called once and hands
 // each piece, in order, to the writer it is given (which returns false when
 // the write failed). The disk starts on each piece at once, while the next is
-// being made. False when produce or a write fails.
+// being made. Fails when produce or a write fails; a producer that gives up
+// without a failed write gives the reason "operation canceled".
 using PieceWriter = std::function<bool(std::string_view piece)>;
-bool writeFileAtomically(const std::filesystem::path& name, const std::function<bool(const PieceWriter&)>& produce);
+WriteResult writeFileAtomically(const std::filesystem::path& name,
+                                const std::function<bool(const PieceWriter&)>& produce);
 
 } // namespace kx

@@ -289,7 +289,7 @@ std::string encodeJournal(const JournalRecord& record) {
     return scrambleText(encodeJournalText(record), kResultsKind);
 }
 
-bool writeJournalFile(const JournalRecord& record, const std::filesystem::path& file) {
+WriteResult writeJournalFile(const JournalRecord& record, const std::filesystem::path& file) {
     // Pieces large enough for the disk to work on, small enough to stay in cache.
     constexpr size_t kPiece = size_t{256} << 10;
     const auto frames = journalFrames(record);

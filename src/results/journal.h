@@ -6,6 +6,7 @@
 // foreign file is refused as a whole rather than applied in part.
 #pragma once
 
+#include "kxutils/kxfile.h"
 #include "results/runstate.h"
 
 #include <cstdint>
@@ -72,8 +73,9 @@ std::optional<JournalRecord> decodeJournalText(std::string_view text);
 // The record as file bytes (scrambled like a results file), and back.
 std::string encodeJournal(const JournalRecord& record);
 // Writes encodeJournal's bytes to file atomically and durably (both synced),
-// scrambling piece by piece while the earlier pieces go to disk.
-bool writeJournalFile(const JournalRecord& record, const std::filesystem::path& file);
+// scrambling piece by piece while the earlier pieces go to disk. On failure
+// the result holds the system's reason.
+WriteResult writeJournalFile(const JournalRecord& record, const std::filesystem::path& file);
 std::optional<JournalRecord> decodeJournal(std::string_view bytes);
 
 } // namespace kx

@@ -4,8 +4,6 @@
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 namespace kx {
@@ -64,10 +62,9 @@ ResultsFile makeResultsFile(std::string detailedRtf, std::string summaryRtf,
 }
 
 bool writeResultsFile(const ResultsFile& file, const std::filesystem::path& path, std::string* error) {
-    errno = 0;
-    if (writeKxFile(encodeResultsFile(file), path)) return true;
-    if (error) *error = errno != 0 ? std::strerror(errno) : "write failed";
-    return false;
+    const WriteResult written = writeKxFile(encodeResultsFile(file), path);
+    if (!written && error) *error = written.reason();
+    return written;
 }
 
 std::optional<ResultsFile> readResultsFile(const std::filesystem::path& path) {

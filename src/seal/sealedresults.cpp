@@ -279,15 +279,15 @@ std::string encodeSealedJournal(const JournalRecord& record, const PublicKey& ke
     return sealForExaminer(encodeJournal(record), key, kJournalSignature);
 }
 
-bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key,
-                            const std::filesystem::path& file) {
+WriteResult writeSealedJournalFile(const JournalRecord& record, const PublicKey& key,
+                                   const std::filesystem::path& file) {
     const std::string sealed = encodeSealedJournal(record, key);
-    if (sealed.empty()) return false;
-    return writeFileAtomically(file, [&](const PieceWriter& write) { return write(sealed); });
+    if (sealed.empty()) return {std::make_error_code(std::errc::invalid_argument)};
+    return writeFileAtomically(sealed, file);
 }
 
-bool writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
-                         const std::filesystem::path& file) {
+WriteResult writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
+                                const std::filesystem::path& file) {
     return key ? writeSealedJournalFile(record, *key, file) : writeJournalFile(record, file);
 }
 

@@ -4,6 +4,7 @@
 // the examiner's secret key can.
 #pragma once
 
+#include "kxutils/kxfile.h"
 #include "results/journal.h"
 #include "results/resultsfile.h"
 #include "seal/sealedbank.h"
@@ -69,12 +70,12 @@ ResultsRead readAnyResultsFile(const std::filesystem::path& path, const KeyPair*
 
 // The journal likewise: encodeJournal's bytes sealed, written atomically and durably.
 std::string encodeSealedJournal(const JournalRecord& record, const PublicKey& key);
-bool writeSealedJournalFile(const JournalRecord& record, const PublicKey& key,
-                            const std::filesystem::path& file);
+WriteResult writeSealedJournalFile(const JournalRecord& record, const PublicKey& key,
+                                   const std::filesystem::path& file);
 // What the player calls after every change: sealed when the open bank carries
 // a results key, else the ordinary journal.
-bool writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
-                         const std::filesystem::path& file);
+WriteResult writeJournalFileFor(const JournalRecord& record, const std::optional<PublicKey>& key,
+                                const std::filesystem::path& file);
 std::optional<JournalRecord> decodeSealedJournal(std::string_view bytes, const KeyPair& keys,
                                                  OpenError* error);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,7 +111,10 @@ TEST_F(KxFileTest, WritingReplacesTheWholeOldFile) {
 TEST_F(KxFileTest, TargetThatIsAFolderFailsWithoutLeftovers) {
     fs::create_directory(dir / "taken.kxr");
     putBytes(dir / "taken.kxr" / "inside", "keep");
-    EXPECT_FALSE(writeKxFile("<a>1</a>", dir / "taken.kxr"));
+    const WriteResult written = writeKxFile("<a>1</a>", dir / "taken.kxr");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.error, std::errc::is_a_directory);
+    EXPECT_EQ(written.reason(), std::strerror(EISDIR));
     EXPECT_TRUE(fs::is_directory(dir / "taken.kxr"));
     EXPECT_EQ(rawBytes(dir / "taken.kxr" / "inside"), "keep");
     EXPECT_EQ(entryCount(), 1u);
@@ -123,16 +128,21 @@ TEST_F(KxFileTest, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
     EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");
 
     // A producer that gives up half way (or a write that fails) leaves the old file alone.
-    EXPECT_FALSE(writeFileAtomically(file, [](const kx::PieceWriter& write) {
+    const WriteResult givenUp = writeFileAtomically(file, [](const kx::PieceWriter& write) {
         return write(std::string(100000, 'x')) && false;
-    }));
+    });
+    EXPECT_FALSE(givenUp);
+    EXPECT_EQ(givenUp.error, std::errc::operation_canceled);
     EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");
     EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(KxFileTest, MissingFolderFails) {
-    EXPECT_FALSE(writeKxFile("x", dir / "no" / "such.txt"));
-    EXPECT_FALSE(writeFileAtomically("x", ""));
+TEST_F(KxFileTest, MissingFolderFailsWithItsReason) {
+    EXPECT_EQ(writeKxFile("x", dir / "no" / "such.txt").error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(writeFileAtomically("x", "").error, std::errc::invalid_argument);
+    const WriteResult written = writeKxFile("x", dir / "fine.txt");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(written.reason(), "");
 }
 
 TEST_F(KxFileTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
@@ -140,7 +150,7 @@ TEST_F(KxFileTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
     const fs::path file = dir / "old.txt";
     putBytes(file, "old");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(writeKxFile("new", file));
+    EXPECT_EQ(writeKxFile("new", file).error, std::errc::permission_denied);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(rawBytes(file), "old");
     EXPECT_EQ(entryCount(), 1u);
@@ -158,11 +168,19 @@ TEST_F(KxFileTest, WriteFailingHalfwayKeepsTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeKxFile(std::string(100000, 'n'), file);
+    const WriteResult written = writeKxFile(std::string(100000, 'n'), file);
+    // A producer that ignores its failed write still fails, with the write's reason.
+    const WriteResult ignored = writeFileAtomically(file, [](const kx::PieceWriter& write) {
+        write(std::string(100000, 'n'));
+        return true;
+    });
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(written);
+    EXPECT_EQ(written.error, std::errc::file_too_large);
+    EXPECT_EQ(written.reason(), std::strerror(EFBIG));
+    EXPECT_EQ(ignored.error, std::errc::file_too_large);
     EXPECT_EQ(rawBytes(file), before);
     EXPECT_EQ(readKxFile(file), "<old>1</old>");
     EXPECT_EQ(entryCount(), 1u);

@@ -1,6 +1,7 @@
 // Opening banks in the real player: broken and hostile banks each give their
-// message and leave the window reset without writing outside the work folder;
-// a running bank is left only when the candidate agrees, and never in an exam.
+// message without writing outside the work folder, and a running test is never
+// given up for one; a running bank is left only when the candidate agrees, and
+// never in an exam.
 #include "bank_testkit.h"
 
 #include "shell/ui/backcover.h"
@@ -124,7 +125,7 @@ public:
     }
 };
 
-TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
+TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheRunningTestAlone) {
     const BrokenCase& c = GetParam();
     startPlayer();
     const fs::path previous =
@@ -143,28 +144,20 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheWindowReset) {
     const std::string text = *c.text ? c.text + ("\n" + bank.filename().string()) : "";
     EXPECT_EQ(messageWindow(), std::make_pair(std::string(c.caption), text));
     EXPECT_EQ(treeOutsideWorkFolder(), before);
-    if (c.kind == Kind::Missing || c.kind == Kind::Folder) {
-        // Nothing changes: the test on screen goes on.
+    if (!c.opens) {
+        // Refused before the candidate is asked to leave: the test on screen goes on.
         EXPECT_TRUE(boxTexts().empty());
         EXPECT_EQ(main->test().runState, kx::stateTest);
         EXPECT_EQ(main->test().bankPath, previous);
         EXPECT_TRUE(main->FinishButton->isEnabled());
+        EXPECT_EQ(main->test().mediaNames[0], "old.gif");
+        EXPECT_EQ(pageIds(main->test().questionFileList)[0], "old0");
         return;
     }
     std::vector<std::string> boxes{"T74"};
     if (*c.missing) boxes.push_back(c.missing); // the damaged-bank text, then the names
     EXPECT_EQ(boxTexts(), boxes);
     EXPECT_EQ(main->test().bankPath, bank);
-    if (!c.opens) {
-        EXPECT_EQ(main->test().runState, kx::stateIdle);
-        EXPECT_FALSE(main->FinishButton->isEnabled());
-        EXPECT_FALSE(main->MarkButton->isEnabled());
-        EXPECT_FALSE(main->questionSlider->isEnabled());
-        EXPECT_TRUE(main->StartTestButton->isHidden());
-        EXPECT_TRUE(main->test().mediaNames.empty());
-        EXPECT_EQ(main->test().questionFileList.find("old"), std::string::npos);
-        return;
-    }
     EXPECT_EQ(main->test().runState, kx::stateTest);
     std::vector<std::pair<std::string, size_t>> copies;
     for (const auto& entry : fs::directory_iterator(main->test().workFolder))
@@ -302,8 +295,8 @@ TEST_F(OpenBankTest, AbandoningATestWithACoverTakesTheCoverAway) {
     main->loadBank(writeGoodBank("cover.kxb", "<showBackgroundCover>1</showBackgroundCover>", pages("c", 1)));
     ASSERT_TRUE(main->backCoverWindow->isVisible());
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    main->loadBank(writeRawBank("broken.kxb", "", kSettings, kx::makePageList(pages("b", 1))));
-    EXPECT_EQ(main->test().runState, kx::stateIdle);
+    main->loadBank(writeGoodBank("plain.kxb", kSettings, pages("p", 1)));
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_FALSE(main->backCoverWindow->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "bank_testkit.h"
 
 #include "results/resultsfile.h"
+#include "results/ui/journalstore.h"
 #include "seal/sealedbank.h"
 #include "seal/sealedresults.h"
 #include "shell/ui/colorbutton.h"
@@ -35,7 +36,8 @@ protected:
         BankFlowTest::SetUp();
         languageExtras = "Texts SealedBankPassword Sealed: type the exam password\r\n"
                          "Texts SealedBankDamaged Damaged: %1\r\n"
-                         "Texts SealedResultsFile Examiner only: %1\r\n";
+                         "Texts SealedResultsFile Examiner only: %1\r\n"
+                         "Texts JournalSealed Sealed journal: %1\r\n";
     }
     TPassword* password() { return kx::passwordDialog(*main); }
 
@@ -119,6 +121,33 @@ TEST_F(SealedBankTest, ThePasswordOpensItOnceAndTheResultsAreSealedForTheExamine
     EXPECT_EQ(main->tellMeKey, "xSealedResultsFile");
     EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_EQ(kx::getTagValue(main->test().testList, "testName"), "Sealed");
+}
+
+TEST_F(SealedBankTest, TheJournalOfAKeyedBankIsSealedAndNotTakenUpByThePlayer) {
+    ASSERT_TRUE(keys);
+    startPlayer();
+    const fs::path bank = sealedBank("exam.kxb", true);
+    main->loadBank(bank);
+    tryPassword(kPassword);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    main->writeJournal();
+    main->journalStore->flush();
+    const fs::path journal = main->journalStore->fileFor(bank.string());
+    const std::string bytes = readBytes(journal);
+    EXPECT_TRUE(kx::seal::looksSealedJournal(bytes));
+    EXPECT_EQ(bytes.find("Sealed"), std::string::npos) << "nothing readable in it";
+    kx::seal::OpenError error{};
+    const auto record = kx::seal::decodeSealedJournal(bytes, *keys, &error);
+    ASSERT_TRUE(record) << "the examiner reads it";
+    EXPECT_EQ(kx::getTagValue(record->testList, "testName"), "Sealed");
+    windows = {}; // the player stops with the test unfinished
+
+    startPlayer();
+    main->loadBank(bank);
+    tryPassword(kPassword);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Sealed journal: " + journal.string() + ".discarded"});
+    EXPECT_EQ(main->test().runState, kx::stateTest) << "the test begins afresh";
+    EXPECT_TRUE(fs::exists(journal.string() + ".discarded")) << "kept for the examiner";
 }
 
 TEST_F(SealedBankTest, WithoutAnExaminersKeyTheResultsAreOrdinary) {

@@ -8,6 +8,8 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -119,6 +121,31 @@ TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {
     EXPECT_EQ(button(1)->answer(), 2);
     EXPECT_EQ(fieldAt(0)->edit()->text(), "Paris");
     EXPECT_EQ(item(0)->answer(), 0);
+}
+
+// Keys typed just before the candidate leaves the test for another bank are
+// in the journal kept aside, though their quiet second never came.
+TEST_F(JournalAnswersTest, TypingJustBeforeLeavingIsInTheJournalKeptAside) {
+    startPlayer();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    bank = writeGoodBank("typed.kxb", "", {page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris"))),
+                                           page("q1")});
+    main->loadBank(bank);
+    settle();
+    ASSERT_TRUE(fieldAt(0));
+    fieldAt(0)->edit()->setFocus();
+    QTest::keyClicks(fieldAt(0)->edit(), "Rome");
+
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+    main->loadBank(writeGoodBank("next.kxb", "", {page("n0")}));
+    ASSERT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "n0");
+    main->journalStore->flush();
+    const fs::path aside = main->journalStore->fileFor(bank.string()).string() + ".discarded";
+    std::ifstream in(aside, std::ios::binary);
+    const auto kept = kx::decodeJournal(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(journalledAnswer(kept->questionFileList, "kxField"), "Rome");
 }
 
 } // namespace

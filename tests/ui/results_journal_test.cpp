@@ -3,7 +3,9 @@
 #include "bank_testkit.h"
 
 #include "results/journal.h"
+#include "results/resultsfile.h"
 #include "results/ui/journalstore.h"
+#include "shell/ui/colorbutton.h"
 #include "shell/ui/settings.h"
 
 #include <QAction>
@@ -11,10 +13,13 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 
 namespace {
 
@@ -278,11 +283,125 @@ TEST_F(JournalTest, LeavingTheTestOnPurposeRemovesItsJournal) {
     const fs::path second = writeGoodBank("second.kxb", "", pages("s", 3));
     main->loadBank(second);
     EXPECT_FALSE(journalOf(first));
+    EXPECT_TRUE(fs::exists(store().fileFor(first.string()).string() + ".discarded")); // kept aside all the same
     ASSERT_TRUE(journalOf(second));
 
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(journalOf(second));
+}
+
+// A file that cannot take the running test's place is refused before the
+// candidate is asked to leave the test: the test and its journal stay. One
+// that can is opened after a Yes, and the left test's journal is kept aside.
+TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
+    startJournalPlayer();
+    const fs::path first = writeGoodBank("first.kxb", "", pages("q", 4));
+    main->loadBank(first);
+    main->questionSlider->setValue(2);
+    const auto running = journalOf(first);
+    ASSERT_TRUE(running);
+    ASSERT_EQ(running->shownPage, 2);
+
+    const fs::path noise = root / "banks" / "noise.kxb";
+    writeBytes(noise, patternBytes(3000, 7));
+    const fs::path v2 = writeGoodBank("v2.kxb", "<version>2</version>", pages("v", 2));
+    const fs::path blankResults = root / "blank.kxr";
+    writeBytes(blankResults, patternBytes(2000, 3));
+    struct Refused {
+        fs::path file;
+        std::pair<std::string, std::string> message;
+    };
+    for (const Refused& refused : {Refused{noise, {"T78", "T79\nnoise.kxb"}}, Refused{v2, {"T63", "T64\nv2.kxb"}},
+                                   Refused{blankResults, {"T67", "T68"}}}) {
+        SCOPED_TRACE(refused.file.string());
+        clearShown();
+        Dialogs::setNextAnswer(Dialogs::Answer::Yes); // would leave the test, were it asked
+        if (refused.file.extension() == ".kxr")
+            main->openResultsFile(refused.file);
+        else
+            main->loadBank(refused.file);
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(messageWindow(), refused.message);
+        EXPECT_EQ(main->test().runState, kx::stateTest);
+        EXPECT_EQ(main->test().bankPath, first);
+        EXPECT_EQ(main->test().shownPage, 2);
+        EXPECT_EQ(pageIds(main->test().questionFileList)[0], "q0");
+        EXPECT_TRUE(main->FinishButton->isEnabled());
+        EXPECT_EQ(journalOf(first), running);
+    }
+
+    clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    const fs::path second = writeGoodBank("second.kxb", "", pages("s", 2));
+    main->loadBank(second);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"T74"});
+    EXPECT_EQ(main->test().bankPath, second);
+    EXPECT_FALSE(journalOf(first));
+    const fs::path aside = store().fileFor(first.string()).string() + ".discarded";
+    EXPECT_EQ(kx::decodeJournal(bytesOf(aside)), running);
+    ASSERT_TRUE(journalOf(second));
+
+    // Leaving for a results file keeps the journal aside too.
+    main->questionSlider->setValue(1);
+    const auto secondRunning = journalOf(second);
+    ASSERT_TRUE(secondRunning);
+    const fs::path results = root / "other.kxr";
+    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"{\\rtf1 Other results\\par}", "", "", "",
+                                                     "<showResults>1</showResults>", ""},
+                                     results));
+    clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    main->openResultsFile(results);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"T61"});
+    EXPECT_EQ(main->test().runState, kx::stateResults);
+    EXPECT_FALSE(journalOf(second));
+    EXPECT_EQ(kx::decodeJournal(bytesOf(store().fileFor(second.string()).string() + ".discarded")), secondRunning);
+}
+
+// A journal write that fails (here past the file size limit, which binds the
+// superuser too) is told once with the system's reason, not once per write,
+// and told again when writing works again; the last good journal stays.
+TEST_F(JournalTest, AFailingWriteIsToldOnceAndSoIsItsRecovery) {
+    languageExtras = "Texts JournalWriteFailed Not kept: %1 (%2)\r\nTexts JournalWritingAgain Kept again\r\n";
+    startJournalPlayer();
+    const fs::path bank = writeGoodBank("limited.kxb", "", pages("q", 5));
+    main->loadBank(bank);
+    ASSERT_EQ(journalOf(bank)->shownPage, 0);
+    const fs::path file = store().fileFor(bank.string());
+    settle();
+    clearShown();
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64; // far less than any journal
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int page : {1, 2}) {
+        main->questionSlider->setValue(page);
+        store().flush();
+        settle();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Not kept: " + file.string() + " (" + std::strerror(EFBIG) + ")"});
+    EXPECT_EQ(main->tellMeKey, "xJournalWriteFailed");
+    EXPECT_EQ(journalOf(bank)->shownPage, 0);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
+
+    clearShown();
+    main->questionSlider->setValue(3);
+    EXPECT_EQ(journalOf(bank)->shownPage, 3);
+    settle();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Kept again"});
+    EXPECT_EQ(main->tellMeKey, "xJournalWritingAgain");
+    clearShown();
+    main->questionSlider->setValue(4);
+    EXPECT_EQ(journalOf(bank)->shownPage, 4);
+    settle();
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 // A finished test whose results were never saved.

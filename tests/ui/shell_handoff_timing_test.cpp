@@ -104,7 +104,7 @@ TEST_F(HandOffTimingTest, AHandOffArrivingWhileTheQuestionWaitsIsActedOnAfterIt)
     main->show();
     main->loadBank(writeGoodBank("running.kxb", kSettings, pages("run", 2)));
     ASSERT_EQ(main->test().runState, kx::stateTest);
-    const fs::path first = writeRawBank("tiny.kxb", "<a>0", kSettings, kx::makePageList(pages("t", 1)));
+    const fs::path first = writeGoodBank("first.kxb", kSettings, pages("first", 2));
     const fs::path second = root / "banks" / "empty.kxb";
     writeBytes(second, "");
     listen();
@@ -121,11 +121,17 @@ TEST_F(HandOffTimingTest, AHandOffArrivingWhileTheQuestionWaitsIsActedOnAfterIt)
         }
         return Dialogs::Answer::Yes;
     });
-    waitForBank(second);
+    waitForBank(first);
+    QElapsedTimer clock;
+    clock.start();
+    while (messageWindow().first != "T78" && clock.elapsed() < 5000)
+        runEventsFor(10);
 
     EXPECT_EQ(one.answer, "handled\n");
+    // The second, no bank, is refused without asking: the test the first opened goes on.
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(main->test().bankPath, second);
+    EXPECT_EQ(main->test().bankPath, first);
+    EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(messageWindow().first, "T78");
 }
 

@@ -44,6 +44,39 @@ std::optional<LanguageText> abandonQuestionFor(RunState state) {
 
 constexpr size_t kShortestFileHeader = 5;
 
+struct Refusal {
+    LanguageText caption;
+    LanguageText body;
+};
+
+// Why the lists read from a bank cannot make a test, if they cannot.
+std::optional<Refusal> listsRefusal(const std::string& fileHeader, const std::string& testList, int64_t textLength,
+                                    int64_t bankSize) {
+    if (fileHeader.size() < kShortestFileHeader)
+        return Refusal{LanguageText::NoQuestionsCaption, LanguageText::NoQuestions};
+    // Entries whose distinct segments overlap would let a small bank write far
+    // more than its own size into the work folder.
+    if (planExtraction(fileHeader, textLength, bankSize).overlapping)
+        return Refusal{LanguageText::NotABankCaption, LanguageText::NotABank};
+    if (getTagInt(testList, "version", 0) >= 2)
+        return Refusal{LanguageText::NewerVersionCaption, LanguageText::NewerVersion};
+    return std::nullopt;
+}
+
+// The file read as a bank without touching the window, so that a running test
+// is given up only for a bank that can take its place. A sealed bank is read
+// once its password is given.
+std::optional<Refusal> bankRefusal(const std::filesystem::path& path) {
+    if (seal::isSealedBankFile(path)) return std::nullopt;
+    const auto length = readBankTextLength(path);
+    if (!length || *length < 1) return Refusal{LanguageText::NotABankCaption, LanguageText::NotABank};
+    const auto lists = readBankLists(path, *length);
+    if (!lists) return Refusal{LanguageText::NotABankCaption, LanguageText::NotABank};
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return listsRefusal(lists->fileHeader, lists->testList, *length, error ? 0 : static_cast<int64_t>(size));
+}
+
 } // namespace
 
 void TMainForm::loadBank(const std::filesystem::path& path) {
@@ -58,9 +91,13 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
         return;
     }
     if (const auto question = abandonQuestionFor(test_.runState)) {
+        if (const auto refusal = bankRefusal(path)) {
+            showLanguageMessage(refusal->caption, refusal->body, path);
+            return;
+        }
         sayMessage(spokenKey(*question));
         if (!Dialogs::warningYesNo(this, languageText(*question))) return;
-        removeJournal(); // the candidate chose to leave that test
+        discardJournal(); // the candidate chose to leave that test; kept aside all the same
     }
 
     // The window forgets the previous bank and its test.
@@ -120,20 +157,10 @@ void TMainForm::readOpenedBank() {
     std::error_code error;
     if (!readBankTextLength()) return;
     test_.fileHeader = readBankLists();
-    if (test_.fileHeader.size() < kShortestFileHeader) {
-        showLanguageMessage(LanguageText::NoQuestionsCaption, LanguageText::NoQuestions, path);
-        return;
-    }
-    // Entries whose distinct segments overlap would let a small bank write far
-    // more than its own size into the work folder.
     const auto fileSize = std::filesystem::file_size(path, error);
     const int64_t bankSize = bankBytes_ ? bankBytes_->size() : error ? 0 : static_cast<int64_t>(fileSize);
-    if (planExtraction(test_.fileHeader, test_.bankTextLength, bankSize).overlapping) {
-        showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, path);
-        return;
-    }
-    if (getTagInt(test_.testList, "version", 0) >= 2) {
-        showLanguageMessage(LanguageText::NewerVersionCaption, LanguageText::NewerVersion, path);
+    if (const auto refusal = listsRefusal(test_.fileHeader, test_.testList, test_.bankTextLength, bankSize)) {
+        showLanguageMessage(refusal->caption, refusal->body, path);
         return;
     }
 

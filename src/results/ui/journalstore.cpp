@@ -2,6 +2,7 @@
 
 #include "kxutils/kxfile.h"
 #include "kxutils/privatefolder.h"
+#include "seal/sealedresults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,9 +57,9 @@ std::filesystem::path JournalStore::fileFor(const std::string& bankPath) const {
     return folder_ / (hex16(journalHash(normalisedBankPath(bankPath))) + ".kxj");
 }
 
-void JournalStore::write(JournalRecord snapshot) {
+void JournalStore::write(JournalRecord snapshot, std::optional<std::array<unsigned char, 32>> sealedFor) {
     if (!usable()) return;
-    Request request{Request::write, fileFor(snapshot.bankPath), std::move(snapshot)};
+    Request request{Request::write, fileFor(snapshot.bankPath), std::move(snapshot), sealedFor};
     {
         std::lock_guard lock(mutex_);
         // A snapshot not yet started is stale once a newer one of the same
@@ -94,6 +95,11 @@ void JournalStore::flush() {
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+void JournalStore::setWriteStateListener(WriteStateListener listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
 int JournalStore::writesDone() const {
     std::lock_guard lock(mutex_);
     return writes_;
@@ -121,8 +127,17 @@ void JournalStore::carryOut(const Request& request) {
     case Request::write: {
         // Written whole and synced, then renamed over the old one, then the
         // folder synced: after a crash either the old or the new journal is there.
-        if (writeJournalFile(request.record, request.file))
-            ::chmod(request.file.c_str(), 0600); // the folder is already closed to others
+        const WriteResult written = seal::writeJournalFileFor(request.record, request.sealedFor, request.file);
+        if (written) ::chmod(request.file.c_str(), 0600); // the folder is already closed to others
+        const bool failed = !written;
+        if (failed == failing_) break; // told already
+        failing_ = failed;
+        WriteStateListener listener;
+        {
+            std::lock_guard lock(mutex_);
+            listener = listener_;
+        }
+        if (listener) listener(written, written.reason(), request.file);
         break;
     }
     case Request::remove:
@@ -202,6 +217,10 @@ JournalRead JournalStore::readFile(const std::filesystem::path& file) const {
     }
     ::close(fd);
     bytes.resize(got);
+    if (seal::looksSealedJournal(bytes)) {
+        result.found = JournalFound::sealed;
+        return result;
+    }
     result.record = decodeJournal(bytes);
     if (result.record) result.found = JournalFound::ok;
     return result;

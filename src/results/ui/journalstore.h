@@ -6,9 +6,11 @@
 
 #include "results/journal.h"
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ enum class JournalFound {
     ok,         // a complete record
     damaged,    // cut short, altered or not a journal
     notPrivate, // a link, not a plain file, or another user's
+    sealed,     // sealed for the examiner (a sealed bank with a results key): not ours to read
 };
 
 struct JournalRead {
@@ -57,7 +60,9 @@ public:
     std::filesystem::path fileFor(const std::string& bankPath) const;
 
     // Queued requests, carried out in order on the writer thread.
-    void write(JournalRecord snapshot);
+    // With sealedFor, the journal is sealed to that examiner's key: the
+    // player can write it but never read it back.
+    void write(JournalRecord snapshot, std::optional<std::array<unsigned char, 32>> sealedFor = std::nullopt);
     void remove(const std::string& bankPath);
     // Moves the journal aside to <file>.discarded (replacing an older copy).
     void discard(const std::string& bankPath);
@@ -75,11 +80,19 @@ public:
     // Count of files written so far (for tests and the benchmark).
     int writesDone() const;
 
+    // Told on the writer thread when journal writes start failing (with the
+    // system's reason and the file) and when one succeeds again after that;
+    // never once per write.
+    using WriteStateListener =
+        std::function<void(bool writing, const std::string& reason, const std::filesystem::path& file)>;
+    void setWriteStateListener(WriteStateListener listener);
+
 private:
     struct Request {
         enum Kind { write, remove, discard } kind;
         std::filesystem::path file;
         JournalRecord record;
+        std::optional<std::array<unsigned char, 32>> sealedFor;
     };
     void run();
     void carryOut(const Request& request);
@@ -94,6 +107,8 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     int writes_ = 0;
+    bool failing_ = false; // the last write failed (writer thread only)
+    WriteStateListener listener_;
     std::thread worker_;
 };
 

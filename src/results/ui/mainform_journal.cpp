@@ -42,6 +42,16 @@ JournalStore& storeOf(TMainForm& form) {
         if (!form.journalStore->usable())
             qWarning("No private state folder at %s: answers are not journalled",
                      JournalStore::defaultFolder().c_str());
+        // Heard on the writer thread, told on the window's; an event for a
+        // window already gone is dropped with it.
+        TMainForm* window = &form;
+        form.journalStore->setWriteStateListener(
+            [window](bool writing, const std::string& reason, const std::filesystem::path& file) {
+                const QString why = QString::fromLocal8Bit(reason.c_str());
+                QMetaObject::invokeMethod(
+                    window, [window, writing, why, file] { window->journalWritingChanged(writing, why, file); },
+                    Qt::QueuedConnection);
+            });
     }
     return *form.journalStore;
 }
@@ -74,7 +84,18 @@ void TMainForm::writeJournal() {
     record.shownPage = test_.shownPage;
     record.lastQuestion = test_.lastQuestion;
     record.runState = static_cast<RunState>(static_cast<int>(test_.runState));
-    storeOf(*this).write(std::move(record));
+    // A sealed bank with the examiner's key: the answers on disk are the examiner's to read.
+    storeOf(*this).write(std::move(record), test_.resultsKey);
+}
+
+void TMainForm::journalWritingChanged(bool writing, const QString& reason, const std::filesystem::path& file) {
+    qCInfo(lcJournal).noquote() << (writing ? "journal written again:" : "journal not written:") << fromPath(file)
+                                << reason;
+    const std::string name = writing ? "JournalWritingAgain" : "JournalWriteFailed";
+    sayMessage("x" + name);
+    QString text = namedText(name);
+    if (!writing) text = text.arg(fromPath(file), reason);
+    Dialogs::warningOk(this, text);
 }
 
 void TMainForm::answerChanged() {
@@ -101,6 +122,13 @@ void TMainForm::removeJournal() {
     if (journalTimer) journalTimer->stop();
     if (test_.bankPath.empty()) return;
     storeOf(*this).remove(test_.bankPath.string());
+}
+
+void TMainForm::discardJournal() {
+    // The last keystrokes, still waiting for their quiet second, go into the kept copy.
+    if (journalTimer && journalTimer->isActive()) writeJournal();
+    if (test_.bankPath.empty()) return;
+    storeOf(*this).discard(test_.bankPath.string());
 }
 
 bool TMainForm::offerResume() {
@@ -137,6 +165,11 @@ bool TMainForm::offerResume() {
     case JournalFound::damaged:
         store.discard(bank);
         tell("JournalDamaged", aside);
+        return false;
+    case JournalFound::sealed:
+        // Only the examiner can read it: kept aside for them, and the test begins afresh.
+        store.discard(bank);
+        tell("JournalSealed", aside);
         return false;
     case JournalFound::ok:
         break;

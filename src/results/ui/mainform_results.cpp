@@ -23,7 +23,9 @@
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 using namespace kx;
 
@@ -44,6 +46,16 @@ void dropReport(QTextEdit*& report) {
 
 std::string rtfOf(const QTextEdit* report) {
     return report ? writeRtf(richTextOfDocument(*report->document())) : std::string();
+}
+
+// Why a results file's text cannot be shown (caption and text), if it cannot.
+std::optional<std::pair<LanguageText, LanguageText>> resultsRefusal(const std::string& text) {
+    if (getTagInt(text, "version", 0) >= 2)
+        return std::make_pair(LanguageText::NewerVersionCaption, LanguageText::NewerVersion);
+    const std::string settings = decodeResultsFile(text).testSettings;
+    if (resultsViewFor(settings) == 0 && getTagInt(settings, "allowFinishedQuestionViewing", 0) == 0)
+        return std::make_pair(LanguageText::NothingToShowCaption, LanguageText::NothingToShow);
+    return std::nullopt;
 }
 
 } // namespace
@@ -165,13 +177,19 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
         showLanguageMessage(LanguageText::ExamInProgressCaption, LanguageText::ResultsDuringExam);
         return;
     }
+    const std::string text = readKxFile(path);
     if (test_.runState == statePreTest || test_.runState == stateTest || test_.runState == stateFinished) {
         const LanguageText question = test_.runState == statePreTest ? LanguageText::ResultsOverPreTest
                                       : test_.runState == stateTest  ? LanguageText::ResultsOverTest
                                                                      : LanguageText::ResultsOverUnsaved;
+        // A running test is given up only for a file that can be shown in its place.
+        if (const auto refusal = resultsRefusal(text)) {
+            showLanguageMessage(refusal->first, refusal->second);
+            return;
+        }
         sayMessage(spokenKey(question));
         if (!Dialogs::warningYesNo(this, languageText(question))) return;
-        removeJournal(); // the candidate chose to leave that test
+        discardJournal(); // the candidate chose to leave that test; kept aside all the same
     }
 
     StartTestButton->hide();
@@ -196,7 +214,6 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
     test_.resultsKey.reset();
     setRunState(stateResults);
 
-    const std::string text = readKxFile(path);
     if (getTagInt(text, "version", 0) >= 2) {
         showLanguageMessage(LanguageText::NewerVersionCaption, LanguageText::NewerVersion);
         return;

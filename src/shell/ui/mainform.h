@@ -317,6 +317,9 @@ public:
     void answerTyped();
     // Nothing of the open test can be lost any more: its journal goes.
     void removeJournal();
+    // The candidate left the open test for another file: its journal is kept
+    // aside (<journal>.discarded), as a No to resuming keeps one.
+    void discardJournal();
     // Called by loadBank once the bank's lists are read: an unfinished test of
     // this very bank is offered; true when it was resumed.
     bool offerResume();
@@ -327,6 +330,9 @@ public:
     // runs whose results were never saved are offered, newest first.
     void offerUnsavedResults();
     std::shared_ptr<kx::JournalStore> journalStore; // made on first use
+    // Journal writes started failing (with the system's reason) or work again:
+    // the candidate is told once each time, in their language.
+    void journalWritingChanged(bool writing, const QString& reason, const std::filesystem::path& file);
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
     QTextEdit* detailedReport = nullptr;
