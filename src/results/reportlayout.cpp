@@ -167,8 +167,9 @@ void insertDetailedTotals(ReportWriter& out, size_t totalsIndex, const ReportTot
 void writeQuestionHeading(ReportWriter& out, int question, const std::optional<std::string>& resultsText,
                           std::string_view error, const ReportTexts& texts) {
     out.bold(true);
-    std::string heading = joined(texts(97), std::to_string(question + 1)) + ": ";
-    if (resultsText) heading += *resultsText;
+    // ": " only when a text follows: the blank marker leaves the number alone.
+    std::string heading = joined(texts(97), std::to_string(question + 1));
+    if (resultsText) heading += ": " + *resultsText;
     out.add(std::move(heading));
     out.bold(false);
     if (error.size() > 2) out.add(std::string(error));

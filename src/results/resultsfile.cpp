@@ -4,6 +4,7 @@
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kx {
@@ -59,6 +60,54 @@ ResultsFile makeResultsFile(std::string detailedRtf, std::string summaryRtf,
     file.testSettings = std::move(testSettings);
     file.qList = std::move(qList);
     return file;
+}
+
+namespace {
+
+// One part of a file name: anything unsafe becomes a blank, blanks run into
+// one, and blanks and dots at either end go (a leading dot hides the file).
+std::string cleanNamePart(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unsafe = c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
+        const char kept = unsafe || c == ' ' || c == '\t' ? ' ' : ch;
+        if (kept == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += kept;
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    size_t start = 0;
+    while (start < out.size() && (out[start] == ' ' || out[start] == '.')) ++start;
+    return out.substr(start);
+}
+
+// text cut to at most size bytes, never inside a UTF-8 character.
+std::string cutUtf8(std::string text, size_t size) {
+    if (text.size() <= size) return text;
+    size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
+} // namespace
+
+std::string suggestedResultsFileName(std::string_view testList) {
+    constexpr size_t kLongestStem = 100;
+    std::string stem;
+    const auto add = [&stem](const std::string& part) {
+        if (part.empty()) return;
+        if (!stem.empty()) stem += " - ";
+        stem += part;
+    };
+    // "0" is how a bank says it has no test name.
+    if (const std::string name = getTagValue(testList, "testName"); name != "0") add(cleanNamePart(name));
+    if (getTagInt(testList, "shouldUserEnterDetails", 0) != 0) add(cleanNamePart(getTagValue(testList, "userDetails1")));
+    const std::string end = getTagValue(testList, "testEndDate");
+    if (end.size() >= 8 && std::all_of(end.begin(), end.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        add(end.substr(0, 4) + "-" + end.substr(4, 2) + "-" + end.substr(6, 2));
+    stem = cleanNamePart(cutUtf8(stem, kLongestStem));
+    return (stem.empty() ? std::string("results") : stem) + ".kxr";
 }
 
 bool writeResultsFile(const ResultsFile& file, const std::filesystem::path& path, std::string* error) {

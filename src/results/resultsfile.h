@@ -34,6 +34,13 @@ ResultsFile makeResultsFile(std::string detailedRtf, std::string summaryRtf,
                             const std::filesystem::path& bank, std::string testSettings, std::string qList,
                             const std::filesystem::path& resultsPath);
 
+// The name a Save Results dialog offers for a finished test: the test's name,
+// the candidate's first detail and the finish date ("yyyy-mm-dd"), each where
+// there is one, joined by " - ", with what no file name may hold (slashes,
+// control characters, characters other desktops refuse) taken out, at most
+// 100 bytes of UTF-8 before ".kxr". "results.kxr" when none of them is there.
+std::string suggestedResultsFileName(std::string_view testList);
+
 // Written atomically; false (and the old file untouched) on any failure, with
 // the reason in error when given.
 bool writeResultsFile(const ResultsFile& file, const std::filesystem::path& path,

@@ -51,6 +51,13 @@ std::optional<std::string_view> takeEntry(std::string_view text, size_t& pos, st
     return text.substr(valueStart, closeAt - valueStart);
 }
 
+// The arguments in the two-word form: a lone file, the desktop's way of
+// opening, is an open request for it.
+std::vector<std::string> withModeWord(const std::vector<std::string>& rest) {
+    if (rest.size() == 1 && !isShellModeWord(rest[0])) return {std::string(kOpenMode), rest[0]};
+    return rest;
+}
+
 } // namespace
 
 LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments) {
@@ -85,7 +92,7 @@ bool isShellModeWord(std::string_view word) {
 std::string composeHandOff(const std::vector<std::string>& allArguments,
                            const std::filesystem::path& workingFolder) {
     const LaunchArguments launch = takeLaunchOptions(allArguments);
-    const std::vector<std::string>& arguments = launch.rest;
+    const std::vector<std::string> arguments = withModeWord(launch.rest);
     if (arguments.size() < 2) return {};
     std::string path = arguments[1];
     if (!path.empty() && !workingFolder.empty() && std::filesystem::path(path).is_relative())
@@ -98,13 +105,31 @@ std::string composeHandOff(const std::vector<std::string>& allArguments,
 
 std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& allArguments) {
     const LaunchArguments launch = takeLaunchOptions(allArguments);
-    if (launch.rest.size() < 2) return std::nullopt;
-    auto request = requestFor(launch.rest[0], launch.rest[1]);
+    const std::vector<std::string> arguments = withModeWord(launch.rest);
+    if (arguments.size() < 2) return std::nullopt;
+    auto request = requestFor(arguments[0], arguments[1]);
     if (request) {
         request->lrsEndpoint = launch.lrsEndpoint;
         request->extraTimePercent = launch.extraTimePercent;
     }
     return request;
+}
+
+std::string loneFileRefused(const std::vector<std::string>& allArguments) {
+    const std::vector<std::string> rest = takeLaunchOptions(allArguments).rest;
+    if (rest.size() != 1 || isShellModeWord(rest[0])) return {};
+    return requestFor(kOpenMode, rest[0]) ? std::string() : rest[0];
+}
+
+std::string refusedHandOffPath(std::string_view text) {
+    if (text.empty() || text.size() > kMaxHandOffLength) return {};
+    if (text.find('\0') != std::string_view::npos) return {};
+    size_t pos = 0;
+    const auto mode = takeEntry(text, pos, "p1");
+    if (!mode || !isShellModeWord(*mode)) return {};
+    const auto path = takeEntry(text, pos, "p2");
+    if (!path || path->empty() || parseHandOff(text)) return {};
+    return std::string(*path);
 }
 
 std::optional<ShellRequest> parseHandOff(std::string_view text) {

@@ -43,6 +43,7 @@ inline constexpr size_t kMaxHandOffLength = 16 * 1024;
 
 // The hand-off text for the two arguments, or "" when there are fewer than
 // two (a second start then only brings the running instance to the front).
+// A lone file stands for "openShellCall FILE", as in parseCommandLine.
 // An "--lrs-endpoint URL" among the arguments travels as a third entry,
 // "<p3>URL</p3>", and "--extra-time=PERCENT" as "<p4>PERCENT</p4>" after it.
 // A relative path is resolved against workingFolder (when given), since the
@@ -55,8 +56,14 @@ bool isShellModeWord(std::string_view word);
 
 // The request of the command-line arguments (program name excluded), after
 // takeLaunchOptions: only with at least two arguments, the first an exact mode word and the second a
-// path ending in ".kxb" or ".kxr" (any letter case). Existence is not checked.
+// path ending in ".kxb" or ".kxr" (any letter case); or with one argument, a
+// path of either kind, which is opened (the desktop's way: "KXX exam.kxb").
+// Existence is not checked.
 std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arguments);
+
+// The lone argument when it is all there is and names no bank or results
+// file (the candidate is told why nothing opens); "" otherwise.
+std::string loneFileRefused(const std::vector<std::string>& arguments);
 
 // The request of a received hand-off text, treated as outside input: exactly
 // one well-formed "<p1>…</p1><p2>…</p2>" text, no zero bytes, within
@@ -66,5 +73,10 @@ std::optional<ShellRequest> parseCommandLine(const std::vector<std::string>& arg
 // optional "<p4>PERCENT</p4>" after that a whole 0..400. Anything else gives
 // nothing.
 std::optional<ShellRequest> parseHandOff(std::string_view text);
+
+// The path of a well-formed "<p1>mode</p1><p2>path</p2>…" hand-off that
+// parseHandOff refuses (not an existing bank or results file), so that the
+// candidate can be told; "" for anything else.
+std::string refusedHandOffPath(std::string_view text);
 
 } // namespace kx

@@ -86,8 +86,9 @@ TEST_F(ReportLayoutTest, QuestionAndItemLines) {
     writeQuestionHeading(out, 2, std::string(), "x", texts);
     writeQuestionHeading(out, 3, std::string("Capitals"), "Missing picture", texts);
     writeQuestionHeading(out, 4, std::nullopt, "", texts);
+    // A missing entry (empty text) keeps ": "; the blank marker (nullopt) leaves the number alone.
     EXPECT_EQ(textsOf(out.lines()), (std::vector<std::string>{"T97 3: ", "", "T97 4: Capitals",
-                                                              "Missing picture", "", "T97 5: ", ""}));
+                                                              "Missing picture", "", "T97 5", ""}));
     EXPECT_TRUE(out.lines()[0].bold);
     EXPECT_FALSE(out.lines()[3].bold);
 

@@ -61,6 +61,19 @@ protected:
     std::vector<std::string> language;
 };
 
+TEST_F(ReportsTest, TheQuestionHeadingTakesAColonOnlyWhenAResultsTextFollows) {
+    TestState state = smallTest();
+    // Question 3 with the blank marker; question 2 has no ResultsText entry at all.
+    const std::string intro = "<ResultsText>Intro</ResultsText>";
+    state.questionFileList.replace(state.questionFileList.find(intro), intro.size(),
+                                   "<ResultsText>-empty45646-</ResultsText>");
+    const auto detailed = textsOf(buildReports(scoreTest(state), state.testList, ReportTexts(language)).detailed);
+    EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 1: Capitals"), detailed.end());
+    EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 2: "), detailed.end());
+    EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 3"), detailed.end());
+    EXPECT_EQ(std::find(detailed.begin(), detailed.end(), "T97 3: "), detailed.end());
+}
+
 TEST_F(ReportsTest, DetailedAndSummaryFromTheScoring) {
     const TestState state = smallTest();
     const Reports reports = buildReports(scoreTest(state), state.testList, ReportTexts(language));

@@ -22,7 +22,11 @@ TEST(CommandLine, ActsOnlyOnAModeWordAndABankOrResultsFile) {
         {{"openShellCall", "/a/b.KXR"}, true, Mode::Open, Kind::Results},
         {{"printShellCall", "b.kxr", "extra"}, true, Mode::Print, Kind::Results},
         {{"printShellCall", "b.Kxb"}, true, Mode::Print, Kind::Bank},
-        {{"/a/b.kxb"}, false, {}, {}},
+        // A lone file is opened, the desktop's way.
+        {{"/a/b.kxb"}, true, Mode::Open, Kind::Bank},
+        {{"b.KXR"}, true, Mode::Open, Kind::Results},
+        {{"notes.txt"}, false, {}, {}},
+        {{"openShellCall"}, false, {}, {}},
         {{}, false, {}, {}},
         {{"openshellcall", "b.kxb"}, false, {}, {}},
         {{"openShellCall", "b.txt"}, false, {}, {}},
@@ -35,17 +39,29 @@ TEST(CommandLine, ActsOnlyOnAModeWordAndABankOrResultsFile) {
         if (!request) continue;
         EXPECT_EQ(request->mode, c.mode);
         EXPECT_EQ(request->kind, c.kind);
-        EXPECT_EQ(request->path, c.args[1]);
+        EXPECT_EQ(request->path, c.args.size() == 1 ? c.args[0] : c.args[1]);
     }
     EXPECT_TRUE(kx::isShellModeWord("printShellCall"));
     EXPECT_FALSE(kx::isShellModeWord("PrintShellCall"));
 }
 
-TEST(HandOff, ComposesOnlyWithTwoArguments) {
+TEST(HandOff, ComposesForTwoArgumentsOrALoneFile) {
     EXPECT_EQ(kx::composeHandOff({"openShellCall", "/x/y.kxb", "z"}),
               "<p1>openShellCall</p1><p2>/x/y.kxb</p2>");
-    EXPECT_EQ(kx::composeHandOff({"/x/y.kxb"}), "");
+    EXPECT_EQ(kx::composeHandOff({"y.kxb"}, "/home/me"), "<p1>openShellCall</p1><p2>/home/me/y.kxb</p2>");
+    // Carried over even when it is no bank, so that the running player can say why nothing opens.
+    EXPECT_EQ(kx::composeHandOff({"/x/notes.txt"}), "<p1>openShellCall</p1><p2>/x/notes.txt</p2>");
+    EXPECT_EQ(kx::composeHandOff({"printShellCall"}), "");
     EXPECT_EQ(kx::composeHandOff({}), "");
+}
+
+TEST(CommandLine, ALoneFileOfAnotherKindIsNamedForTheMessage) {
+    EXPECT_EQ(kx::loneFileRefused({"notes.txt"}), "notes.txt");
+    EXPECT_EQ(kx::loneFileRefused({"--extra-time=10", "notes.txt"}), "notes.txt");
+    EXPECT_EQ(kx::loneFileRefused({"exam.kxb"}), "");
+    EXPECT_EQ(kx::loneFileRefused({"openShellCall"}), "");
+    EXPECT_EQ(kx::loneFileRefused({"openShellCall", "notes.txt"}), "");
+    EXPECT_EQ(kx::loneFileRefused({}), "");
 }
 
 TEST(HandOff, ARelativePathIsResolvedAgainstTheSendersWorkingFolder) {
@@ -175,6 +191,18 @@ TEST_F(HandOffParsing, IgnoresAnythingMalformedOrMissing) {
     };
     for (const std::string& text : rejected)
         EXPECT_FALSE(kx::parseHandOff(text)) << text.substr(0, 120);
+}
+
+TEST_F(HandOffParsing, NamesTheFileOfAWellFormedRequestThatCannotBeOpened) {
+    const std::string notes = path("notes.txt");
+    std::ofstream(notes) << "x";
+    EXPECT_EQ(kx::refusedHandOffPath(kx::composeHandOff({notes})), notes);
+    EXPECT_EQ(kx::refusedHandOffPath("<p1>openShellCall</p1><p2>" + path("missing.kxb") + "</p2>"),
+              path("missing.kxb"));
+    EXPECT_EQ(kx::refusedHandOffPath(kx::composeHandOff({path("bank.kxb")})), "") << "it opens";
+    EXPECT_EQ(kx::refusedHandOffPath("<p1>runShellCall</p1><p2>" + notes + "</p2>"), "");
+    EXPECT_EQ(kx::refusedHandOffPath("<p1>openShellCall</p1><p2></p2>"), "");
+    EXPECT_EQ(kx::refusedHandOffPath(""), "");
 }
 
 TEST(DialogFilter, TurnsDescriptionPatternPairsIntoToolkitFilters) {

@@ -130,8 +130,11 @@ TEST_F(CdImage, IntroductionHasItsPicturesAndTutorItsLessons) {
         ++slides;
         const QList<QByteArray> fields = line.split('\t');
         ASSERT_EQ(fields.size(), 2) << line.toStdString();
-        EXPECT_FALSE(QImage(kCd + "/Introduction/slides/" + QString::fromUtf8(fields[0])).isNull())
-            << line.toStdString();
+        const QImage slide(kCd + "/Introduction/slides/" + QString::fromUtf8(fields[0]));
+        EXPECT_FALSE(slide.isNull()) << line.toStdString();
+        // The player's pictures show the demo bank's whole 800 x 600 window, never a cut-off part.
+        EXPECT_GE(slide.width(), 800) << line.toStdString();
+        EXPECT_GE(slide.height(), 600) << line.toStdString();
         EXPECT_GT(fields[1].size(), 20) << "a caption each";
     }
     EXPECT_GE(slides, 8);
@@ -173,7 +176,7 @@ TEST_F(CdImage, InstallerInstallsForTheUserAndRegistersTheFileTypes) {
     EXPECT_TRUE(QFileInfo::exists(local + "/lib/kxx/ExLang/English (UK).kxc"));
     QFile desktop(local + "/share/applications/kxx.desktop");
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(desktop.readAll().contains(("Exec=\"" + local + "/lib/kxx/KXX\" openShellCall %f").toUtf8()));
+    EXPECT_TRUE(desktop.readAll().contains(("Exec=\"" + local + "/lib/kxx/KXX\" %f").toUtf8()));
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
         EXPECT_TRUE(QFileInfo::exists(local + "/share/mime/application/x-kexel-bank.xml"));
     }

@@ -189,12 +189,18 @@ TEST_F(DragTest, AnswersComeBackAfterCollectingAndRebuilding) {
     EXPECT_EQ(page().selectedDrags().entries()[0], item(0))
         << "placed again from its answer, so it counts as selected";
 
-    // A stored answer naming a slot that takes no part keeps the item at its
-    // start (the answer itself is kept).
+    // A stored answer naming a slot that takes no part (its width equals its
+    // left and its height its top) is still shown at that slot's centre, and
+    // the answer is kept; an answer beyond the hundred slots waits at the start.
+    const std::string withIdleSlot = kTargets + "2,Nowhere,1,200,100,200,100;";
     page().clearPage();
-    build(dragBlock(10, 200, "item.bmp", "<userAnswer>7</userAnswer>"));
+    build(dragBlock(10, 200, "item.bmp", "<userAnswer>2</userAnswer>", withIdleSlot));
+    EXPECT_EQ(item(0)->picture()->pos(), QPoint(200 + 100 - 20, 100 + 50 - 15));
+    EXPECT_EQ(item(0)->answer(), 2);
+    page().clearPage();
+    build(dragBlock(10, 200, "item.bmp", "<userAnswer>100</userAnswer>", withIdleSlot));
     EXPECT_EQ(item(0)->picture()->pos(), QPoint(10, 200));
-    EXPECT_EQ(item(0)->answer(), 7);
+    EXPECT_EQ(item(0)->answer(), 100);
 }
 
 TEST_F(DragTest, MarkAddsMarksAndShowsTheIndicatorTwiceAlike) {

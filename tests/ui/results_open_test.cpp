@@ -10,6 +10,8 @@
 #include "shell/ui/settings.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -237,6 +239,36 @@ TEST_F(ResultsOpenTest, SavingAgainKeepsEverythingAndEndsInKxr) {
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->detailedRtf)), report("Detailed"));
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->summaryRtf)), report("Summary"));
     EXPECT_EQ(main->recentResults[0], kx::fromPath(saved));
+}
+
+TEST_F(ResultsOpenTest, TheSaveDialogOffersAFittingNameInAnExistingFolderAndRemembersTheFolderUsed) {
+    start();
+    const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 1));
+    const std::string settings =
+        settingsFor(2, "<testName>Geography: Rivers</testName><shouldUserEnterDetails>1</shouldUserEnterDetails>"
+                       "<userDetails1>Ann/Lee</userDetails1><testEndDate>20261217093000</testEndDate>");
+    main->openResultsFile(writeResults(root / "r.kxr", bank, settings));
+    const auto offered = [this] {
+        clearShown();
+        main->SaveResults1Click(); // no name queued: the dialog is cancelled
+        const auto& shown = Dialogs::shown();
+        return shown.isEmpty() || shown.back().kind != Dialogs::Kind::SaveFile ? QString() : shown.back().place;
+    };
+    // Never a folder that is not there (a missing desktop folder became the name "Desktop").
+    QFileInfo first(offered());
+    EXPECT_EQ(first.fileName(), "Geography Rivers - Ann Lee - 2026-12-17.kxr");
+    EXPECT_TRUE(first.dir().exists()) << first.filePath().toStdString();
+
+    fs::create_directories(root / "kept");
+    Dialogs::setNextFileName(kx::fromPath(root / "kept" / "mine.kxr"));
+    main->SaveResults1Click();
+    ASSERT_TRUE(fs::exists(root / "kept" / "mine.kxr"));
+    EXPECT_EQ(offered(), kx::fromPath(root / "kept" / "Geography Rivers - Ann Lee - 2026-12-17.kxr"));
+
+    // A remembered folder that is gone is not offered.
+    fs::remove_all(root / "kept");
+    QFileInfo later(offered());
+    EXPECT_TRUE(later.dir().exists()) << later.filePath().toStdString();
 }
 
 TEST_F(ResultsOpenTest, SaveBeforeFinishingAndAFailedSaveAreReported) {

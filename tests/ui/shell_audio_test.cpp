@@ -2,13 +2,16 @@
 // serves a key, and the hint handler that points Tell Me at a control's hint.
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
+#include "media/ui/soundoutput.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/messageform.h"
 #include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -51,6 +54,34 @@ TEST_F(SpokenMessages, OptionOnPlaysAtOnceAndSwitchingOffStops) {
     EXPECT_EQ(played(), soundFile("x17.wav"));
     main->AudioMessages->trigger();
     EXPECT_FALSE(main->soundPlayer.isPlaying());
+}
+
+TEST_F(SpokenMessages, WithoutASoundOutputTheCandidateIsToldOnceWhateverAsksForSound) {
+    struct Reset {
+        ~Reset() { kx::setSoundOutputForTests(std::nullopt); }
+    } reset;
+    addWav("x23");
+    main->sayMessage("x23");
+    kx::setSoundOutputForTests(true);
+    main->TellMeAudio1->trigger();
+    EXPECT_FALSE(main->messageForm->isVisible()) << "a machine with sound says nothing";
+
+    kx::setSoundOutputForTests(false);
+    main->namedTexts["NoSoundOutputCaption"] = "No Sound";
+    main->namedTexts["NoSoundOutput"] = "Nothing can be heard";
+    main->show();
+    main->TellMeAudio1->trigger();
+    ASSERT_TRUE(main->messageForm->isVisible());
+    EXPECT_EQ(main->messageForm->windowTitle(), "No Sound");
+    EXPECT_EQ(main->messageForm->Message->text(), "Nothing can be heard");
+    EXPECT_EQ(played(), soundFile("x23.wav")) << "Tell Me still plays what it was asked for";
+    main->messageForm->hide();
+    // Told once a run: neither Audio Messages nor Read Page Aloud says it again.
+    main->AudioMessages->trigger();
+    main->ReadPageAloudClick();
+    main->ReadPageAloudClick();
+    main->TellMeAudio1->trigger();
+    EXPECT_FALSE(main->messageForm->isVisible());
 }
 
 TEST_F(SpokenMessages, Mp3WinsOverWavAndUnfitFilesAreSkipped) {

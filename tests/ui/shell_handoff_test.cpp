@@ -154,10 +154,11 @@ protected:
 TEST_F(TwoPlayers, SecondStartHandsOverAndEnds) {
     EXPECT_EQ(runSecond({"openShellCall", bank}), 0);
     EXPECT_TRUE(firstLog().contains("hand-off: open bank " + bank)) << log.toStdString();
-    // A bare path is not a request: the first player only comes to the front.
+    // A lone file is opened too (the desktop's way); no file only brings the first player to the front.
     EXPECT_EQ(runSecond({bank}), 0);
+    EXPECT_EQ(runSecond({}), 0);
     EXPECT_TRUE(firstLog().contains("hand-off: front only")) << log.toStdString();
-    EXPECT_EQ(firstLog().count("hand-off: open"), 1);
+    EXPECT_EQ(firstLog().count("hand-off: open bank " + bank), 2) << log.toStdString();
     // Last, as printing leaves the print dialog open in the first player.
     EXPECT_EQ(runSecond({"printShellCall", results}), 0);
     EXPECT_TRUE(firstLog().contains("hand-off: print results " + results)) << log.toStdString();

@@ -2,6 +2,7 @@
 // "KXX.txt", or a bank lying beside the program (CD mode).
 #include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/messageform.h"
 #include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
@@ -9,6 +10,7 @@
 #include "kxutils/kxfile.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSettings>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -61,6 +63,25 @@ TEST_F(StartCall, ModeWordWithAnotherFileEndsTheStartWithoutCdMode) {
     TMainForm* main = start({"openShellCall", "/somewhere/notes.txt"});
     EXPECT_FALSE(cdModeMenus(main));
     EXPECT_TRUE(main->test().resultsFolder.empty());
+}
+
+TEST_F(StartCall, ALoneFileIsOpenedAndAnyOtherLoneFileIsRefusedWithAReason) {
+    kx::writeKxFile("0071 Bank not found: %1\r\nTexts CannotOpenFile Cannot open %1\r\n",
+                    program / "ExLang" / "English (UK).kxc");
+    // A lone bank is opened: here it is missing, so its message says so.
+    const auto missing = sandbox.folder() / "gone.kxb";
+    TMainForm* first = start({missing.string()});
+    EXPECT_EQ(first->tellMeKey, "x71");
+    EXPECT_TRUE(first->messageForm->isVisible());
+    EXPECT_NE(first->messageForm->Message->text().indexOf("gone.kxb"), -1);
+    EXPECT_TRUE(Dialogs::shown().isEmpty());
+
+    // A lone file of another kind: told why, in the named text, and a bank beside the program still opens.
+    std::ofstream(program / "beside.kxb") << "x";
+    TMainForm* main = start({"/somewhere/notes.txt"});
+    ASSERT_FALSE(Dialogs::shown().isEmpty());
+    EXPECT_EQ(Dialogs::shown()[0].text, "Cannot open /somewhere/notes.txt");
+    EXPECT_TRUE(cdModeMenus(main));
 }
 
 TEST_F(StartCall, StartFileWinsOverABankBesideTheProgram) {

@@ -467,9 +467,10 @@ bool kxDrag::gliding() const {
 }
 
 void kxDrag::placeFromAnswer() {
-    // A stored answer naming a slot that takes no part has no place to show:
-    // the item waits at its start (its answer is kept).
-    if (answer_ < 0 || answer_ >= kTargetSlots || !targets_[size_t(answer_)].takesPart()) {
+    // A stored answer is shown at its slot's centre even when the slot takes
+    // no part (an unset slot's centre is its corner); only a slot beyond the
+    // hundred has no place, and the item waits at its start.
+    if (answer_ < 0 || answer_ >= kTargetSlots) {
         const QPoint start = startPosition();
         moveTo(start.x(), start.y());
         return;

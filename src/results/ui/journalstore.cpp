@@ -76,7 +76,7 @@ void JournalStore::remove(const std::string& bankPath) {
     if (!usable()) return;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({Request::remove, fileFor(bankPath), {}});
+        queue_.push_back({Request::remove, fileFor(bankPath), {}, std::nullopt});
     }
     wake_.notify_one();
 }
@@ -85,7 +85,7 @@ void JournalStore::discard(const std::string& bankPath) {
     if (!usable()) return;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({Request::discard, fileFor(bankPath), {}});
+        queue_.push_back({Request::discard, fileFor(bankPath), {}, std::nullopt});
     }
     wake_.notify_one();
 }

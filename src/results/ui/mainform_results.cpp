@@ -19,8 +19,13 @@
 #include "results/rtfwriter.h"
 #include "seal/sealedresults.h"
 
+#include "shell/ui/settings.h"
+
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <optional>
@@ -47,6 +52,9 @@ void dropReport(QTextEdit*& report) {
 std::string rtfOf(const QTextEdit* report) {
     return report ? writeRtf(richTextOfDocument(*report->document())) : std::string();
 }
+
+// Where the folder of the last saved results file is remembered.
+constexpr char kLastResultsFolderKey[] = "LastResultsFolder";
 
 // Why a results file's text cannot be shown (caption and text), if it cannot.
 std::optional<std::pair<LanguageText, LanguageText>> resultsRefusal(const std::string& text) {
@@ -140,12 +148,25 @@ void TMainForm::SaveResults1Click() {
         showLanguageMessage(LanguageText::SaveResultsCaption, LanguageText::NoResultsToSave);
         return;
     }
-    const QString chosen = Dialogs::saveFileName(this, SaveDialog->title, SaveDialog->initialFolder,
+    const QString name = QString::fromStdString(suggestedResultsFileName(test_.testList));
+    const QString chosen = Dialogs::saveFileName(this, SaveDialog->title, resultsSaveFolder(), name,
                                                  SaveDialog->qtFilter(), SaveDialog->defaultSuffix);
     if (chosen.isEmpty()) return;
     std::filesystem::path path = toPath(chosen);
     path.replace_extension(".kxr");
-    if (saveResultsFile(path)) addRecentFile(path);
+    if (!saveResultsFile(path)) return;
+    addRecentFile(path);
+    Settings::open()->setValue(QString::fromLatin1(kLastResultsFolderKey), fromPath(path.parent_path()));
+}
+
+QString TMainForm::resultsSaveFolder() const {
+    // The folder results were saved in last, while it is still there.
+    const QString last = Settings::open()->value(QString::fromLatin1(kLastResultsFolderKey)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    // Else the user's documents folder (a desktop folder is missing on many systems).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
 }
 
 void TMainForm::Print1Click() {

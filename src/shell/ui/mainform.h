@@ -214,6 +214,8 @@ public:
     bool handleHandOff(const std::string& text);
     // Opens or prints the file of a command line or hand-off; returns its mode.
     kx::ShellRequest::Mode actOnShellRequest(const kx::ShellRequest& request);
+    // The file a start or a later start named cannot be opened (not a bank or results file).
+    void tellCannotOpen(const std::string& file);
 
     // ---- Time limits (results/ui/mainform_timelimit.cpp) -----------------------
     // The steady clock the test's time limit counts on (milliseconds); tests set their own.
@@ -276,6 +278,10 @@ public:
     // The text a spoken key stands for, in the chosen language; empty for none.
     QString spokenText(const std::string& key) const;
     bool spokenMessagesAvailable() const;
+    // Something is to be heard (Audio Messages switched on, Tell Me, Read Page
+    // Aloud): without a sound output the candidate is told so, once a run.
+    // True when there is an output.
+    bool soundCanBeHeard();
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
@@ -300,6 +306,9 @@ public:
     void collectAnswers();
     void FileOpenItemClick();
     void FinishButtonClick();
+    // The folder the Save Results dialog opens in: the one used last while it
+    // exists, else the user's documents folder, else the home folder.
+    QString resultsSaveFolder() const;
     void SaveResults1Click();
     void Print1Click();
     void ResultsToggle(QAction* sender);
@@ -385,6 +394,7 @@ private:
     void installApplicationHandlers();
     void buildSpeechItems();
     bool readingAloud = false;
+    bool toldNoSoundOutput = false;
     void createPage();
     void setUpPanelKeys();
 

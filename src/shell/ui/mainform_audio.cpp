@@ -11,6 +11,7 @@
 #include "layers/ui/questionpage.h"
 #include "media/readingorder.h"
 #include "media/spokenkey.h"
+#include "media/ui/soundoutput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,6 +125,7 @@ void TMainForm::ReadPageAloudClick() {
         readingAloud = false;
         return;
     }
+    soundCanBeHeard();
     // The texts on screen (a subtitle only while shown, a panel's texts while
     // the panel is), then the names of the answer items.
     QWidget* canvas = page().canvas();
@@ -171,7 +173,19 @@ void TMainForm::ReadPageAloudClick() {
 }
 
 void TMainForm::TellMeClick() {
-    playAudioMessage(tellMeKey);
+    const std::string key = tellMeKey; // the message asked for, not the one about the sound
+    soundCanBeHeard();
+    playAudioMessage(key);
+}
+
+bool TMainForm::soundCanBeHeard() {
+    if (soundOutputAvailable()) return true;
+    if (toldNoSoundOutput) return false;
+    toldNoSoundOutput = true;
+    // A window of its own, not a box: nothing waits on it.
+    sayMessage("xNoSoundOutput");
+    if (messageForm) messageForm->ShowMessageForm(namedText("NoSoundOutputCaption"), namedText("NoSoundOutput"));
+    return false;
 }
 
 void TMainForm::hintChanged(const QString& hint) {

@@ -23,6 +23,7 @@ void TMainForm::AudioMessagesClick() {
     // Switching spoken messages off silences whatever plays, page sounds included.
     if (!AudioMessages->isChecked()) playSoundFile("0");
     Settings::writeFlag(QStringLiteral("AudioMessages"), AudioMessages->isChecked());
+    if (AudioMessages->isChecked()) soundCanBeHeard();
 }
 
 void TMainForm::WebJump(QAction* sender) {

@@ -125,14 +125,20 @@ void TMainForm::startCall() {
     // Before any bank: what earlier runs left in the outbox goes out now.
     setUpOutbox(lrsEndpoint);
 
-    if (commandLine.size() >= 2 && isShellModeWord(commandLine[0])) {
+    // "KXX exam.kxb" (the desktop's way) or the two-word form with a mode word.
+    const std::string refused = loneFileRefused(commandLine);
+    if (!refused.empty()) {
+        // Told why, then the start goes on as without it (a bank beside the program is still opened).
+        tellCannotOpen(refused);
+    } else if (commandLine.size() == 1 || (commandLine.size() >= 2 && isShellModeWord(commandLine[0]))) {
         if (const auto request = parseCommandLine(commandLine)) {
             // A results file printed at start-up ends the program.
             if (actOnShellRequest(*request) == ShellRequest::Mode::Print &&
                 request->kind == ShellRequest::FileKind::Results)
                 close();
+            return;
         }
-        return;
+        if (commandLine.size() >= 2) return;
     }
 
     if (options.registryWarningNeeded) {
@@ -202,6 +208,8 @@ void TMainForm::actOnHandOff(const std::string& current) {
     const auto request = parseHandOff(current);
     if (!request) {
         qCDebug(lcHandOff) << "hand-off: front only";
+        // A later start named a file that cannot be opened: say why nothing happens.
+        if (const std::string refused = refusedHandOffPath(current); !refused.empty()) tellCannotOpen(refused);
     } else {
         qCDebug(lcHandOff).noquote()
             << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
@@ -209,6 +217,12 @@ void TMainForm::actOnHandOff(const std::string& current) {
             << QString::fromStdString(request->path);
         actOnShellRequest(*request);
     }
+}
+
+void TMainForm::tellCannotOpen(const std::string& file) {
+    const QString name = QString::fromLocal8Bit(file.c_str());
+    sayMessage("xCannotOpenFile", name);
+    Dialogs::warningOk(this, namedText("CannotOpenFile").arg(name));
 }
 
 ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {

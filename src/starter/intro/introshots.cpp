@@ -50,6 +50,22 @@ QImage card(const QString& title, const QString& text) {
     return image;
 }
 
+// A desktop larger than any bank's window: on the offscreen platform's own
+// small screen the player would refuse to grow to the bank's size and the
+// pages would be cut off.
+bool useLargeScreen(const QString& folder) {
+    const QString config = folder + QStringLiteral("/screen.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    file.write(R"({"screens": [{"name": "shots", "x": 0, "y": 0, "width": 1920, "height": 1200,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]})");
+    file.close();
+    // The platform's options are separated by colons: a folder holding one cannot be named.
+    if (config.contains(QLatin1Char(':'))) return false;
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +73,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true); // never the builder's own settings
     QTemporaryDir temp;
     qputenv("TMPDIR", temp.path().toLocal8Bit());
+    if (!useLargeScreen(temp.path())) std::fputs("introshots: the pictures keep the small screen\n", stderr);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("DravelKexelEx"));
     QApplication::setApplicationName(QStringLiteral("KXXIntroShots"));

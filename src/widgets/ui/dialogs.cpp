@@ -1,6 +1,7 @@
 #include "widgets/ui/dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -70,8 +71,8 @@ Dialogs::Answer takeAnswer(Dialogs::Kind kind, const QString& text, Dialogs::Ans
     return fallback;
 }
 
-QString takeFileName(Dialogs::Kind kind, const QString& title) {
-    test().shown.append({kind, title});
+QString takeFileName(Dialogs::Kind kind, const QString& title, const QString& place) {
+    test().shown.append({kind, title, place});
     const int closedBefore = closings;
     const OpenBox open;
     const QString name = test().fileNames.isEmpty() ? QString() : test().fileNames.dequeue();
@@ -115,7 +116,7 @@ void Dialogs::plain(QWidget* parent, const QString& text) {
 
 QString Dialogs::openFileName(QWidget* parent, const QString& title, const QString& folder,
                               const QString& filter) {
-    if (test().on) return takeFileName(Kind::OpenFile, title);
+    if (test().on) return takeFileName(Kind::OpenFile, title, folder);
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -124,10 +125,15 @@ QString Dialogs::openFileName(QWidget* parent, const QString& title, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder,
+QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& name,
                               const QString& filter, const QString& defaultSuffix) {
-    if (test().on) return takeFileName(Kind::SaveFile, title);
-    QFileDialog dialog(parent, title, folder, filter);
+    const QString place = name.isEmpty() ? folder : QDir(folder).filePath(name);
+    if (test().on) return takeFileName(Kind::SaveFile, title, place);
+    // The folder and the name are set apart: a folder given as the dialog's
+    // place that does not exist would be taken for a file name.
+    QFileDialog dialog(parent, title, QString(), filter);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    if (!name.isEmpty()) dialog.selectFile(name);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

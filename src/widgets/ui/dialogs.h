@@ -26,8 +26,9 @@ public:
     // Empty when cancelled. filter is in the toolkit's form.
     static QString openFileName(QWidget* parent, const QString& title, const QString& folder,
                                 const QString& filter);
+    // The save dialog opens in folder with name proposed (either may be empty).
     static QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                                const QString& filter, const QString& defaultSuffix);
+                                const QString& name, const QString& filter, const QString& defaultSuffix);
     // The print dialog for printer; true when the candidate chose to print.
     // In test mode it takes Ok or Cancel from the answers (Cancel when none).
     static bool print(QWidget* parent, QPrinter* printer);
@@ -44,7 +45,8 @@ public:
     // queued name (cancel when none). Every box shown is recorded.
     struct Shown {
         Kind kind;
-        QString text;
+        QString text;  // a box's text, a file dialog's title
+        QString place = {}; // a file dialog's folder, with the proposed name for a save dialog
     };
     static void setTestMode(bool on);
     static void setNextAnswer(Answer answer);
