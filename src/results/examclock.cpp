@@ -106,4 +106,43 @@ std::string countdownText(int64_t leftMs) {
     return text;
 }
 
+namespace {
+
+// The entries called name inside the list entry, in order.
+std::vector<std::string> entriesOf(std::string_view testSettings, std::string_view list, std::string_view name) {
+    std::vector<std::string> out;
+    const std::string all = getTagValue(testSettings, list);
+    const std::string close = "</" + std::string(name) + ">";
+    for (std::string_view rest = all; !rest.empty();) {
+        const size_t end = rest.find(close);
+        if (end == std::string_view::npos) break;
+        out.push_back(getTagValue(rest.substr(0, end + close.size()), name));
+        rest.remove_prefix(end + close.size());
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<Interruption> interruptionsOf(std::string_view testSettings) {
+    std::vector<Interruption> out;
+    for (const std::string& one : entriesOf(testSettings, "interruptions", "interruption"))
+        out.push_back({getTagValue(one, "from"), getTagValue(one, "to")});
+    return out;
+}
+
+std::vector<FocusLoss> focusLossesOf(std::string_view testSettings) {
+    std::vector<FocusLoss> out;
+    for (const std::string& one : entriesOf(testSettings, "focusLosses", "focusLoss"))
+        out.push_back({getTagValue(one, "at"), std::max<int64_t>(0, getTagInt(one, "seconds", 0))});
+    return out;
+}
+
+std::string withFocusLoss(std::string_view testSettings, const std::string& at, int64_t lostMs) {
+    const int64_t seconds = lostMs <= 0 ? 0 : (lostMs + 999) / 1000;
+    const std::string list = getTagValue(testSettings, "focusLosses") + "<focusLoss><at>" + at + "</at><seconds>" +
+                             std::to_string(seconds) + "</seconds></focusLoss>";
+    return setTagValue(testSettings, "focusLosses", list);
+}
+
 } // namespace kx

@@ -69,4 +69,20 @@ private:
 // on; seconds round up, so "0:00" shows only when the time is over.
 std::string countdownText(int64_t leftMs);
 
+// What the examiner is shown of a test's course besides its time: each
+// interruption of a resumed test ("from", "to" as the report's stamps) and
+// each time the exam window lost the focus ("at", a stamp, and for how many
+// whole seconds, rounded up). Both live in the test settings, in order.
+struct Interruption {
+    std::string from, to;
+};
+struct FocusLoss {
+    std::string at;
+    int64_t seconds = 0;
+};
+std::vector<Interruption> interruptionsOf(std::string_view testSettings);
+std::vector<FocusLoss> focusLossesOf(std::string_view testSettings);
+// The settings with one more focus loss of lostMs milliseconds at the stamp.
+std::string withFocusLoss(std::string_view testSettings, const std::string& at, int64_t lostMs);
+
 } // namespace kx

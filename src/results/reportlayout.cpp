@@ -90,19 +90,18 @@ static void writeTimeLines(ReportWriter& out, std::string_view settings, const R
         out.add(line);
         if (getTagValue(settings, "timeRanOut") == "1") out.add(texts.named("ReportTimeRanOut"));
     }
-    const std::string interruptions = getTagValue(settings, "interruptions");
-    for (std::string_view rest = interruptions; !rest.empty();) {
-        const std::string one = getTagValue(rest, "interruption");
-        if (one.empty()) break;
-        std::string text = texts.named("ReportInterruption");
-        if (text.empty()) text = "%1 - %2";
-        const std::string from = getTagValue(one, "from"), to = getTagValue(one, "to");
-        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, from);
-        if (const size_t at = text.find("%2"); at != std::string::npos) text.replace(at, 2, to);
-        out.add(text);
-        const size_t end = rest.find("</interruption>");
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 15);
+    const auto fill = [](std::string text, const std::string& first, const std::string& second) {
+        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, first);
+        if (const size_t at = text.find("%2"); at != std::string::npos) text.replace(at, 2, second);
+        return text;
+    };
+    for (const Interruption& one : interruptionsOf(settings)) {
+        const std::string text = texts.named("ReportInterruption");
+        out.add(fill(text.empty() ? "%1 - %2" : text, one.from, one.to));
+    }
+    for (const FocusLoss& one : focusLossesOf(settings)) {
+        const std::string text = texts.named("ReportFocusLoss");
+        out.add(fill(text.empty() ? "%1: %2 s" : text, one.at, std::to_string(one.seconds)));
     }
 }
 

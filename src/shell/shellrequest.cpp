@@ -78,6 +78,8 @@ LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments) {
             takeExtraTime(arguments[++n]);
         } else if (a.starts_with(extraWithValue)) {
             takeExtraTime(a.substr(extraWithValue.size()));
+        } else if (a == kKioskOption) {
+            out.kiosk = true;
         } else {
             out.rest.push_back(a);
         }

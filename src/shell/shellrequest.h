@@ -25,6 +25,7 @@ struct ShellRequest {
 };
 
 inline constexpr std::string_view kLrsEndpointOption = "--lrs-endpoint";
+inline constexpr std::string_view kKioskOption = "--kiosk";
 
 // The arguments with "--lrs-endpoint URL" (or "--lrs-endpoint=URL") taken
 // out, the rest in their order; the last endpoint given wins.
@@ -35,6 +36,8 @@ struct LaunchArguments {
     // nullopt when not given, or not a whole 0..400 (extraTimeRefused then holds it).
     std::optional<int> extraTimePercent;
     std::string extraTimeRefused;
+    // "--kiosk": every test of this run is an exam (the first start's own; not handed over).
+    bool kiosk = false;
 };
 LaunchArguments takeLaunchOptions(const std::vector<std::string>& arguments);
 

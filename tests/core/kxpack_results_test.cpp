@@ -2,6 +2,7 @@
 #include "core/kxpack_run.h"
 #include "bank/datestamps.h"
 #include "kxutils/kxfile.h"
+#include "results/examclock.h"
 #include "results/resultsfile.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,29 @@ TEST_F(KxpackResultsTest, MarkTellsTheTimeOfATestWithALimit) {
     // Without a limit there is no "time" at all.
     EXPECT_FALSE(nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out)
                      .contains("time"));
+}
+
+TEST_F(KxpackResultsTest, MarkListsInterruptionsAndTimesAwayFromTheExamWindow) {
+    const std::string path = (dir / "in" / "course.kxr").string();
+    std::filesystem::create_directories(dir / "in");
+    std::string settings = "<version>1</version><interruptions><interruption><from>9:05 am</from><to>9:07 am</to>"
+                           "</interruption></interruptions>";
+    settings = kx::withFocusLoss(settings, "9:10 am", 2500);
+    settings = kx::withFocusLoss(settings, "9:20 am", 61000);
+    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    const auto r = run({"mark", path, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["interruptions"], nlohmann::json::parse(R"([{"from":"9:05 am","to":"9:07 am"}])"));
+    EXPECT_EQ(json["focusLosses"],
+              nlohmann::json::parse(R"([{"at":"9:10 am","seconds":3},{"at":"9:20 am","seconds":61}])"));
+    EXPECT_FALSE(json.contains("time")) << "no limit, no time object";
+    const auto plain = run({"mark", path});
+    EXPECT_NE(plain.out.find("interrupted: 9:05 am to 9:07 am\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("left the exam window: 9:20 am for 61 seconds\n"), std::string::npos) << plain.out;
+    // A test without either has neither key.
+    const auto none = nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out);
+    EXPECT_FALSE(none.contains("interruptions") || none.contains("focusLosses"));
 }
 
 TEST_F(KxpackResultsTest, MarkRefusesWhatIsNotAResultsFile) {

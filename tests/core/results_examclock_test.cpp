@@ -1,6 +1,7 @@
 // Time limits with a clock the test moves by hand: the limit and its extra
 // time, the warnings given once each, a resume that keeps the time used, and
 // the countdown's text.
+#include "kxutils/markup.h"
 #include "results/examclock.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,27 @@ TEST(ExamClock, CountdownText) {
                  {3600000, "1:00:00"}, {3661000, "1:01:01"}, {36000000, "10:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(kx::countdownText(c.ms), c.text) << c.ms;
+}
+
+TEST(ExamCourse, FocusLossesAreAddedInOrderRoundedUpAndReadBackWithTheInterruptions) {
+    std::string settings = "<testName>T</testName><interruptions><interruption><from>a</from><to>b</to></interruption>"
+                           "<interruption><from>c</from><to>d</to></interruption></interruptions>";
+    settings = kx::withFocusLoss(settings, "9:10 am", 1);
+    settings = kx::withFocusLoss(settings, "9:11 am", 2000);
+    settings = kx::withFocusLoss(settings, "9:12 am", -5);
+    const auto losses = kx::focusLossesOf(settings);
+    ASSERT_EQ(losses.size(), 3u);
+    EXPECT_EQ(losses[0].at, "9:10 am");
+    EXPECT_EQ(losses[0].seconds, 1) << "any time away counts as a second";
+    EXPECT_EQ(losses[1].seconds, 2);
+    EXPECT_EQ(losses[2].seconds, 0);
+    const auto interruptions = kx::interruptionsOf(settings);
+    ASSERT_EQ(interruptions.size(), 2u);
+    EXPECT_EQ(interruptions[1].from, "c");
+    EXPECT_EQ(interruptions[1].to, "d");
+    EXPECT_EQ(kx::getTagValue(settings, "testName"), "T") << "the rest is left alone";
+    EXPECT_TRUE(kx::focusLossesOf("").empty());
+    EXPECT_TRUE(kx::interruptionsOf("<interruptions><interruption><from>x").empty()) << "cut short: nothing";
 }
 
 } // namespace

@@ -55,6 +55,15 @@ TEST(HandOff, ComposesForTwoArgumentsOrALoneFile) {
     EXPECT_EQ(kx::composeHandOff({}), "");
 }
 
+TEST(CommandLine, KioskIsTakenOutAndStaysWithTheFirstStart) {
+    const auto launch = kx::takeLaunchOptions({"--kiosk", "exam.kxb", "--extra-time=20"});
+    EXPECT_TRUE(launch.kiosk);
+    EXPECT_EQ(launch.rest, std::vector<std::string>{"exam.kxb"});
+    EXPECT_FALSE(kx::takeLaunchOptions({"exam.kxb"}).kiosk);
+    EXPECT_EQ(kx::parseCommandLine({"exam.kxb", "--kiosk"})->path, "exam.kxb");
+    EXPECT_EQ(kx::composeHandOff({"--kiosk", "/x/exam.kxb"}), "<p1>openShellCall</p1><p2>/x/exam.kxb</p2>");
+}
+
 TEST(CommandLine, ALoneFileOfAnotherKindIsNamedForTheMessage) {
     EXPECT_EQ(kx::loneFileRefused({"notes.txt"}), "notes.txt");
     EXPECT_EQ(kx::loneFileRefused({"--extra-time=10", "notes.txt"}), "notes.txt");

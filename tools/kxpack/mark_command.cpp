@@ -3,6 +3,7 @@
 #include "results_json.h"
 
 #include "kxutils/markup.h"
+#include "results/examclock.h"
 
 #include <cstdio>
 
@@ -16,6 +17,8 @@ int runMark(const std::filesystem::path& file, bool json) {
         nlohmann::ordered_json out = markJson(scored->result);
         // Only for a test with a time limit: the shape of the others stays as it was.
         if (auto time = timeJson(scored->testSettings); !time.is_null()) out["time"] = std::move(time);
+        const nlohmann::ordered_json course = courseJson(scored->testSettings);
+        out.update(course);
         const std::string text = out.dump();
         std::printf("%s\n", text.c_str());
         return 0;
@@ -37,6 +40,11 @@ int runMark(const std::filesystem::path& file, bool json) {
                     time["usedSeconds"].get<long long>(), time["allowedSeconds"].get<long long>(),
                     time["limitMinutes"].get<long long>(), time["extraTimePercent"].get<long long>(),
                     time["ranOut"].get<bool>() ? ", ran out" : "");
+    for (const kx::Interruption& one : kx::interruptionsOf(scored->testSettings))
+        std::printf("interrupted: %s to %s\n", utf8Of(one.from).c_str(), utf8Of(one.to).c_str());
+    for (const kx::FocusLoss& one : kx::focusLossesOf(scored->testSettings))
+        std::printf("left the exam window: %s for %lld seconds\n", utf8Of(one.at).c_str(),
+                    static_cast<long long>(one.seconds));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "results_json.h"
 
+#include "results/examclock.h"
+
 #include <cstdlib>
 
 #include "examiner_key.h"
@@ -82,6 +84,24 @@ nlohmann::ordered_json timeJson(const std::string& testSettings) {
                                   {"allowedSeconds", number("timeAllowedSeconds")},
                                   {"usedSeconds", number("timeUsedSeconds")},
                                   {"ranOut", kx::getTagValue(testSettings, "timeRanOut") == "1"}};
+}
+
+nlohmann::ordered_json courseJson(const std::string& testSettings) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    const auto interruptions = kx::interruptionsOf(testSettings);
+    if (!interruptions.empty()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const kx::Interruption& one : interruptions)
+            list.push_back({{"from", utf8Of(one.from)}, {"to", utf8Of(one.to)}});
+        out["interruptions"] = std::move(list);
+    }
+    const auto losses = kx::focusLossesOf(testSettings);
+    if (!losses.empty()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const kx::FocusLoss& one : losses) list.push_back({{"at", utf8Of(one.at)}, {"seconds", one.seconds}});
+        out["focusLosses"] = std::move(list);
+    }
+    return out;
 }
 
 } // namespace kxpack

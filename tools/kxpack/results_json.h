@@ -28,5 +28,8 @@ nlohmann::ordered_json markJson(const kx::FinishResult& result);
 // The time limit of a test that had one (else null): limitMinutes,
 // extraTimePercent, allowedSeconds, usedSeconds, ranOut.
 nlohmann::ordered_json timeJson(const std::string& testSettings);
+// "interruptions" (from, to) of a resumed test and "focusLosses" (at, seconds)
+// of an exam, each only when there were any: an object to merge into the output.
+nlohmann::ordered_json courseJson(const std::string& testSettings);
 
 } // namespace kxpack

@@ -6,6 +6,7 @@
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
+#include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
 #include "widgets/ui/qtext.h"
 
@@ -124,6 +125,7 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
     clearPage();
     // The abandoned test is over: nothing may still count as running or cover the desktop.
     setRunState(stateIdle);
+    if (examLock_) examLock_->release(); // the keyboard goes back with the finish
     if (backCoverWindow) backCoverWindow->hide();
 
     bankBytes_.reset();

@@ -9,6 +9,7 @@
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
+#include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/privatefolder.h"
 #include "shell/ui/progresswindow.h"
@@ -113,7 +114,8 @@ void TMainForm::startTest() {
     test_.questionFileList = std::move(draw.questionFileList);
 
     repaint();
-    const bool exam = getTagInt(test_.testList, "isExam", 0) == 1;
+    // A kiosk start makes every test an exam.
+    const bool exam = getTagInt(test_.testList, "isExam", 0) == 1 || kioskMode;
     applyControlPanelLayout(*this, true, true);
     if (exam) {
         setRunState(stateExam);
@@ -121,8 +123,9 @@ void TMainForm::startTest() {
         FileExitItem->setEnabled(false);
         for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
             jump->setEnabled(false);
-        if (backCoverWindow) backCoverWindow->showCover();
         setMinimiseAllowed(false);
+        // The screen covered, the window in its middle, the keyboard held.
+        examLock().engage();
     } else {
         setRunState(stateTest);
         if (getTagInt(test_.testList, "showBackgroundCover", 0) == 1 && backCoverWindow)

@@ -9,6 +9,7 @@
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
+#include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
 #include "widgets/ui/qtext.h"
 
@@ -63,6 +64,8 @@ void TMainForm::FinishButtonClick() {
 void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
     if (test_.runState != stateTest && test_.runState != stateExam) return;
     stopExamClock(timeRanOut);
+    // The keyboard goes back with the finish; a loss of focus still open is written first.
+    if (examLock_) examLock_->release();
     FinishButton->setEnabled(false);
     CheatButton->setEnabled(false);
     MarkButton->setEnabled(false);

@@ -26,6 +26,7 @@
 #include "shell/ui/screensaver.h"
 #include "shell/ui/settings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -57,6 +58,7 @@ class TMessageForm;
 namespace kx {
 
 class BankBytes;
+class ExamLock;
 class JournalStore;
 class OutboxService;
 class PageHost;
@@ -223,6 +225,14 @@ public:
     const kx::ExamClock& examClock() const { return examClock_; }
     // Shows the time left, tells a warning that fell due, and ends the test when the time is up.
     void tickExamClock();
+
+    // ---- Exam mode (shell/ui/mainform_exammode.cpp) -----------------------------
+    // "--kiosk" on the command line: every test runs as an exam.
+    bool kioskMode = false;
+    // While an exam runs: the screen covered, the keyboard held, focus losses
+    // written into the test's settings. Made on first use.
+    kx::ExamLock& examLock();
+    void examFocusLost(const QDateTime& at, qint64 lostMs);
 
     // ---- Results to the examiner's record store (mainform_outbox.cpp) -------
     // The outbox for endpoint (empty: the LrsEndpoint setting), replacing the one
@@ -410,6 +420,7 @@ private:
     void outboxRefused(int httpStatus, const QString& reason);
     kx::ExamClock examClock_;
     QTimer* examTimer_ = nullptr;
+    kx::ExamLock* examLock_ = nullptr;
     // At the test's start (or resume): the limit of the bank with the candidate's extra time.
     void startExamClock();
     // Stops counting and writes the time used into the test's settings.

@@ -1,0 +1,42 @@
+// Exam mode in the main window: the lock is engaged when an exam starts (an
+// isExam bank, or any bank with --kiosk) and released when it finishes; each
+// time the candidate left the player is kept in the test's settings, so the
+// journal, the results file and the report's head carry it.
+#include "shell/ui/backcover.h"
+#include "shell/ui/examlock.h"
+#include "shell/ui/mainform.h"
+
+#include "bank/datestamps.h"
+#include "bank/ui/localdates.h"
+#include "results/examclock.h"
+
+#include <QDebug>
+#include <chrono>
+#include <ctime>
+
+using namespace kx;
+
+kx::ExamLock& TMainForm::examLock() {
+    if (!examLock_) {
+        examLock_ = new ExamLock(this, backCoverWindow, [this]() -> qint64 {
+            if (steadyNow) return steadyNow();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        });
+        connect(examLock_, &ExamLock::focusLost, this, &TMainForm::examFocusLost);
+    }
+    return *examLock_;
+}
+
+void TMainForm::examFocusLost(const QDateTime& at, qint64 lostMs) {
+    if (!isTakingTest(test_.runState)) return;
+    const std::time_t seconds = static_cast<std::time_t>(at.toSecsSinceEpoch());
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return;
+    const std::string stamp = displayDateStamp(local, localDateNames());
+    qInfo().noquote() << "the exam window lost the focus at" << QString::fromStdString(stamp) << "for" << lostMs
+                      << "ms";
+    test_.testList = withFocusLoss(test_.testList, stamp, lostMs);
+    writeJournal();
+}
