@@ -138,13 +138,14 @@ TEST_F(KxpackResultsTest, ExportWritesOneRowPerFileAndNamesTheBadOnes) {
     const std::string header =
         "file,label1,details1,label2,details2,label3,details3,test,start,end,score,maximum,"
         "minimum,percentage,items,Maps score,Maps percentage,Caf\xc3\xa9s score,"
-        "Caf\xc3\xa9s percentage,rules,started,ended\r\n";
+        "Caf\xc3\xa9s percentage,rules,started,ended,timeLimitMinutes,extraTimePercent,timeUsedSeconds,"
+        "timeRanOut,interruptions,focusLosses,focusLossSeconds\r\n";
     ASSERT_TRUE(csv.starts_with(header)) << csv;
     const std::string rowA =
         (dir / "in" / "a.kxr").string() +
         ",Name,\"Ann \"\"Nan\"\" Lee\",,,,,\"Geo, part \"\"1\"\"\",20260101090000,20260101093000,"
         "3000.50,4000.50,0.00,75.00,3,3000.00,75.00,0.00,0.00,\"Passed, well done\"," +
-        *kx::isoDateStamp("20260101090000") + "," + *kx::isoDateStamp("20260101093000") + "\r\n";
+        *kx::isoDateStamp("20260101090000") + "," + *kx::isoDateStamp("20260101093000") + ",,,,,0,0,0\r\n";
     EXPECT_NE(csv.find(rowA), std::string::npos) << csv;
     EXPECT_NE(csv.find(",Name,\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
@@ -159,6 +160,30 @@ TEST_F(KxpackResultsTest, ExportWritesOneRowPerFileAndNamesTheBadOnes) {
     EXPECT_EQ(rows[0]["categories"][0]["percentage"], 7500);
     EXPECT_EQ(rows[0]["rules"][0], "Passed, well done");
     EXPECT_EQ(rows[0]["started"], *kx::isoDateStamp("20260101090000"));
+}
+
+TEST_F(KxpackResultsTest, ExportCarriesTheTimeAndTheCourseOfAnExam) {
+    const std::string path = (dir / "in" / "exam.kxr").string();
+    std::filesystem::create_directories(dir / "in");
+    std::string settings = "<version>1</version><timeLimitMinutes>40</timeLimitMinutes><extraTimePercent>25"
+                           "</extraTimePercent><timeAllowedSeconds>3000</timeAllowedSeconds>"
+                           "<timeUsedSeconds>2990</timeUsedSeconds><timeRanOut>0</timeRanOut><interruptions>"
+                           "<interruption><from>a</from><to>b</to></interruption></interruptions>";
+    settings = kx::withFocusLoss(settings, "9:10 am", 2500);
+    settings = kx::withFocusLoss(settings, "9:20 am", 4000);
+    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    const std::string out = (dir / "exam.csv").string();
+    ASSERT_EQ(run({"export", "--csv", out, path}).exitCode, 0);
+    const std::string csv = readBytes(out);
+    EXPECT_NE(csv.find(",40,25,2990,0,1,2,7\r\n"), std::string::npos) << csv;
+
+    const std::string jsonOut = (dir / "exam.json").string();
+    ASSERT_EQ(run({"export", "--json", jsonOut, path}).exitCode, 0);
+    const auto rows = nlohmann::json::parse(readBytes(jsonOut));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["time"]["usedSeconds"], 2990);
+    EXPECT_EQ(rows[0]["interruptions"].size(), 1u);
+    EXPECT_EQ(rows[0]["focusLosses"][1]["seconds"], 4);
 }
 
 TEST_F(KxpackResultsTest, MoodleCsvHasTheChosenIdentityAndAGradeAndSkipsFilesWithoutIt) {

@@ -11,6 +11,8 @@
 #include "cli.h"
 #include "results_json.h"
 
+#include "results/examclock.h"
+
 #include "bank/datestamps.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
@@ -100,6 +102,19 @@ Row csvRow(const std::filesystem::path& file, const ScoredResults& scored) {
         row.categories.emplace_back(c.name, mark(c.score) + "," + mark(c.percentage.value));
     }
     row.tail = csvText(joinedRules(r.firedRules)) + "," + isoOf(start) + "," + isoOf(end);
+    // The exam's course, after the columns that were there before: empty where
+    // the test had no time limit; counts and the seconds away otherwise.
+    const auto figure = [&s](const char* name) { return csvText(kx::getTagValue(s, name)); };
+    const bool limited = !kx::getTagValue(s, "timeAllowedSeconds").empty();
+    row.tail += "," + (limited ? figure("timeLimitMinutes") : std::string()) + "," +
+                (limited ? figure("extraTimePercent") : std::string()) + "," +
+                (limited ? figure("timeUsedSeconds") : std::string()) + "," +
+                (limited ? std::string(kx::getTagValue(s, "timeRanOut") == "1" ? "1" : "0") : std::string());
+    const auto losses = kx::focusLossesOf(s);
+    int64_t away = 0;
+    for (const kx::FocusLoss& one : losses) away += one.seconds;
+    row.tail += "," + std::to_string(kx::interruptionsOf(s).size()) + "," + std::to_string(losses.size()) + "," +
+                std::to_string(away);
     return row;
 }
 
@@ -129,6 +144,10 @@ Row jsonRow(const std::filesystem::path& file, const ScoredResults& scored) {
         entry[key] = value;
     entry["started"] = isoOf(kx::getTagValue(s, "testStartDate"));
     entry["ended"] = isoOf(kx::getTagValue(s, "testEndDate"));
+    // As kxpack mark gives them: only where there is something to say.
+    if (auto time = timeJson(s); !time.is_null()) entry["time"] = std::move(time);
+    const nlohmann::ordered_json course = courseJson(s);
+    entry.update(course);
     Row row;
     // As the whole array dumped with an indent of 2 would show it.
     row.text = indented(entry.dump(2), "  ");
@@ -223,7 +242,8 @@ Written writeCsv(const std::vector<std::filesystem::path>& files, const std::fil
                            "minimum,percentage,items";
         for (const std::string& name : names)
             text += "," + csvText(name + " score") + "," + csvText(name + " percentage");
-        text += ",rules,started,ended\r\n";
+        text += ",rules,started,ended,timeLimitMinutes,extraTimePercent,timeUsedSeconds,timeRanOut,interruptions,"
+                "focusLosses,focusLossSeconds\r\n";
         for (const Row& row : rows) {
             text += row.text;
             for (const std::string& name : names) {
