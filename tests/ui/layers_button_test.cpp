@@ -303,6 +303,19 @@ TEST_F(ButtonTest, FinishedTestRefusesEveryChangeWithMessageEightyThree) {
     }
 }
 
+TEST_F(ButtonTest, SpaceStepsATrueFalseItemThroughNoChoiceTrueAndFalse) {
+    page().buildPage(trueFalseButton("t", 0, 100));
+    QWidget* target = f.button(0)->focusTarget();
+    ASSERT_TRUE(target);
+    target->setFocus();
+    std::vector<int> answers;
+    for (int n = 0; n < 4; ++n) {
+        QTest::keyClick(target, Qt::Key_Space);
+        answers.push_back(f.button(0)->answer());
+    }
+    EXPECT_EQ(answers, (std::vector<int>{1, 2, 0, 1}));
+}
+
 // The same answers given once with the mouse and once with the keyboard alone
 // leave the same records and play the same sounds.
 TEST_F(ButtonTest, KeyboardAnswersAsTheMouseDoes) {
@@ -325,7 +338,8 @@ TEST_F(ButtonTest, KeyboardAnswersAsTheMouseDoes) {
     f.click(f.onPage(f.button(2), 150));
     f.click(f.onPage(f.button(3), 5));
     f.click(f.onPage(f.button(4), 5));
-    f.click(f.onPage(f.button(4), 5));
+    f.click(f.onPage(f.button(4), 150));
+    f.click(f.onPage(f.button(4), 150));
     f.fieldAt(0)->edit()->setFocus();
     QTest::keyClicks(f.fieldAt(0)->edit(), "2.5");
     const std::string byMouse = records();
@@ -347,7 +361,8 @@ TEST_F(ButtonTest, KeyboardAnswersAsTheMouseDoes) {
     key(2, Qt::Key_F); // already false: nothing more
     key(3, Qt::Key_T);
     key(4, Qt::Key_Left);
-    key(4, Qt::Key_Space); // clears
+    key(4, Qt::Key_Space); // true -> false
+    key(4, Qt::Key_Space); // false -> no choice
     f.fieldAt(0)->edit()->setFocus();
     QTest::keyClicks(f.fieldAt(0)->edit(), "2.5");
 

@@ -417,6 +417,30 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     EXPECT_EQ(main->test().shownPage, 3);
 }
 
+TEST_F(PanelTest, TheSliderIsReadAsTheQuestionNumberOfTheCount) {
+    languageExtras = "Texts PanelQuestionSlider Question page\r\nTexts PanelQuestionSliderValue Question %1 of %2\r\n";
+    startShownPlayer();
+    open(kAllowAll, {page("q0"), page("q1"), page("q2")});
+    const auto said = [this] {
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider);
+        return slider ? slider->text(QAccessible::Value).toStdString() : std::string();
+    };
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider);
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name).toStdString(), "Question page");
+    EXPECT_EQ(said(), "Question 1 of 3");
+    key(main, Qt::Key_PageDown);
+    key(main, Qt::Key_PageDown);
+    EXPECT_EQ(said(), "Question 3 of 3");
+    auto* value = slider->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->maximumValue().toInt(), 2);
+    value->setCurrentValue(1); // a screen reader may set it too
+    EXPECT_EQ(main->test().shownPage, 1);
+    EXPECT_EQ(said(), "Question 2 of 3");
+}
+
 TEST_F(PanelTest, TabVisitsTheAnswerItemsInFileOrderThenThePanel) {
     startShownPlayer();
     // File order: field, button, drag, button, field.

@@ -11,7 +11,10 @@
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -105,6 +108,26 @@ TEST_F(WindowsTest, MessageWindowIsReplacedAndGoesWhenAnotherWindowIsActivated) 
     QApplication::setActiveWindow(main->messageForm);
     QApplication::setActiveWindow(main);
     EXPECT_FALSE(main->messageForm->isVisible());
+}
+
+TEST_F(WindowsTest, MessageWindowIsReachedByKeyboardAndClosedByOkReturnOrEscape) {
+    TMainForm* main = create();
+    main->show();
+    TMessageForm* message = main->messageForm;
+    for (const auto closing : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_unknown}) {
+        message->ShowMessageForm("Test Finished", "You can look through the pages.");
+        QApplication::setActiveWindow(message);
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), message->OkButton) << "the button has the focus";
+        const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(message);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Description), "You can look through the pages.");
+        if (closing == Qt::Key_unknown)
+            kxtest::mouseClick(message->OkButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), closing);
+        EXPECT_FALSE(message->isVisible()) << closing;
+    }
 }
 
 TEST_F(WindowsTest, ClickOnTheBackCoverPutsTheMainWindowInFront) {

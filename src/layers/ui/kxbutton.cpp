@@ -295,8 +295,8 @@ bool kxButton::keyPressed(QKeyEvent* event) {
         refuseAnswerChange(page_.host(), owner_);
         return true;
     }
-    // Where the mouse would give the answer asked for; nothing when it is
-    // given already.
+    // Where the mouse would give the answer asked for (a click on the half
+    // already chosen clears it); nothing when T or F asks for the answer given.
     const int key = event->key();
     const int left = 0, right = halfWidth_ + 1;
     int x = -1;
@@ -306,8 +306,8 @@ bool kxButton::keyPressed(QKeyEvent* event) {
         x = answer_ != 1 ? left : -1;
     else if (key == Qt::Key_Right || key == Qt::Key_F)
         x = answer_ != 2 ? right : -1;
-    else if (answer_ != 0) // Space clears
-        x = answer_ == 1 ? left : right;
+    else // Space steps through the three: no choice, true, false, no choice
+        x = answer_ == 0 ? left : right;
     if (x >= 0) clickAt(x);
     return true;
 }

@@ -143,6 +143,7 @@ void TMainForm::buildControlPanel() {
     AutoPlay->setEnabled(false);
     AutoPlay->setFocusPolicy(Qt::NoFocus);
 
+    installPageSliderAccessible();
     questionSlider = new QScrollBar(Qt::Horizontal, ControlPanel);
     questionSlider->setObjectName(QStringLiteral("questionSlider"));
     questionSlider->setGeometry(144, 6, 329, 17);
@@ -273,7 +274,11 @@ void TMainForm::connectHandlers() {
     // Letting go of the mouse over Help ends a cheat view as letting go of Cheat does.
     connect(HelpButton, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
     connect(AutoPlay, &QCheckBox::clicked, this, [this] { AutoPlayClick(); });
-    connect(questionSlider, &QScrollBar::valueChanged, this, [this] { questionSliderScroll(); });
+    connect(questionSlider, &QScrollBar::valueChanged, this, [this] {
+        sayPageOfSlider();
+        questionSliderScroll();
+    });
+    connect(questionSlider, &QScrollBar::rangeChanged, this, [this] { sayPageOfSlider(); });
     connect(CheatButton, &QPushButton::pressed, this, [this] { CheatButtonMouseDown(); });
     connect(CheatButton, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
     connect(MarkButton, &QPushButton::clicked, this, [this] { MarkButClick(); });

@@ -8,6 +8,8 @@
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +19,40 @@
 using namespace kx;
 
 namespace {
+
+// The page slider as a screen reader hears it: a slider whose value is said
+// as "Question 3 of 9" (the text the window keeps in a property of the
+// slider), not as the bare 0-based index of a scroll bar.
+constexpr char kValueTextProperty[] = "kxValueText";
+
+class PageSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PageSliderAccessible(QScrollBar* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    QScrollBar* slider() const { return static_cast<QScrollBar*>(widget()); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            const QString said = slider()->property(kValueTextProperty).toString();
+            return said.isEmpty() ? QString::number(slider()->value() + 1) : said;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
+};
+
+QAccessibleInterface* pageSliderAccessible(const QString&, QObject* object) {
+    auto* slider = qobject_cast<QScrollBar*>(object);
+    if (slider && slider->objectName() == QLatin1String("questionSlider")) return new PageSliderAccessible(slider);
+    return nullptr;
+}
 
 // The scroll bar takes no keys of its own: with focus, the arrows step a page
 // and Home and End go to the first and the last, all through its own actions.
@@ -115,6 +151,28 @@ void TMainForm::setTabChain() {
     QString name = namedText("PanelQuestionSlider");
     if (name.isEmpty()) name = questionSlider->toolTip();
     questionSlider->setAccessibleName(name);
+    sayPageOfSlider();
+}
+
+void TMainForm::installPageSliderAccessible() {
+    // Before the slider exists: an object's interface is made once, on first use.
+    static const bool installed = [] {
+        QAccessible::installFactory(pageSliderAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+void TMainForm::sayPageOfSlider() {
+    QString said = namedText("PanelQuestionSliderValue");
+    if (said.isEmpty()) said = QStringLiteral("%1 / %2");
+    said = said.arg(questionSlider->value() + 1).arg(questionSlider->maximum() + 1);
+    if (questionSlider->property(kValueTextProperty).toString() == said) return;
+    questionSlider->setProperty(kValueTextProperty, said);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(questionSlider, questionSlider->value());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TMainForm::setUpPanelKeys() {

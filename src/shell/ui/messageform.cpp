@@ -3,14 +3,21 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kButtonRow = 36;
+} // namespace
 
 TMessageForm::TMessageForm(QWidget* mainWindow) : QWidget(mainWindow) {
     setObjectName(QStringLiteral("MessageForm"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Messages"));
-    setFixedSize(294, 121);
+    // The message's own 294 x 121, and a row below for the OK button.
+    setFixedSize(294, 121 + kButtonRow);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(12);
     setFont(tahoma);
@@ -30,6 +37,25 @@ TMessageForm::TMessageForm(QWidget* mainWindow) : QWidget(mainWindow) {
     white.setColor(QPalette::WindowText, Qt::black);
     Message->setPalette(white);
     Message->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    OkButton = new QPushButton(tr("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setGeometry(294 - 86, 121 + 5, 80, kButtonRow - 10);
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, &TMessageForm::FormDeactivate);
+    setFocusProxy(OkButton);
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        FormDeactivate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TMessageForm::ShowMessageForm(const QString& caption, const QString& text) {
@@ -40,9 +66,13 @@ void TMessageForm::ShowMessageForm(const QString& caption, const QString& text) 
         box.moveCenter(parentWidget()->frameGeometry().center());
         move(box.topLeft());
     }
+    // The text is the window's description too, read out with its title.
+    setAccessibleDescription(text);
+    Message->setAccessibleName(text);
     show();
     raise();
     activateWindow();
+    OkButton->setFocus();
 }
 
 void TMessageForm::FormDeactivate() {

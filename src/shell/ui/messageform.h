@@ -1,11 +1,14 @@
 // The non-modal message window: most of the player's messages appear here and
-// stay until another window of the program is activated.
+// stay until another window of the program is activated, or until the
+// candidate presses its OK button, Return or Escape (the button has the focus,
+// so a keyboard or a screen reader reaches the message at once).
 #pragma once
 
 #include <QWidget>
 
 class QFrame;
 class QLabel;
+class QPushButton;
 
 class TMessageForm : public QWidget {
     Q_OBJECT
@@ -18,7 +21,9 @@ public:
 
     QFrame* Panel1 = nullptr;
     QLabel* Message = nullptr;
+    QPushButton* OkButton = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
