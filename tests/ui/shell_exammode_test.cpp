@@ -4,6 +4,9 @@
 // in the test's settings, the journal, the report's head and the results.
 #include "mainform_answers_testkit.h"
 
+#include "bank/ui/bankwindows.h"
+#include "bank/ui/passworddialog.h"
+#include "kxutils/markup.h"
 #include "results/examclock.h"
 #include "results/richtext.h"
 #include "results/ui/reportview.h"
@@ -11,6 +14,7 @@
 #include "shell/ui/backcover.h"
 #include "shell/ui/examlock.h"
 
+#include <QLineEdit>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -23,7 +27,7 @@ class ExamModeTest : public MainFormAnswerTest {
 protected:
     void SetUp() override {
         MainFormAnswerTest::SetUp();
-        languageExtras = "Texts ReportFocusLoss Away at %1 for %2 s\r\n";
+        languageExtras = "Texts ReportFocusLoss Away at %1 for %2 s\r\nTexts LeaveExamPassword Password to leave\r\n";
     }
     void open(const std::string& settings, bool kiosk = false) {
         startPlayer();
@@ -34,6 +38,11 @@ protected:
                                      "<version>1</version><testName>Exam</testName>" + settings +
                                          "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
                                      {page("q0"), page("q1")}));
+        settle();
+        if (kx::getTagValue(settings, "BankPassword").empty()) return;
+        kx::TPassword* asked = kx::passwordDialog(*main);
+        asked->BankPassword->setText("secret");
+        asked->PasswordEnterButtonClick();
         settle();
     }
     void finish() {
@@ -125,6 +134,44 @@ TEST_F(ExamModeTest, EveryTimeTheCandidateLeftIsKeptWithItsLengthAndShownInTheRe
     now += 9000;
     lock.focusChanged(true);
     EXPECT_EQ(kx::focusLossesOf(main->test().testList).size(), 3u);
+}
+
+TEST_F(ExamModeTest, OnlyTheBanksPasswordLeavesAnExamAndTheAnswersStayForLater) {
+    open("<isExam>1</isExam><BankPassword>secret</BankPassword>");
+    ASSERT_EQ(main->test().runState, kx::stateExam);
+    // Cancelled, then a wrong password: the exam goes on.
+    EXPECT_FALSE(main->close());
+    ASSERT_FALSE(Dialogs::shown().isEmpty());
+    EXPECT_EQ(Dialogs::shown().back().kind, Dialogs::Kind::Password);
+    EXPECT_EQ(Dialogs::shown().back().text, "Password to leave");
+    Dialogs::setNextText("guess");
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(Dialogs::shown().back().text, "T99") << "the wrong password is said";
+    EXPECT_EQ(main->test().runState, kx::stateExam);
+    EXPECT_TRUE(main->examLock().engaged());
+
+    // The right one: the window closes, the keyboard is given back, the journal stays.
+    Dialogs::setNextText("secret");
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(main->examLock().engaged());
+    main->journalStore->flush();
+    const auto journal = main->journalStore->read(main->test().bankPath.string());
+    ASSERT_TRUE(journal.record) << "the exam can be taken up again";
+    EXPECT_EQ(journal.record->runState, kx::stateExam);
+}
+
+TEST_F(ExamModeTest, TheTimeRunningOutWhileThePasswordIsAskedWinsOverALateRightPassword) {
+    open("<isExam>1</isExam><BankPassword>secret</BankPassword><timeLimitMinutes>1</timeLimitMinutes>");
+    ASSERT_EQ(main->test().runState, kx::stateExam);
+    Dialogs::setNextText("secret");
+    Dialogs::setWhileOpen([this] {
+        now += 61000;
+        main->tickExamClock();
+    });
+    EXPECT_FALSE(main->close()) << "the box was closed by the end of the time";
+    EXPECT_TRUE(kx::isFinished(main->test().runState));
+    EXPECT_FALSE(main->examLock().engaged());
+    EXPECT_EQ(kx::getTagValue(main->test().testList, "timeRanOut"), "1");
 }
 
 } // namespace

@@ -243,6 +243,9 @@ public:
 
     // ---- Closing and the work folder (mainform_close.cpp) --------------------
     bool FormCloseQuery();
+    // Closing during an exam: only with the bank's own password, which leaves
+    // the exam unfinished with its answers in the journal; true when given.
+    bool leaveExamWithPassword();
     void FormClose();
     void cleanWorkFolder();
 

@@ -5,7 +5,11 @@
 #include "shell/ui/messageform.h"
 #include "shell/ui/privatefolder.h"
 
+#include "bank/ui/passworddialog.h"
+#include "kxutils/filters.h"
 #include "kxutils/markup.h"
+#include "shell/ui/examlock.h"
+#include "widgets/ui/qtext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,8 +20,7 @@ bool TMainForm::FormCloseQuery() {
     if (getTagInt(test_.testList, "questionPreview", 0) == 1) return true;
     switch (test_.runState) {
     case stateExam:
-        showLanguageMessage(LanguageText::CloseDuringExamCaption, LanguageText::CloseDuringExam);
-        return false;
+        return leaveExamWithPassword();
     case stateTest:
         sayMessage(spokenKey(LanguageText::CloseDuringTest));
         return Dialogs::warningYesNo(this, languageText(LanguageText::CloseDuringTest));
@@ -28,6 +31,33 @@ bool TMainForm::FormCloseQuery() {
     default:
         return true;
     }
+}
+
+bool TMainForm::leaveExamWithPassword() {
+    // Without a password of the bank's own only the finish ends an exam.
+    const std::string expected = getTagValue(test_.testList, "BankPassword");
+    const std::string printable = keepPrintable(expected);
+    if (printable.empty() || printable == "0") {
+        showLanguageMessage(LanguageText::CloseDuringExamCaption, LanguageText::CloseDuringExam);
+        return false;
+    }
+    sayMessage("xLeaveExamPassword");
+    const std::string asked = test_.bankPath.string() + '\n' + getTagValue(test_.testList, "testStartDate");
+    const auto typed = Dialogs::password(this, namedText("LeaveExamPassword"));
+    // The time may have run out, or another request come, while the box waited.
+    if (!typed || test_.runState != stateExam ||
+        test_.bankPath.string() + '\n' + getTagValue(test_.testList, "testStartDate") != asked)
+        return false;
+    if (!TPassword::passwordMatches(toCp1252(*typed), expected)) {
+        sayMessage(spokenKey(LanguageText::WrongPassword));
+        Dialogs::plain(this, languageText(LanguageText::WrongPassword));
+        return false;
+    }
+    // Left, not finished: the answers stay in the journal and the exam can be taken up again.
+    qInfo("the exam was left with the bank's password");
+    writeJournal();
+    if (examLock_) examLock_->release();
+    return true;
 }
 
 void TMainForm::FormClose() {

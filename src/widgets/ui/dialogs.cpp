@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -17,6 +19,7 @@ struct TestState {
     bool on = false;
     QQueue<Dialogs::Answer> answers;
     QQueue<QString> fileNames;
+    QQueue<QString> texts;
     QList<Dialogs::Shown> shown;
     QList<QUrl> urls;
     std::function<void()> whileOpen;
@@ -144,6 +147,27 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> Dialogs::password(QWidget* parent, const QString& text) {
+    const int closedBefore = closings;
+    if (test().on) {
+        test().shown.append({Kind::Password, text});
+        const OpenBox open;
+        std::optional<QString> typed;
+        if (!test().texts.isEmpty()) typed = test().texts.dequeue();
+        if (closings != closedBefore) return std::nullopt;
+        return typed;
+    }
+    QInputDialog dialog(parent);
+    // Boxes carry the application's title, as every message of the player always has.
+    dialog.setWindowTitle(QStringLiteral("Exam"));
+    dialog.setLabelText(text);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    const OpenBox open(&dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted || closings != closedBefore) return std::nullopt;
+    return dialog.textValue();
+}
+
 bool Dialogs::print(QWidget* parent, QPrinter* printer) {
     if (test().on) return takeAnswer(Kind::Print, {}, Answer::Cancel) == Answer::Ok;
     QPrintDialog dialog(printer, parent);
@@ -167,6 +191,9 @@ void Dialogs::setNextAnswer(Answer answer) {
 }
 void Dialogs::setNextFileName(const QString& name) {
     test().fileNames.enqueue(name);
+}
+void Dialogs::setNextText(const QString& text) {
+    test().texts.enqueue(text);
 }
 void Dialogs::setAnswerHook(AnswerHook hook) {
     test().hook = std::move(hook);
@@ -198,6 +225,7 @@ void Dialogs::clearRecord() {
     test().whileOpen = nullptr;
     test().answers.clear();
     test().fileNames.clear();
+    test().texts.clear();
     test().shown.clear();
     test().urls.clear();
     test().hook = nullptr;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -15,7 +16,7 @@ namespace kx {
 class Dialogs {
 public:
     enum class Answer { None, Ok, Yes, No, Cancel };
-    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile, Print };
+    enum class Kind { WarningOk, WarningYesNo, Plain, OpenFile, SaveFile, Print, Password };
 
     // Modal warning box with an OK button.
     static void warningOk(QWidget* parent, const QString& text);
@@ -32,6 +33,10 @@ public:
     // The print dialog for printer; true when the candidate chose to print.
     // In test mode it takes Ok or Cancel from the answers (Cancel when none).
     static bool print(QWidget* parent, QPrinter* printer);
+    // A modal box asking for a password (typed hidden) under text; nullopt when
+    // cancelled or closed by closeAll(). In test mode it takes the next queued
+    // text (setNextText), cancelled when none is queued.
+    static std::optional<QString> password(QWidget* parent, const QString& text);
     // Opens an address with the desktop's handler.
     static void openUrl(const QUrl& url);
     // How many boxes and file dialogs are waiting for an answer right now.
@@ -51,6 +56,7 @@ public:
     static void setTestMode(bool on);
     static void setNextAnswer(Answer answer);
     static void setNextFileName(const QString& name);
+    static void setNextText(const QString& text);
     // Asked for a box's answer when none is queued; it may run events first, as
     // a candidate who answers late would.
     using AnswerHook = std::function<Answer(Kind kind, const QString& text)>;
