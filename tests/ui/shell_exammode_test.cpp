@@ -40,7 +40,7 @@ protected:
                                      {page("q0"), page("q1")}));
         settle();
         if (kx::getTagValue(settings, "BankPassword").empty()) return;
-        kx::TPassword* asked = kx::passwordDialog(*main);
+        TPassword* asked = kx::passwordDialog(*main);
         asked->BankPassword->setText("secret");
         asked->PasswordEnterButtonClick();
         settle();
