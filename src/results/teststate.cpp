@@ -1,5 +1,7 @@
 #include "results/teststate.h"
 
+#include "kxutils/markup.h"
+
 #include <limits>
 #include <map>
 #include <optional>
@@ -76,6 +78,11 @@ int countedLastQuestion(std::string_view questionFileList) {
         ++count;
     }
     return count - 1;
+}
+
+std::string testIdentity(const TestState& test) {
+    return test.bankPath.string() + '\n' + getTagValue(test.testList, "testStartDate") + '\n' +
+           std::to_string(test.runState);
 }
 
 } // namespace kx

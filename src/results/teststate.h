@@ -60,4 +60,9 @@ std::vector<std::pair<int, std::string_view>> questionPages(std::string_view que
 // counted until one is shorter than 11 characters; the count minus one.
 int countedLastQuestion(std::string_view questionFileList);
 
+// What identifies the running test (its bank, its start stamp and its run
+// state), to tell whether a test is still the one a question that waited was
+// asked about.
+std::string testIdentity(const TestState& test);
+
 } // namespace kx

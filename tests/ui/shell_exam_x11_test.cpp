@@ -2,6 +2,7 @@
 // a one-minute limit holds the keyboard while the exam runs (another client
 // cannot grab it) and lets it go when the time is up and the test finishes.
 #include "bank_testkit.h"
+#include "support/xvfb.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,26 +22,10 @@ class ExamOnX11 : public BankFlowTest {
 protected:
     void SetUp() override {
         BankFlowTest::SetUp();
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
         if (!QFileInfo(QStringLiteral(KX_BIN_DIR "/KXX")).isExecutable()) GTEST_SKIP() << "KXX is not built";
-        for (int number = 120; number < 220 && display.isEmpty(); ++number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            server.start(xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            if (!server.waitForStarted(5000)) continue;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            QElapsedTimer clock;
-            clock.start();
-            while (!QFileInfo::exists(socket) && server.state() == QProcess::Running && clock.elapsed() < 10000)
-                QThread::msleep(20);
-            if (QFileInfo::exists(socket) && server.state() == QProcess::Running)
-                display = QStringLiteral(":%1").arg(number);
-            else
-                stopServer(); // another test took that number first
-        }
-        ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+        ASSERT_TRUE(server.start(120, "1280x1024x24")) << "no free display for Xvfb";
+        display = server.display();
         x = xcb_connect(display.toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(x));
         rootWindow = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -51,14 +36,8 @@ protected:
             player.waitForFinished(5000);
         }
         if (x) xcb_disconnect(x);
-        stopServer();
+        server.stop();
         BankFlowTest::TearDown();
-    }
-    void stopServer() {
-        if (server.state() == QProcess::NotRunning) return;
-        server.terminate();
-        if (!server.waitForFinished(5000)) server.kill();
-        server.waitForFinished(5000);
     }
     // Whether this client could take the keyboard now (it gives it back at once).
     bool keyboardFree() {
@@ -77,7 +56,8 @@ protected:
         return log;
     }
 
-    QProcess server, player;
+    XvfbServer server;
+    QProcess player;
     QString display, log;
     xcb_connection_t* x = nullptr;
     xcb_window_t rootWindow = 0;

@@ -1,6 +1,8 @@
 // The shared window search on a real X server: an Xvfb of the test's own, a
 // second process whose window carries the title, and the test itself watching
 // the server (and, in one case, playing the window manager).
+#include "support/xvfb.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,27 +28,9 @@ template <typename T> Reply<T> reply(T* raw) {
 class WindowSearchOnX11 : public testing::Test {
 protected:
     void SetUp() override {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        for (int number = 87; number < 200 && display.isEmpty(); ++number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            server.start(
-                xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-            if (!server.waitForStarted(5000)) continue;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            QElapsedTimer clock;
-            clock.start();
-            while (!QFileInfo::exists(socket) && server.state() == QProcess::Running &&
-                   clock.elapsed() < 10000)
-                QThread::msleep(20);
-            if (QFileInfo::exists(socket) && server.state() == QProcess::Running)
-                display = QStringLiteral(":%1").arg(number);
-            else
-                stopServer(); // another test took that number first
-        }
-        ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+        if (!kxtest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_TRUE(server.start(87, "640x480x24")) << "no free display for Xvfb";
+        display = server.display();
         x = xcb_connect(display.toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(x));
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -60,13 +44,7 @@ protected:
             window->waitForFinished(5000);
         }
         if (x) xcb_disconnect(x);
-        stopServer();
-    }
-    void stopServer() {
-        if (server.state() == QProcess::NotRunning) return;
-        server.terminate();
-        if (!server.waitForFinished(5000)) server.kill();
-        server.waitForFinished(5000);
+        server.stop();
     }
 
     // A window of another process with this title; returns its X id.
@@ -130,7 +108,7 @@ protected:
         return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    QProcess server;
+    kxtest::XvfbServer server;
     QString display;
     xcb_connection_t* x = nullptr;
     xcb_window_t root = 0;

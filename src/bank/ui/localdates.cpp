@@ -17,10 +17,17 @@ DateNames localDateNames() {
 }
 
 std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
+    return localTimeOf(std::time(nullptr));
+}
+
+std::tm localTimeOf(std::time_t when) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     return local;
+}
+
+std::string displayStampOf(std::time_t when) {
+    return displayDateStamp(localTimeOf(when), localDateNames());
 }
 
 } // namespace kx

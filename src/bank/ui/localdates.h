@@ -5,12 +5,16 @@
 #include "bank/datestamps.h"
 
 #include <ctime>
+#include <string>
 
 namespace kx {
 
 // Day and month names of the user's language, in Windows-1252.
 DateNames localDateNames();
-// The local time now.
+// The local time now, and of a moment.
 std::tm localNow();
+std::tm localTimeOf(std::time_t when);
+// A moment as the report's stamps show it ("h:mm am/pm, dddd d mmmm, yyyy"), in the user's language.
+std::string displayStampOf(std::time_t when);
 
 } // namespace kx

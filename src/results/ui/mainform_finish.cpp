@@ -34,13 +34,6 @@ using namespace kx;
 
 namespace {
 
-// What identifies the running test, to tell whether it is still the one the
-// confirmation was asked for.
-std::string testIdentity(const TMainForm& form) {
-    return form.test().bankPath.string() + '\n' + getTagValue(form.test().testList, "testStartDate") + '\n' +
-           std::to_string(form.test().runState);
-}
-
 } // namespace
 
 void TMainForm::FinishButtonClick() {
@@ -49,14 +42,14 @@ void TMainForm::FinishButtonClick() {
     // A test finished before a crash was confirmed then and keeps its end stamps.
     const bool resumed = std::exchange(finishResumed, false);
     if (!resumed) {
-        const std::string asked = testIdentity(*this);
+        const std::string asked = testIdentity(test_);
         sayMessage(spokenKey(LanguageText::ConfirmFinish));
         finishAsking = true;
         const bool confirmed = Dialogs::warningYesNo(this, languageText(LanguageText::ConfirmFinish));
         finishAsking = false;
         // Whatever arrived while the box waited (another bank, a results file,
         // the end of the time) wins over a late Yes.
-        if (!confirmed || testIdentity(*this) != asked) return;
+        if (!confirmed || testIdentity(test_) != asked) return;
     }
     finishTest(!resumed, false);
 }

@@ -76,9 +76,7 @@ void TMainForm::writeJournal() {
     record.testList = test_.testList;
     // The time a limited test has used, so that a resume after a crash counts on from there.
     if (examClock_.running()) {
-        const int64_t used = examClock_.usedMs(steadyNow ? steadyNow() : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                             std::chrono::steady_clock::now().time_since_epoch())
-                                                                             .count());
+        const int64_t used = examClock_.usedMs(steadyMsNow());
         record.testList = setTagValue(record.testList, "timeUsedMs", std::to_string(used));
     }
     record.shownPage = test_.shownPage;
@@ -252,10 +250,8 @@ void TMainForm::noteInterruption() {
     if (error) return;
     const std::time_t stopped =
         std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-    std::tm local{};
-    if (!localtime_r(&stopped, &local)) return;
-    const std::string from = displayDateStamp(local, localDateNames());
-    const std::string to = displayDateStamp(localNow(), localDateNames());
+    const std::string from = displayStampOf(stopped);
+    const std::string to = displayStampOf(std::time(nullptr));
     const std::string list = getTagValue(test_.testList, "interruptions") + "<interruption><from>" + from +
                              "</from><to>" + to + "</to></interruption>";
     test_.testList = setTagValue(test_.testList, "interruptions", list);

@@ -26,16 +26,17 @@ namespace {
 // Often enough that the countdown never skips a second on screen.
 constexpr int kTickMs = 250;
 
-int64_t steadyMs() {
+} // namespace
+
+int64_t TMainForm::steadyMsNow() const {
+    if (steadyNow) return steadyNow();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-} // namespace
-
 void TMainForm::startExamClock() {
-    const int64_t now = steadyNow ? steadyNow() : steadyMs();
+    const int64_t now = steadyMsNow();
     // A resumed test keeps the extra time it was given and the time it had used.
     int extra = 0;
     const std::string given = getTagValue(test_.testList, "extraTimePercent");
@@ -75,7 +76,7 @@ void TMainForm::startExamClock() {
 void TMainForm::stopExamClock(bool ranOut) {
     if (examTimer_) examTimer_->stop();
     if (!examClock_.limited()) return;
-    const int64_t now = steadyNow ? steadyNow() : steadyMs();
+    const int64_t now = steadyMsNow();
     examClock_.stop(now);
     const int64_t used = std::min(examClock_.usedMs(now), examClock_.limit().allowedMs);
     test_.testList = setTagValue(test_.testList, "timeUsedMs", std::to_string(used));
@@ -93,7 +94,7 @@ void TMainForm::tickExamClock() {
         if (TimeLeft) TimeLeft->hide();
         return;
     }
-    const int64_t now = steadyNow ? steadyNow() : steadyMs();
+    const int64_t now = steadyMsNow();
     if (TimeLeft) TimeLeft->setText(QString::fromStdString(countdownText(examClock_.leftMs(now))));
     if (examClock_.expired(now)) {
         timeUp();

@@ -222,6 +222,8 @@ public:
     // ---- Time limits (results/ui/mainform_timelimit.cpp) -----------------------
     // The steady clock the test's time limit counts on (milliseconds); tests set their own.
     std::function<int64_t()> steadyNow;
+    // That clock now (the system's steady clock when no test set its own).
+    int64_t steadyMsNow() const;
     const kx::ExamClock& examClock() const { return examClock_; }
     // Shows the time left, tells a warning that fell due, and ends the test when the time is up.
     void tickExamClock();

@@ -42,12 +42,10 @@ bool TMainForm::leaveExamWithPassword() {
         return false;
     }
     sayMessage("xLeaveExamPassword");
-    const std::string asked = test_.bankPath.string() + '\n' + getTagValue(test_.testList, "testStartDate");
+    const std::string asked = testIdentity(test_);
     const auto typed = Dialogs::password(this, namedText("LeaveExamPassword"));
     // The time may have run out, or another request come, while the box waited.
-    if (!typed || test_.runState != stateExam ||
-        test_.bankPath.string() + '\n' + getTagValue(test_.testList, "testStartDate") != asked)
-        return false;
+    if (!typed || testIdentity(test_) != asked) return false;
     if (!TPassword::passwordMatches(toCp1252(*typed), expected)) {
         sayMessage(spokenKey(LanguageText::WrongPassword));
         Dialogs::plain(this, languageText(LanguageText::WrongPassword));

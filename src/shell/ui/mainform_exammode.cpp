@@ -11,19 +11,13 @@
 #include "results/examclock.h"
 
 #include <QDebug>
-#include <chrono>
 #include <ctime>
 
 using namespace kx;
 
 kx::ExamLock& TMainForm::examLock() {
     if (!examLock_) {
-        examLock_ = new ExamLock(this, backCoverWindow, [this]() -> qint64 {
-            if (steadyNow) return steadyNow();
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        });
+        examLock_ = new ExamLock(this, backCoverWindow, [this]() -> qint64 { return steadyMsNow(); });
         connect(examLock_, &ExamLock::focusLost, this, &TMainForm::examFocusLost);
     }
     return *examLock_;
@@ -31,10 +25,7 @@ kx::ExamLock& TMainForm::examLock() {
 
 void TMainForm::examFocusLost(const QDateTime& at, qint64 lostMs) {
     if (!isTakingTest(test_.runState)) return;
-    const std::time_t seconds = static_cast<std::time_t>(at.toSecsSinceEpoch());
-    std::tm local{};
-    if (!localtime_r(&seconds, &local)) return;
-    const std::string stamp = displayDateStamp(local, localDateNames());
+    const std::string stamp = displayStampOf(static_cast<std::time_t>(at.toSecsSinceEpoch()));
     qInfo().noquote() << "the exam window lost the focus at" << QString::fromStdString(stamp) << "for" << lostMs
                       << "ms";
     test_.testList = withFocusLoss(test_.testList, stamp, lostMs);
