@@ -297,10 +297,13 @@ SealedBank::Opened SealedBank::open(std::FILE* file, std::string_view password) 
 }
 
 SealedBank::~SealedBank() {
+    stopAhead();
     if (file_) std::fclose(file_);
     sodium_memzero(key_.data(), key_.size());
     sodium_memzero(&state_, sizeof state_);
     sodium_memzero(chunk_.data(), chunk_.size());
+    for (auto& spare : spare_)
+        sodium_memzero(spare.data(), spare.size());
     sodium_memzero(retained_.data(), retained_.size());
 }
 
@@ -311,19 +314,26 @@ SealError SealedBank::verifyAll() {
     const int64_t prefix = std::min<int64_t>(kBankPrefixLength, info_.plainSize);
     int64_t keep = prefix;
     bool lengthKnown = false;
+    std::string plain;
     while (next_ < chunks_) {
-        if (!pullNext()) return SealError::damaged;
+        if (!pullInto(plain)) {
+            intact_ = false;
+            return SealError::damaged;
+        }
         const int64_t at = (next_ - 1) * info_.params.chunkSize;
-        const auto size = static_cast<int64_t>(chunk_.size());
+        const auto size = static_cast<int64_t>(plain.size());
         if (!lengthKnown && at + size >= prefix) {
             // The bank's own length field tells how much of it is the text block.
-            const std::string first = retained_ + chunk_.substr(0, static_cast<size_t>(prefix - at));
+            const std::string first = retained_ + plain.substr(0, static_cast<size_t>(prefix - at));
             if (const auto length = bankTextLengthFromPrefix(first))
                 keep = std::max(prefix, std::min(*length, info_.plainSize));
             lengthKnown = true;
         }
-        if (at < keep) retained_.append(chunk_, 0, static_cast<size_t>(std::min(keep - at, size)));
+        if (at < keep) retained_.append(plain, 0, static_cast<size_t>(std::min(keep - at, size)));
     }
+    sodium_memzero(plain.data(), plain.size());
+    // About 8 MB decrypted ahead, at least two chunks.
+    aheadDepth_ = std::clamp<size_t>((size_t(8) << 20) / info_.params.chunkSize, 2, 8);
     return SealError::none;
 }
 
@@ -334,27 +344,107 @@ bool SealedBank::rewind() {
     return true;
 }
 
-bool SealedBank::pullNext() {
-    if (!intact_ || next_ >= chunks_) return intact_ = false;
+bool SealedBank::pullInto(std::string& plain) {
+    if (next_ >= chunks_) return false;
     const int64_t chunkSize = info_.params.chunkSize;
     const auto length =
         static_cast<size_t>(std::min<int64_t>(chunkSize, info_.plainSize - next_ * chunkSize));
     cipher_.resize(length + kAbytes);
-    chunk_.resize(length);
+    plain.resize(length);
     unsigned char tag = 0;
     const bool last = next_ == chunks_ - 1;
     if (std::fread(cipher_.data(), 1, cipher_.size(), file_) != cipher_.size() ||
-        crypto_secretstream_xchacha20poly1305_pull(&state_, uc(chunk_), nullptr, &tag, uc(cipher_),
+        crypto_secretstream_xchacha20poly1305_pull(&state_, uc(plain), nullptr, &tag, uc(cipher_),
                                                    cipher_.size(), next_ == 0 ? uc(header_) : nullptr,
                                                    next_ == 0 ? static_cast<unsigned long long>(kStreamAt)
                                                               : 0) != 0 ||
         tag != (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                      : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)) {
-        sodium_memzero(chunk_.data(), chunk_.size());
-        return intact_ = false;
+        sodium_memzero(plain.data(), plain.size());
+        return false;
     }
     ++next_;
     return true;
+}
+
+void SealedBank::startAhead() {
+    taken_ = 0;
+    aheadStop_ = aheadEnded_ = aheadFailed_ = false;
+    ahead_ = std::thread([this] { pullAhead(); });
+}
+
+void SealedBank::stopAhead() {
+    if (!ahead_.joinable()) return;
+    {
+        const std::lock_guard lock(aheadMutex_);
+        aheadStop_ = true;
+    }
+    aheadChanged_.notify_all();
+    ahead_.join();
+    for (auto& pulled : pulled_) {
+        sodium_memzero(pulled.bytes.data(), pulled.bytes.size());
+        spare_.push_back(std::move(pulled.bytes));
+    }
+    pulled_.clear();
+}
+
+void SealedBank::pullAhead() {
+    for (;;) {
+        std::string plain;
+        {
+            std::unique_lock lock(aheadMutex_);
+            aheadChanged_.wait(lock, [this] { return aheadStop_ || pulled_.size() < aheadDepth_; });
+            if (aheadStop_) return;
+            if (!spare_.empty()) {
+                plain = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        const int64_t index = next_;
+        const bool pulled = pullInto(plain);
+        {
+            const std::lock_guard lock(aheadMutex_);
+            if (pulled) {
+                pulled_.push_back({index, std::move(plain)});
+                aheadEnded_ = next_ >= chunks_;
+            } else {
+                spare_.push_back(std::move(plain));
+                aheadEnded_ = aheadFailed_ = true;
+            }
+        }
+        aheadChanged_.notify_all();
+        if (!pulled || next_ >= chunks_) return;
+    }
+}
+
+bool SealedBank::fetch(int64_t index) {
+    if (!intact_) return false;
+    // A secret stream is read forwards only: an earlier chunk means starting again.
+    if (!ahead_.joinable() || index < taken_) {
+        stopAhead();
+        current_ = -1;
+        if (!rewind()) return false;
+        startAhead();
+    }
+    std::unique_lock lock(aheadMutex_);
+    for (;;) {
+        aheadChanged_.wait(lock, [this] { return !pulled_.empty() || aheadEnded_; });
+        if (pulled_.empty()) {
+            // Every chunk up to the last was handed over, or the next one failed its check.
+            if (aheadFailed_) intact_ = false;
+            return false;
+        }
+        Pulled next = std::move(pulled_.front());
+        pulled_.pop_front();
+        ++taken_;
+        spare_.push_back(std::move(chunk_));
+        chunk_ = std::move(next.bytes);
+        current_ = next.index;
+        lock.unlock();
+        aheadChanged_.notify_all();
+        if (current_ == index) return true;
+        lock.lock();
+    }
 }
 
 bool SealedBank::read(int64_t offset, int64_t length, const PieceSink& sink) {
@@ -362,12 +452,7 @@ bool SealedBank::read(int64_t offset, int64_t length, const PieceSink& sink) {
     const int64_t chunkSize = info_.params.chunkSize;
     while (length > 0) {
         const int64_t index = offset / chunkSize;
-        if (next_ - 1 != index) {
-            // A secret stream is read forwards only: an earlier chunk means starting again.
-            if (next_ > index && !rewind()) return false;
-            while (next_ <= index)
-                if (!pullNext()) return false;
-        }
+        if (current_ != index && !fetch(index)) return false;
         const auto within = static_cast<size_t>(offset - index * chunkSize);
         const auto n =
             static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(chunk_.size() - within)));

@@ -10,14 +10,19 @@
 #include <sodium.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace kx::seal {
 
@@ -117,7 +122,15 @@ private:
     SealedBank() = default;
     SealError verifyAll();
     bool rewind();
-    bool pullNext();
+    // Decrypts chunk next_ into plain and moves on; false when it fails its
+    // check or cannot be read. Only one thread pulls at a time: the caller
+    // before the read-ahead starts, the read-ahead while it runs.
+    bool pullInto(std::string& plain);
+    // Makes chunk_ hold chunk index, taken from the read-ahead.
+    bool fetch(int64_t index);
+    void startAhead();
+    void stopAhead();
+    void pullAhead();
 
     std::FILE* file_ = nullptr;
     EnvelopeInfo info_;
@@ -126,10 +139,28 @@ private:
     crypto_secretstream_xchacha20poly1305_state state_{};
     int64_t chunks_ = 0;
     int64_t next_ = 0;     // index of the next chunk to pull
-    std::string chunk_;    // plain bytes of chunk next_ - 1
     std::string cipher_;   // read buffer
     std::string retained_; // the bank's first bytes: its text block
     bool intact_ = true;
+
+    // Reading for extraction: a second thread decrypts the chunks ahead of
+    // the one being written out, so decryption and writing overlap.
+    std::string chunk_;     // plain bytes of chunk current_
+    int64_t current_ = -1;
+    int64_t taken_ = 0;     // index of the next chunk the read-ahead hands over
+    std::thread ahead_;
+    std::mutex aheadMutex_;
+    std::condition_variable aheadChanged_;
+    struct Pulled {
+        int64_t index = 0;
+        std::string bytes;
+    };
+    std::deque<Pulled> pulled_;       // decrypted, in order, not yet taken
+    std::vector<std::string> spare_;  // buffers to reuse
+    size_t aheadDepth_ = 2;
+    bool aheadStop_ = false;
+    bool aheadEnded_ = false;  // the read-ahead pulled the last chunk, or failed
+    bool aheadFailed_ = false;
 };
 
 // The whole plain bank at out (atomically, nothing left on failure).

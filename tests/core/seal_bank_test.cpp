@@ -109,6 +109,44 @@ TEST_F(SealedBankTest, RoundTripsEverySizeAroundTheChunkEdges) {
     }
 }
 
+// Chunks are decrypted ahead on a second thread while extraction writes; a
+// read that goes back starts the stream again. Whatever the order, the bytes
+// are the bank's, and a bank dropped while its read-ahead waits ends cleanly.
+TEST_F(SealedBankTest, ReadsInAnyOrderGiveTheBanksBytes) {
+    const std::string bank = kxtest::patternBytes(20 * 4096 + 123, 7); // 21 chunks of 4 KiB
+    const auto path = put("b.kxb", sealed(bank));
+    struct Range {
+        int64_t offset, length;
+    };
+    const std::vector<Range> ranges = {
+        {0, 10},          {4090, 20},        {5 * 4096, 4096}, {4096, 1},   // forwards, across an edge
+        {3 * 4096 - 1, 2}, {0, 4096 * 3},   {20 * 4096, 123}, {19 * 4096 + 5, 100}, // back, then the end
+        {0, static_cast<int64_t>(bank.size())}, {10 * 4096 + 7, 3 * 4096 + 11}};
+    auto opened = SealedBank::open(path, kPassword);
+    ASSERT_TRUE(opened.bank);
+    for (const Range& r : ranges) {
+        std::string got;
+        EXPECT_TRUE(opened.bank->read(r.offset, r.length, [&](std::string_view piece) {
+            got += piece;
+            return true;
+        })) << r.offset;
+        EXPECT_EQ(got, bank.substr(static_cast<size_t>(r.offset), static_cast<size_t>(r.length))) << r.offset;
+    }
+    EXPECT_FALSE(opened.bank->read(static_cast<int64_t>(bank.size()) - 1, 2, [](std::string_view) { return true; }));
+    EXPECT_TRUE(opened.bank->intact());
+
+    // A sink that gives up stops the read, and the next read still works.
+    EXPECT_FALSE(opened.bank->read(0, 9000, [](std::string_view) { return false; }));
+    EXPECT_EQ(opened.bank->head(4100), bank.substr(0, 4100));
+
+    // Dropped with the read-ahead running (its queue full) and right after it started.
+    for (const int64_t at : {int64_t{0}, int64_t{8 * 4096}}) {
+        auto again = SealedBank::open(path, kPassword);
+        ASSERT_TRUE(again.bank);
+        EXPECT_TRUE(again.bank->read(at, 1, [](std::string_view) { return true; }));
+    }
+}
+
 TEST_F(SealedBankTest, WrongOrEmptyPasswordOpensNothing) {
     const auto path = put("b.kxb", sealed(mediaBank()));
     for (const std::string_view password : {"exam day 7", "Exam Day 7 ", "x"})
