@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <fstream>
 
@@ -156,6 +157,38 @@ TEST_F(MovieLayer, PlayBarStartsAWaitingMovieAndShowingAgainRewinds) {
     EXPECT_EQ(f->video()->movie(), movie);
     EXPECT_LT(movie->mediaPlayer()->position(), 400);
     EXPECT_TRUE(movie->isPlaying());
+}
+
+// The play bar by keyboard: both controls are Tab stops named in the chosen
+// language, the button's name says what a press does, Space plays and
+// pauses, and the arrow keys move through the movie.
+TEST_F(MovieLayer, PlayBarIsReachedAndWorkedByKeyboard) {
+    f->host.autoPlay = false;
+    f->build(videoBlock("clip.webm"));
+    kxtest::settle();
+    kx::MoviePlayer* movie = f->video()->movie();
+    ASSERT_TRUE(movie);
+    QToolButton* play = movie->playButton();
+    QSlider* bar = movie->positionBar();
+    for (QWidget* control : {static_cast<QWidget*>(play), static_cast<QWidget*>(bar)})
+        EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+    EXPECT_EQ(play->accessibleName(), QStringLiteral("[MoviePlay]"));
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("[MoviePosition]"));
+
+    play->setFocus();
+    QTest::keyClick(play, Qt::Key_Space);
+    ASSERT_TRUE(kxtest::waitFor([&] { return movie->isPlaying(); }));
+    EXPECT_EQ(play->accessibleName(), QStringLiteral("[MoviePause]"));
+    QTest::keyClick(play, Qt::Key_Space);
+    ASSERT_TRUE(kxtest::waitFor([&] { return !movie->isPlaying(); }));
+    EXPECT_EQ(play->accessibleName(), QStringLiteral("[MoviePlay]"));
+
+    ASSERT_TRUE(kxtest::waitFor([&] { return bar->maximum() > 1000; })) << "the length is known";
+    bar->setFocus();
+    const qint64 before = movie->mediaPlayer()->position();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_TRUE(kxtest::waitFor([&] { return movie->mediaPlayer()->position() > before + 500; }))
+        << "the arrow key moved the movie on";
 }
 
 TEST_F(MovieLayer, ReleaseLetsGoOfTheFileAtOnce) {

@@ -84,6 +84,9 @@ void kxVideo::openMovie(const std::string& path, const std::string& feedbackId, 
     pendingOpen_.release()->deleteLater();
     if (!panel_ || movie_) return;
     movie_ = new MoviePlayer(panel_);
+    const PageHost& host = page_.host();
+    movie_->setControlNames(host.namedText("MoviePlay"), host.namedText("MoviePause"),
+                            host.namedText("MoviePosition"));
     movie_->setGeometry(panel_->rect());
     movie_->show();
     QObject::connect(movie_, &MoviePlayer::failed, movie_, [this, shownOnPage] { movieFailed(shownOnPage); });

@@ -50,11 +50,16 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     playPause = new QToolButton(bar);
     playPause->setObjectName(QStringLiteral("MoviePlay"));
     playPause->setAutoRaise(true);
-    playPause->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (Space plays and pauses); a click leaves the focus where it was.
+    playPause->setFocusPolicy(Qt::TabFocus);
     position = new QSlider(Qt::Horizontal, bar);
     position->setObjectName(QStringLiteral("MoviePosition"));
-    position->setFocusPolicy(Qt::NoFocus);
+    position->setFocusPolicy(Qt::TabFocus);
+    position->setAccessibleName(QStringLiteral("Movie position"));
     position->setRange(0, 0);
+    // The arrow keys step five seconds, Page Up and Page Down thirty.
+    position->setSingleStep(5000);
+    position->setPageStep(30000);
     time = new QLabel(bar);
     time->setObjectName(QStringLiteral("MovieTime"));
     auto* barLayout = new QHBoxLayout(bar);
@@ -71,6 +76,10 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
 
     connect(playPause, &QToolButton::clicked, this, &MoviePlayer::togglePlay);
     connect(position, &QSlider::sliderMoved, player, &QMediaPlayer::setPosition);
+    // Keys and clicks on the groove: the slider has moved, the value not yet.
+    connect(position, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove && !freed) player->setPosition(position->sliderPosition());
+    });
     connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         position->setRange(0, static_cast<int>(duration));
         showPosition(player->position());
@@ -95,6 +104,13 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
 
 MoviePlayer::~MoviePlayer() {
     stopAndFree();
+}
+
+void MoviePlayer::setControlNames(const QString& play, const QString& pause, const QString& positionName) {
+    if (!play.isEmpty()) playName = play;
+    if (!pause.isEmpty()) pauseName = pause;
+    if (!positionName.isEmpty()) position->setAccessibleName(positionName);
+    showState();
 }
 
 void MoviePlayer::open(const QString& path) {
@@ -155,6 +171,10 @@ void MoviePlayer::showPosition(qint64 positionMs) {
 void MoviePlayer::showState() {
     const bool playing = player->playbackState() == QMediaPlayer::PlayingState;
     playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    // Named by what a press does now.
+    const QString& name = playing ? pauseName : playName;
+    playPause->setAccessibleName(name);
+    playPause->setToolTip(name);
 }
 
 } // namespace kx

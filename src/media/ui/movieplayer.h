@@ -42,6 +42,10 @@ public:
     // How long a movie may stay loading before it counts as not openable.
     static void setLoadTimeout(int milliseconds);
 
+    // What the play bar's controls are called for assistive technology, in
+    // the chosen language; empty keeps the English fallback.
+    void setControlNames(const QString& play, const QString& pause, const QString& position);
+
 signals:
     void failed();
 
@@ -58,6 +62,8 @@ private:
     QLabel* time = nullptr;
     QTimer loadWatch;
     QString file_;
+    QString playName = QStringLiteral("Play");
+    QString pauseName = QStringLiteral("Pause");
     bool failed_ = false;
     bool freed = false;
 };
