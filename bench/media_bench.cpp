@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -128,6 +131,42 @@ void BM_PageBuild(benchmark::State& state) {
     }
 }
 
+// Leaving a page whose movie plays: the longest stretch the window thread is
+// held from the page's clearing to the movie's last deferred deletion
+// (aim: 50 ms or less).
+double longestLeaveStallMs = 0;
+void BM_LeaveMoviePage(benchmark::State& state) {
+    if (!media().ready) return state.SkipWithError("gst-launch-1.0 could not make the test media");
+    BenchHost host;
+    host.folder = media().folder;
+    QWidget window;
+    window.resize(632, 434);
+    kx::QuestionPage page(host, &window);
+    page.canvas()->setGeometry(0, 0, 632, 407);
+    window.show();
+    const std::string text = pageWithTexts(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.setCurrentPage(text);
+        page.buildPage(text);
+        pumpUntil([&] { return window.findChild<QMediaPlayer*>() &&
+                               window.findChild<QMediaPlayer*>()->position() > 200; });
+        state.ResumeTiming();
+        // Each step of the leaving is one event-loop turn the window waits on.
+        QElapsedTimer step;
+        step.start();
+        page.clearPage();
+        double longest = static_cast<double>(step.nsecsElapsed()) / 1e6;
+        for (int turn = 0; turn < 20; ++turn) {
+            step.restart();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            longest = std::max(longest, static_cast<double>(step.nsecsElapsed()) / 1e6);
+        }
+        longestLeaveStallMs = std::max(longestLeaveStallMs, longest);
+    }
+}
+
 BENCHMARK(BM_PlaySoundFile)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GstLaunchNullSink)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Args: with a movie; timing the event-loop step after the build instead of the build.
@@ -137,6 +176,7 @@ BENCHMARK(BM_PageBuild)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(BM_LeaveMoviePage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -168,6 +208,9 @@ int main(int argc, char** argv) {
         std::printf("playSoundFile / gst-launch-1.0: %.2f (aim: 1.50 or less)\n", sound / gstLaunch);
     if (plain > 0 && movie > 0)
         std::printf("page with movie / without: %.2f (aim: 1.10 or less)\n", movie / plain);
+    if (longestLeaveStallMs > 0)
+        std::printf("leaving a playing movie page: longest window-thread stall %.1f ms (aim: 50 or less)\n",
+                    longestLeaveStallMs);
     benchmark::Shutdown();
     return 0;
 }
