@@ -417,8 +417,45 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     EXPECT_EQ(main->test().shownPage, 3);
 }
 
+// A new page is read from its first answer item: after the start and after
+// every page change the focus is there, not on the first panel button. The
+// slider's own keys keep it on the slider, so the next arrow pages on.
+TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
+    startShownPlayer();
+    main->loadBank(writeGoodBank("focus.kxb", kAllowAll,
+                                 {page("q0", fieldBlock("")), page("q1", buttonBlock("b", 6, 20, 20, 1)),
+                                  page("q2"), page("q3", fieldBlock(""))},
+                                 {page("pre0")}));
+    settle();
+    activate();
+    ASSERT_TRUE(main->StartTestButton->isVisible());
+    EXPECT_EQ(focused(), main->StartTestButton) << "a welcome page without items: its Start Test button";
+    key(main->StartTestButton, Qt::Key_Return);
+    ASSERT_EQ(main->test().runState, kx::stateTest);
+    EXPECT_EQ(focused(), field(0)->edit) << "after the start";
+
+    main->HelpButton->setFocus(Qt::TabFocusReason);
+    key(main->HelpButton, Qt::Key_PageDown);
+    ASSERT_EQ(main->test().shownPage, 1);
+    EXPECT_EQ(focused(), button(0)->focusTarget()) << "after Page Down from the panel";
+
+    main->questionSlider->setFocus(Qt::TabFocusReason);
+    key(main->questionSlider, Qt::Key_Right);
+    ASSERT_EQ(main->test().shownPage, 2);
+    EXPECT_EQ(focused(), main->questionSlider);
+    key(main->questionSlider, Qt::Key_Right);
+    ASSERT_EQ(main->test().shownPage, 3);
+    EXPECT_EQ(focused(), main->questionSlider) << "the slider keeps it while it pages";
+
+    // Mark keeps the focus on Mark: the page is the same.
+    main->MarkButton->setFocus(Qt::TabFocusReason);
+    key(main->MarkButton, Qt::Key_Space);
+    EXPECT_EQ(focused(), main->MarkButton);
+}
+
 TEST_F(PanelTest, TheSliderIsReadAsTheQuestionNumberOfTheCount) {
-    languageExtras = "Texts PanelQuestionSlider Question page\r\nTexts PanelQuestionSliderValue Question %1 of %2\r\n";
+    languageExtras =
+        "Texts PanelQuestionSlider Question page\r\nTexts PanelQuestionSliderValue Question %1 of %2\r\n";
     startShownPlayer();
     open(kAllowAll, {page("q0"), page("q1"), page("q2")});
     const auto said = [this] {
@@ -619,7 +656,8 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
     settle();
     key(main, Qt::Key_PageUp);
-    const std::string stored = kx::getTagValue(main->test().questionFileList, kx::questionFileTag(primesPage));
+    const std::string stored =
+        kx::getTagValue(main->test().questionFileList, kx::questionFileTag(primesPage));
     int selected = 0;
     std::string rest = stored;
     for (std::string block; !(block = kx::getTagValue(rest, "kxButton")).empty();

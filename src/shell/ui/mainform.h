@@ -392,6 +392,8 @@ public:
     void applyPanelPhase(bool bankFound = true);
     // Tab order: the page's answer items in file order, then the panel.
     void setTabChain();
+    void focusFirstAnswer();
+    kx::RunState shownInState = kx::stateIdle;
     // The page slider's value as a screen reader says it ("Question 3 of 9").
     void sayPageOfSlider();
     static void installPageSliderAccessible();

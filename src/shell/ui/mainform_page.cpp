@@ -11,6 +11,7 @@
 #include "widgets/ui/dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScrollBar>
 
 using namespace kx;
@@ -71,13 +72,36 @@ void TMainForm::showQuestion(int position) {
     questionPage->setCurrentPage(test_.currentPage);
     const RunState state = test_.runState;
     const bool playing = autoPlay != 0;
-    const PageFlowState flow{test_.shownPage, test_.lastQuestion,     state,          test_.resultsView,
-                             playing,   test_.questionFileList, test_.preTestFileList};
+    const PageFlowState flow{test_.shownPage,        test_.lastQuestion,   state, test_.resultsView, playing,
+                             test_.questionFileList, test_.preTestFileList};
     const int shownBefore = test_.shownPage;
+    // Where the focus was: an item of the page goes with it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusOnPage =
+        !focused || focused == StartTestButton || questionPage->canvas()->isAncestorOf(focused);
     kx::showQuestion(*questionPage, flow, position);
     test_.currentPage = questionPage->currentPage();
     setTabChain();
+    if (focusOnPage || test_.shownPage != shownBefore || state != shownInState) focusFirstAnswer();
+    shownInState = state;
     if (test_.shownPage != shownBefore) writeJournal();
+}
+
+void TMainForm::focusFirstAnswer() {
+    // A new page is read from its first answer item, not from wherever the
+    // focus fell when the old page's items went. Paging with the slider's own
+    // keys keeps the focus on the slider, so that the next arrow key pages on
+    // and answers nothing.
+    if (QApplication::focusWidget() == questionSlider) return;
+    for (QWidget* item : questionPage->focusOrder()) {
+        if (item->isVisibleTo(this) && item->isEnabled()) {
+            item->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // A welcome page without items: its Start Test button.
+    if (StartTestButton->isVisibleTo(this) && StartTestButton->isEnabled())
+        StartTestButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::clearPage() {
