@@ -214,9 +214,12 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         }
         for (int slot = 1; slot < 15; ++slot)
             EXPECT_FALSE(main->hintTexts[slot].empty()) << language << slot;
-        for (int page = 0; page < 5; ++page) {
+        for (int page = 0; page < main->helpWindow->HelpPages->count(); ++page) {
             EXPECT_FALSE(main->helpWindow->HelpPages->widget(page)->findChild<QLabel*>()->text().isEmpty());
         }
+        const QLabel* keys = main->helpWindow->HelpKeys;
+        EXPECT_TRUE(keys->text().contains(QStringLiteral("F2"))) << language;
+        EXPECT_LE(keys->heightForWidth(keys->width()), keys->height()) << language << ": the key list fits its page";
         EXPECT_NE(main->OpenDialog->title, "Open Question Bank...") << language;
     }
 }

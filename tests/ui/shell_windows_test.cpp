@@ -175,7 +175,7 @@ TEST_F(WindowsTest, RenderedWindowsForReview) {
         main->aboutBox->PageControl1->setCurrentIndex(1);
         kxtest::saveScreenshot(main->aboutBox, "about2_" + suffix);
         main->aboutBox->hide();
-        for (int page = 0; page < 5; ++page) {
+        for (int page = 0; page < main->helpWindow->HelpPages->count(); ++page) {
             main->helpWindow->HelpPages->setCurrentIndex(page);
             main->helpWindow->show();
             kxtest::saveScreenshot(main->helpWindow, QString("help%1_").arg(page) + suffix);

@@ -67,6 +67,7 @@ THelp::THelp(kx::MessageSpeaker* speaker, QWidget* mainWindow) : QWidget(mainWin
     TabCheat = makePage(HelpPages, "TabCheat", QStringLiteral("Cheat"));
     TabMark = makePage(HelpPages, "TabMark", QStringLiteral("Mark"));
     TabFinish = makePage(HelpPages, "TabFinish", QStringLiteral("Finish"));
+    TabKeys = makePage(HelpPages, "TabKeys", QStringLiteral("Keys"));
 
     HowToTakeATestHeading = makeText(TabIntroduction, "HowToTakeATestHeading", QRect(6, 6, 409, 18));
     QFont heading(QStringLiteral("Tahoma"));
@@ -81,6 +82,9 @@ THelp::THelp(kx::MessageSpeaker* speaker, QWidget* mainWindow) : QWidget(mainWin
     HelpCheat = makeText(TabCheat, "HelpCheat", QRect(8, 11, 456, 225));
     HelpMark = makeText(TabMark, "HelpMark", QRect(8, 11, 456, 225));
     HelpFinish = makeText(TabFinish, "HelpFinish", QRect(8, 11, 456, 225));
+    // Every key of the player: a long list, in the introduction's small type.
+    HelpKeys = makeText(TabKeys, "HelpKeys", QRect(6, 6, 460, 240));
+    HelpKeys->setFont(small);
 
     connect(HelpPages, &QTabWidget::currentChanged, this, [this] {
         if (isVisible()) HelpPagesChange();

@@ -26,12 +26,14 @@ public:
     QWidget* TabCheat = nullptr;
     QWidget* TabMark = nullptr;
     QWidget* TabFinish = nullptr;
+    QWidget* TabKeys = nullptr;
     QLabel* HowToTakeATestHeading = nullptr;
     QLabel* HelpIntro = nullptr;
     QLabel* HelpAutoPlay = nullptr;
     QLabel* HelpCheat = nullptr;
     QLabel* HelpMark = nullptr;
     QLabel* HelpFinish = nullptr;
+    QLabel* HelpKeys = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
