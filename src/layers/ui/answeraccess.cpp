@@ -17,10 +17,12 @@ void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect
     painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
 }
 
-QString answerItemName(const PageHost& host, std::string_view ownName, const std::string& kindText,
-                       int number) {
-    const QString own = toDisplayText(ownName).trimmed();
-    if (!own.isEmpty() && ownName != kEmptySentinel) return own;
+QString answerItemName(const PageHost& host, std::initializer_list<std::string_view> ownNames,
+                       const std::string& kindText, int number) {
+    for (std::string_view ownName : ownNames) {
+        const QString own = toDisplayText(ownName).trimmed();
+        if (!own.isEmpty() && ownName != kEmptySentinel) return own;
+    }
     QString kind = host.namedText(kindText);
     if (kind.isEmpty()) return QString::number(number);
     return kind.contains(QLatin1String("%1")) ? kind.arg(number)

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,10 @@ class PageHost;
 // A frame around rect (inside it) in the palette's highlight colour.
 void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect);
 
-// The item's own name ("ButtonName", "FieldName") when it has one, else the
-// named text kindText ("... %1") with the item's number on the page.
-QString answerItemName(const PageHost& host, std::string_view ownName, const std::string& kindText,
-                       int number);
+// The first of the item's own names ("buttonResultsText", "ButtonName", ...)
+// that the bank gives (neither blank nor the empty marker), else the named
+// text kindText ("... %1") with the item's number on the page.
+QString answerItemName(const PageHost& host, std::initializer_list<std::string_view> ownNames,
+                       const std::string& kindText, int number);
 
 } // namespace kx

@@ -30,12 +30,21 @@ std::string usableSound(const std::string& path) {
     return path;
 }
 
-// Plain buttons read as check boxes (checked = selected); true/false
-// buttons as buttons whose value is the choice.
+// Both kinds read as check boxes. A plain button is checked when selected;
+// a true/false button is a statement: checked when true, unchecked when
+// false, and half checked while no choice is made. The answer in words is
+// the value and the description, which every reader speaks.
+QAccessible::State checkState(bool trueFalse, int answer) {
+    QAccessible::State s;
+    s.checkable = true;
+    s.checked = trueFalse ? answer == 1 : answer != 0;
+    s.checkStateMixed = trueFalse && answer == 0;
+    return s;
+}
+
 class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(ButtonFocus* focus)
-        : QAccessibleWidget(focus, focus->trueFalse ? QAccessible::Button : QAccessible::CheckBox) {}
+    explicit ButtonAccessible(ButtonFocus* focus) : QAccessibleWidget(focus, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override {
         const auto* focus = static_cast<const ButtonFocus*>(widget());
@@ -53,8 +62,10 @@ public:
     QAccessible::State state() const override {
         const auto* focus = static_cast<const ButtonFocus*>(widget());
         QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = focus->checked && focus->checked();
+        const QAccessible::State check = checkState(focus->trueFalse, focus->answer ? focus->answer() : 0);
+        s.checkable = check.checkable;
+        s.checked = check.checked;
+        s.checkStateMixed = check.checkStateMixed;
         return s;
     }
 };
@@ -164,6 +175,7 @@ void kxButton::show(int d) {
         }
         if (!focus_) {
             focus_ = new ButtonFocus(owner_);
+            announced_ = -1;
             focus_->trueFalse = !plain;
             const std::weak_ptr<int> alive = alive_;
             focus_->onKey = [this, alive](QKeyEvent* event) { return !alive.expired() && keyPressed(event); };
@@ -172,7 +184,7 @@ void kxButton::show(int d) {
             };
             focus_->nameText = [this, alive] { return alive.expired() ? QString() : accessibleName(); };
             focus_->valueText = [this, alive] { return alive.expired() ? QString() : accessibleValue(); };
-            focus_->checked = [this, alive] { return !alive.expired() && answer_ != 0; };
+            focus_->answer = [this, alive] { return alive.expired() ? 0 : answer_; };
         }
         focus_->setGeometry(area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
         focus_->setVisible(!area.isEmpty());
@@ -204,7 +216,8 @@ void kxButton::connectEvents(PictureBox* control) {
     control->onRelease = [this, alive](QMouseEvent* event, bool) {
         // The button answers wherever the pressed button is let go, as the
         // pointer stays captured by it.
-        if (!alive.expired() && !isFinished(page_.host().runState())) releasedAt(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState()))
+            releasedAt(qRound(event->position().x()));
     };
 }
 
@@ -409,9 +422,12 @@ QString kxButton::accessibleName() const {
     const auto& buttons = page_.buttonLayers();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].get() == this) number = int(i) + 1;
-    return answerItemName(page_.host(), readText("ButtonName"),
-                          buttonType_ == kTrueFalseButton ? "ButtonsTrueFalseItem" : "ButtonsPlainItem",
-                          number);
+    // A true/false button is read as its statement, which its results text
+    // usually holds in full; its name is often a short label.
+    if (buttonType_ == kTrueFalseButton)
+        return answerItemName(page_.host(), {readText("buttonResultsText"), readText("ButtonName")},
+                              "ButtonsTrueFalseItem", number);
+    return answerItemName(page_.host(), {readText("ButtonName")}, "ButtonsPlainItem", number);
 }
 
 QString kxButton::accessibleValue() const {
@@ -423,14 +439,25 @@ QString kxButton::accessibleValue() const {
     return host.namedText(answer_ != 0 ? "ButtonsSelected" : "ButtonsNotSelected");
 }
 
+// Tells screen readers of a new answer, whatever changed it (mouse, keys,
+// the selection limit, a stored answer). The check state alone cannot tell
+// true from false on every bridge, so the words go out as well.
 void kxButton::accessibleChanged() {
-    if (!focus_ || !QAccessible::isActive()) return;
+    if (!focus_ || announced_ == answer_) return;
+    const int before = announced_;
+    announced_ = answer_;
+    if (before < 0 || !QAccessible::isActive()) return; // a new item: nothing to announce
+    const bool trueFalse = buttonType_ == kTrueFalseButton;
+    const QAccessible::State was = checkState(trueFalse, before), is = checkState(trueFalse, answer_);
     QAccessible::State changed;
-    changed.checked = true;
+    changed.checked = was.checked != is.checked;
+    changed.checkStateMixed = was.checkStateMixed != is.checkStateMixed;
     QAccessibleStateChangeEvent state(focus_, changed);
     QAccessible::updateAccessibility(&state);
     QAccessibleValueChangeEvent value(focus_, accessibleValue());
     QAccessible::updateAccessibility(&value);
+    QAccessibleEvent description(focus_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 void kxButton::release() {

@@ -28,10 +28,11 @@ public:
     std::function<bool(QKeyEvent*)> onKey;
     // The answer keys, kept from the window's shortcuts while focused.
     std::function<bool(QKeyEvent*)> wantsKey;
-    // For screen readers.
+    // For screen readers: the item's name, its answer in words, and the
+    // answer itself (plain 0/1; true/false 0 none, 1 true, 2 false).
     std::function<QString()> nameText;
     std::function<QString()> valueText;
-    std::function<bool()> checked;
+    std::function<int()> answer;
     bool trueFalse = false;
 
 protected:
@@ -89,6 +90,8 @@ private:
 
     int depth_;
     int answer_ = 0;
+    // The answer screen readers were last told of; -1 before the first.
+    int announced_ = -1;
     int halfWidth_ = 50;
     int buttonType_ = 0;
     std::array<QPointer<PictureBox>, kPictures> pictures_;

@@ -251,7 +251,7 @@ QString kxField::accessibleName() const {
     const auto& fields = page_.fieldLayers();
     for (size_t i = 0; i < fields.size() && !number; ++i)
         if (!fields[i] || fields[i].get() == this) number = int(i) + 1;
-    return answerItemName(page_.host(), readText("FieldName"), "ButtonsFieldItem", number);
+    return answerItemName(page_.host(), {readText("FieldName")}, "ButtonsFieldItem", number);
 }
 
 void kxField::release() {
