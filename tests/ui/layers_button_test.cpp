@@ -624,4 +624,61 @@ TEST_F(ButtonTest, ScreenReadersHearOfAnswersTheSelectionLimitTakesAndOfNothingE
     EXPECT_TRUE(events.of(a->focusTarget(), QAccessible::StateChanged).empty());
 }
 
+// The tick or cross Mark puts beside an item is said with the item: its
+// description gains "right" or "wrong" while the sign shows, and loses it
+// when the sign goes; each time the reader hears of it.
+TEST_F(ButtonTest, MarkedItemsSayTheirTickOrCrossWhileItShows) {
+    page().buildPage(plainButton("p", 0, 0) + plainButton("left", 50, 0) + trueFalseButton("t", 0, 100) +
+                     field("f", 300, 10, 0, entry("FieldAnswer1", "Paris")));
+    kx::kxButton *plain = f.button(0), *left = f.button(1), *tf = f.button(2);
+    kx::kxField* box = f.fieldAt(0);
+    f.click(f.onPage(plain, 5));
+    f.click(f.onPage(tf, 150)); // false: wrong
+    box->edit()->setFocus();
+    QTest::keyClicks(box->edit(), "Rome");
+    auto description = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+    ASSERT_EQ(description(plain->focusTarget()), "[ButtonsSelected]");
+    ASSERT_EQ(description(box->edit()), "");
+
+    AccessEvents events;
+    f.mark();
+    ASSERT_TRUE(plain->indicator() && tf->indicator() && box->indicator());
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]");
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsFalse], [MarkWrong]");
+    EXPECT_EQ(description(box->edit()), "[MarkWrong]");
+    EXPECT_EQ(description(left->focusTarget()), "[ButtonsNotSelected]") << "no sign, no word";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain->focusTarget())->text(QAccessible::Value),
+              "[ButtonsSelected]")
+        << "the answer itself stays the value";
+    for (QWidget* item : std::vector<QWidget*>{plain->focusTarget(), tf->focusTarget(), box->edit()}) {
+        const auto heard = events.of(item, QAccessible::DescriptionChanged);
+        ASSERT_EQ(heard.size(), 1u) << item->metaObject()->className();
+        EXPECT_EQ(heard[0].description, description(item));
+    }
+    EXPECT_TRUE(events.of(left->focusTarget(), QAccessible::DescriptionChanged).empty());
+
+    // The sign goes with the next change; so does the word.
+    events.clear();
+    f.click(f.onPage(tf, 20));
+    EXPECT_FALSE(tf->indicator());
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsTrue]");
+    EXPECT_FALSE(events.of(tf->focusTarget(), QAccessible::DescriptionChanged).empty());
+    EXPECT_EQ(events.of(tf->focusTarget(), QAccessible::DescriptionChanged).back().description,
+              "[ButtonsTrue]");
+    QTest::keyClick(box->edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(box->indicator());
+    EXPECT_EQ(description(box->edit()), "");
+    ASSERT_EQ(events.of(box->edit(), QAccessible::DescriptionChanged).size(), 1u);
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]")
+        << "untouched items keep theirs";
+
+    // Marked twice: the word is said once more, not doubled.
+    f.mark();
+    f.mark();
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]");
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsTrue], [MarkRight]");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "layers_testkit.h"
 
 #include "layers/ui/kxdrag.h"
+#include "support/accessevents.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
@@ -224,6 +225,38 @@ TEST_F(DragTest, MarkAddsMarksAndShowsTheIndicatorTwiceAlike) {
     QTest::mouseRelease(item(0)->control(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(item(0)->answer(), 0);
+}
+
+// A marked item says its tick or cross after its place, while the sign shows;
+// each change is heard once.
+TEST_F(DragTest, AMarkedItemSaysItsTickOrCrossWhileItShows) {
+    build(dragBlock(10, 200, "item.bmp") + dragBlock(60, 200, "item.bmp") + dragBlock(110, 200, "item.bmp"));
+    mouseDrag(item(0), {120, 50}); // Paris: right
+    mouseDrag(item(1), {320, 50}); // Rome: wrong
+    AccessEvents events;
+    page().markPage(false);
+    auto description = [&](int slot) {
+        return QAccessible::queryAccessibleInterface(item(slot)->control())->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(0), "Paris, [MarkRight]");
+    EXPECT_EQ(description(1), "Rome, [MarkWrong]");
+    EXPECT_EQ(description(2), "[DragNotPlaced]");
+    for (int slot : {0, 1}) {
+        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
+        ASSERT_EQ(heard.size(), 1u) << slot;
+        EXPECT_EQ(heard[0].description, description(slot));
+    }
+    EXPECT_TRUE(events.of(item(2)->control(), QAccessible::DescriptionChanged).empty());
+
+    // Taken up with the keyboard: the sign and its word go.
+    events.clear();
+    focus(item(0));
+    key(item(0), Qt::Key_Space);
+    EXPECT_FALSE(item(0)->indicator());
+    EXPECT_EQ(description(0), "Paris");
+    key(item(0), Qt::Key_Escape);
+    EXPECT_EQ(description(0), "Paris");
+    EXPECT_EQ(description(1), "Rome, [MarkWrong]");
 }
 
 // What the main window does for the cheat button.

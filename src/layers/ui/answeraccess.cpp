@@ -4,6 +4,7 @@
 #include "layers/ui/pagehost.h"
 #include "widgets/ui/qtext.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QWidget>
 
@@ -27,6 +28,30 @@ QString answerItemName(const PageHost& host, std::initializer_list<std::string_v
     if (kind.isEmpty()) return QString::number(number);
     return kind.contains(QLatin1String("%1")) ? kind.arg(number)
                                               : kind + QLatin1Char(' ') + QString::number(number);
+}
+
+QString markWord(const PageHost& host, ShownMark mark) {
+    switch (mark) {
+    case ShownMark::Right:
+        return host.namedText("MarkRight");
+    case ShownMark::Wrong:
+        return host.namedText("MarkWrong");
+    case ShownMark::None:
+        break;
+    }
+    return {};
+}
+
+QString withMarkWord(const QString& description, const QString& word) {
+    if (word.isEmpty()) return description;
+    if (description.isEmpty()) return word;
+    return description + QLatin1String(", ") + word;
+}
+
+void descriptionChanged(QObject* item) {
+    if (!item || !QAccessible::isActive()) return;
+    QAccessibleEvent event(item, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace kx

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+class QObject;
 class QPainter;
 class QWidget;
 
@@ -23,5 +24,16 @@ void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect
 // text kindText ("... %1") with the item's number on the page.
 QString answerItemName(const PageHost& host, std::initializer_list<std::string_view> ownNames,
                        const std::string& kindText, int number);
+
+// The word for the tick or cross Mark puts beside an item ("right",
+// "wrong"); empty for none.
+enum class ShownMark { None, Right, Wrong };
+QString markWord(const PageHost& host, ShownMark mark);
+
+// An item's description with the word of its tick or cross after it.
+QString withMarkWord(const QString& description, const QString& word);
+
+// Tells screen readers that an item's description changed.
+void descriptionChanged(QObject* item);
 
 } // namespace kx

@@ -52,8 +52,9 @@ public:
         case QAccessible::Name:
             return focus->nameText ? focus->nameText() : QString();
         case QAccessible::Value:
-        case QAccessible::Description:
             return focus->valueText ? focus->valueText() : QString();
+        case QAccessible::Description:
+            return focus->descriptionText ? focus->descriptionText() : QString();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -184,6 +185,9 @@ void kxButton::show(int d) {
             };
             focus_->nameText = [this, alive] { return alive.expired() ? QString() : accessibleName(); };
             focus_->valueText = [this, alive] { return alive.expired() ? QString() : accessibleValue(); };
+            focus_->descriptionText = [this, alive] {
+                return alive.expired() ? QString() : accessibleDescription();
+            };
             focus_->answer = [this, alive] { return alive.expired() ? 0 : answer_; };
         }
         focus_->setGeometry(area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
@@ -393,6 +397,8 @@ void kxButton::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& picture = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(picture);
+    shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
+    descriptionChanged(focus_);
     const QRect area = base->geometry();
     indicator_->setGeometry(area.left() + area.width() - 15,
                             area.top() + area.height() - picture.height() + 5, picture.width(),
@@ -404,6 +410,9 @@ void kxButton::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
 
 void kxButton::freeIndicator() {
     releaseControl(indicator_);
+    if (shownMark_ == ShownMark::None) return;
+    shownMark_ = ShownMark::None;
+    descriptionChanged(focus_);
 }
 
 void kxButton::raiseControls() {
@@ -439,6 +448,10 @@ QString kxButton::accessibleValue() const {
     return host.namedText(answer_ != 0 ? "ButtonsSelected" : "ButtonsNotSelected");
 }
 
+QString kxButton::accessibleDescription() const {
+    return withMarkWord(accessibleValue(), markWord(page_.host(), shownMark_));
+}
+
 // Tells screen readers of a new answer, whatever changed it (mouse, keys,
 // the selection limit, a stored answer). The check state alone cannot tell
 // true from false on every bridge, so the words go out as well.
@@ -456,8 +469,7 @@ void kxButton::accessibleChanged() {
     QAccessible::updateAccessibility(&state);
     QAccessibleValueChangeEvent value(focus_, accessibleValue());
     QAccessible::updateAccessibility(&value);
-    QAccessibleEvent description(focus_, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&description);
+    descriptionChanged(focus_);
 }
 
 void kxButton::release() {

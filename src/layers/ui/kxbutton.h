@@ -6,6 +6,7 @@
 // Cheat is held. The keyboard answers it through the same steps as the mouse.
 #pragma once
 
+#include "layers/ui/answeraccess.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/picturebox.h"
 
@@ -28,10 +29,12 @@ public:
     std::function<bool(QKeyEvent*)> onKey;
     // The answer keys, kept from the window's shortcuts while focused.
     std::function<bool(QKeyEvent*)> wantsKey;
-    // For screen readers: the item's name, its answer in words, and the
-    // answer itself (plain 0/1; true/false 0 none, 1 true, 2 false).
+    // For screen readers: the item's name, its answer in words (with the
+    // word of its mark in the description), and the answer itself (plain
+    // 0/1; true/false 0 none, 1 true, 2 false).
     std::function<QString()> nameText;
     std::function<QString()> valueText;
+    std::function<QString()> descriptionText;
     std::function<int()> answer;
     bool trueFalse = false;
 
@@ -87,6 +90,7 @@ private:
     void accessibleChanged();
     QString accessibleName() const;
     QString accessibleValue() const;
+    QString accessibleDescription() const;
 
     int depth_;
     int answer_ = 0;
@@ -96,6 +100,7 @@ private:
     int buttonType_ = 0;
     std::array<QPointer<PictureBox>, kPictures> pictures_;
     QPointer<PictureBox> indicator_;
+    ShownMark shownMark_ = ShownMark::None;
     QPointer<ButtonFocus> focus_;
     std::array<std::string, 3> sounds_{"0", "0", "0"};
     // Callbacks of the controls hold this weakly; release renews it.

@@ -228,6 +228,9 @@ void kxDrag::release() {
 
 void kxDrag::freeIndicator() {
     releaseControl(indicator_);
+    if (shownMark_ == ShownMark::None) return;
+    shownMark_ = ShownMark::None;
+    updateAccessible();
 }
 
 void kxDrag::raiseControls() {
@@ -513,6 +516,8 @@ void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& sign = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(sign);
+    shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
+    updateAccessible();
     indicator_->setGeometry(pos_.x() + item->width() - 20, pos_.y(), sign.width(), sign.height());
     indicator_->show();
     indicator_->raise();
@@ -577,15 +582,13 @@ void kxDrag::updateAccessible() {
                                                             : kind + QLatin1Char(' ') + number;
     }
     const int on = carrying_ ? carrySlot_ : answer_;
-    const QString state = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
+    const QString place = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
                               : host.namedText("DragNotPlaced");
+    const QString state = withMarkWord(place, markWord(host, shownMark_));
+    // Both send their change events themselves.
     if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
-    if (item->accessibleDescription() != state) {
-        item->setAccessibleDescription(state);
-        QAccessibleEvent event(item, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (item->accessibleDescription() != state) item->setAccessibleDescription(state);
 }
 
 } // namespace kx

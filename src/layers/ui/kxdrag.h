@@ -6,6 +6,7 @@
 
 #include "layers/answerrules.h"
 #include "layers/dragdrop.h"
+#include "layers/ui/answeraccess.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/picturebox.h"
 
@@ -112,6 +113,7 @@ private:
     QPoint pos_;
 
     QPointer<PictureBox> picture_, overPicture_, downPicture_, indicator_;
+    ShownMark shownMark_ = ShownMark::None;
     QPointer<DragButton> plainButton_;
     QPointer<DragFocusFrame> focusFrame_;
     std::unique_ptr<DragEvents> events_;
