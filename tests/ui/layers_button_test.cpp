@@ -658,6 +658,10 @@ TEST_F(ButtonTest, MarkedItemsSayTheirTickOrCrossWhileItShows) {
         EXPECT_EQ(heard[0].description, description(item));
     }
     EXPECT_TRUE(events.of(left->focusTarget(), QAccessible::DescriptionChanged).empty());
+    // The signs and the buttons' own pictures are decoration: the items say it all.
+    for (QWidget* picture : std::vector<QWidget*>{plain->indicator(), tf->indicator(), box->indicator(),
+                                                  plain->picture(1), tf->picture(5)})
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(picture)->state().invisible);
 
     // The sign goes with the next change; so does the word.
     events.clear();

@@ -18,11 +18,16 @@ void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect
     painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
 }
 
+QString givenName(std::string_view name) {
+    if (name == kEmptySentinel) return {};
+    return toDisplayText(name).trimmed();
+}
+
 QString answerItemName(const PageHost& host, std::initializer_list<std::string_view> ownNames,
                        const std::string& kindText, int number) {
     for (std::string_view ownName : ownNames) {
-        const QString own = toDisplayText(ownName).trimmed();
-        if (!own.isEmpty() && ownName != kEmptySentinel) return own;
+        const QString own = givenName(ownName);
+        if (!own.isEmpty()) return own;
     }
     QString kind = host.namedText(kindText);
     if (kind.isEmpty()) return QString::number(number);

@@ -19,6 +19,10 @@ class PageHost;
 // A frame around rect (inside it) in the palette's highlight colour.
 void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect);
 
+// A name the bank gives ("ButtonName", "PictureName", ...) as said: empty
+// when it is blank or the empty marker.
+QString givenName(std::string_view name);
+
 // The first of the item's own names ("buttonResultsText", "ButtonName", ...)
 // that the bank gives (neither blank nor the empty marker), else the named
 // text kindText ("... %1") with the item's number on the page.

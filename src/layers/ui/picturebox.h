@@ -1,6 +1,11 @@
 // A light picture control: paints one pixmap at its natural size from the
 // top-left corner (cut at the edges), stretched, or centred, and reports
 // mouse events through plain callbacks.
+//
+// Screen readers see a picture by its accessible name: with an action
+// (onAccessPress) it is a button, with a name a picture, and without either
+// it is decoration, left out of what they read (the pictures of answer
+// buttons, ticks and crosses, hover pictures and unnamed page pictures).
 #pragma once
 
 #include <QPixmap>
@@ -24,6 +29,10 @@ public:
     std::function<void(QMouseEvent*)> onMove;
     // inside: the release happened over this control (a click).
     std::function<void(QMouseEvent*, bool inside)> onRelease;
+    // What assistive technology's Press does: what a click does.
+    std::function<void()> onAccessPress;
+    // Whether it shows as pressed (a drag item being carried).
+    std::function<bool()> accessPressed;
 
 protected:
     void paintEvent(QPaintEvent*) override;
