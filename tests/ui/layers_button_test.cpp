@@ -685,4 +685,46 @@ TEST_F(ButtonTest, MarkedItemsSayTheirTickOrCrossWhileItShows) {
     EXPECT_EQ(description(tf->focusTarget()), "[ButtonsTrue], [MarkRight]");
 }
 
+// Assistive technology sets an answer with Toggle, as Space does: a plain
+// button on and off, a statement through true, false and no choice; the
+// stored answer follows and the change is heard. After the finish Toggle is
+// refused like every other change.
+TEST_F(ButtonTest, ToggleFromAssistiveTechnologyAnswersAsSpaceDoes) {
+    page().buildPage(plainButton("p", 0, 0) + trueFalseButton("t", 0, 100));
+    kx::kxButton *plain = f.button(0), *tf = f.button(1);
+    AccessEvents events;
+    auto toggle = [](kx::kxButton* b) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(b->focusTarget());
+        ASSERT_TRUE(reader && reader->actionInterface());
+        ASSERT_EQ(reader->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::toggleAction());
+        reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    struct Step {
+        kx::kxButton* b;
+        const char* stored;
+    };
+    const Step steps[] = {{plain, "1"}, {plain, "0"}, {tf, "1"}, {tf, "2"}, {tf, "0"}, {plain, "1"}};
+    size_t heard = 0;
+    for (const Step& step : steps) {
+        toggle(step.b);
+        EXPECT_EQ(stored(step.b), step.stored);
+        const size_t now = events.of(plain->focusTarget(), QAccessible::StateChanged).size() +
+                           events.of(tf->focusTarget(), QAccessible::StateChanged).size();
+        EXPECT_EQ(now, ++heard) << "each toggle is heard once";
+    }
+    EXPECT_EQ(f.host.sounds, (std::vector<std::string>{f.mediaPath("click.wav"), f.mediaPath("true.wav"),
+                                                       f.mediaPath("false.wav"), f.mediaPath("click.wav")}))
+        << "with the sounds of a click";
+
+    f.host.state = 4;
+    events.clear();
+    toggle(tf);
+    toggle(plain);
+    EXPECT_EQ(stored(tf), "0");
+    EXPECT_EQ(stored(plain), "1");
+    EXPECT_EQ(f.host.said, std::vector<std::string>(2, "x83"));
+    EXPECT_TRUE(events.of(plain->focusTarget(), QAccessible::StateChanged).empty());
+}
+
 } // namespace

@@ -69,6 +69,23 @@ public:
         s.checkStateMixed = check.checkStateMixed;
         return s;
     }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (static_cast<const ButtonFocus*>(widget())->toggle)
+            names.prepend(QAccessibleActionInterface::toggleAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        const auto* focus = static_cast<const ButtonFocus*>(widget());
+        if (action == QAccessibleActionInterface::toggleAction() && focus->toggle) {
+            const auto toggle = focus->toggle; // a refusal's box may see the page go
+            toggle();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
 };
 
 QAccessibleInterface* buttonAccessible(const QString&, QObject* object) {
@@ -189,6 +206,9 @@ void kxButton::show(int d) {
                 return alive.expired() ? QString() : accessibleDescription();
             };
             focus_->answer = [this, alive] { return alive.expired() ? 0 : answer_; };
+            focus_->toggle = [this, alive] {
+                if (!alive.expired()) answerKey(Qt::Key_Space);
+            };
         }
         focus_->setGeometry(area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
         focus_->setVisible(!area.isEmpty());
@@ -307,18 +327,24 @@ bool kxButton::isAnswerKey(QKeyEvent* event) const {
 bool kxButton::keyPressed(QKeyEvent* event) {
     if (!isAnswerKey(event)) return false;
     if (event->isAutoRepeat()) return true; // a held key answers once
+    answerKey(event->key());
+    return true;
+}
+
+void kxButton::answerKey(int key) {
     if (isFinished(page_.host().runState())) {
         // Modal: nothing of this layer may be touched after it.
         refuseAnswerChange(page_.host(), owner_);
-        return true;
+        return;
     }
     // Where the mouse would give the answer asked for (a click on the half
     // already chosen clears it); nothing when T or F asks for the answer given.
-    const int key = event->key();
     const int left = 0, right = halfWidth_ + 1;
     int x = -1;
     if (buttonType_ == kPlainButton)
         x = left;
+    else if (buttonType_ != kTrueFalseButton)
+        return;
     else if (key == Qt::Key_Left || key == Qt::Key_T)
         x = answer_ != 1 ? left : -1;
     else if (key == Qt::Key_Right || key == Qt::Key_F)
@@ -326,7 +352,6 @@ bool kxButton::keyPressed(QKeyEvent* event) {
     else // Space steps through the three: no choice, true, false, no choice
         x = answer_ == 0 ? left : right;
     if (x >= 0) clickAt(x);
-    return true;
 }
 
 void kxButton::clickAt(int x) {

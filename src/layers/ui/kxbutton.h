@@ -37,6 +37,8 @@ public:
     std::function<QString()> descriptionText;
     std::function<int()> answer;
     bool trueFalse = false;
+    // Assistive technology's Toggle: what Space does.
+    std::function<void()> toggle;
 
 protected:
     bool event(QEvent* event) override;
@@ -82,6 +84,8 @@ private:
     void releasedAt(int x);
     bool keyPressed(QKeyEvent* event);
     bool isAnswerKey(QKeyEvent* event) const;
+    // The answer an answer key asks for (Toggle asks as Space does).
+    void answerKey(int key);
     // A keyboard answer: press and release where the mouse would give it.
     void clickAt(int x);
     void showFor(int answer, bool report);

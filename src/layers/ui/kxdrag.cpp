@@ -98,6 +98,24 @@ private:
     kxDrag& layer_;
 };
 
+namespace {
+
+QAccessibleInterface* dragButtonAccessible(const QString&, QObject* object) {
+    if (auto* button = dynamic_cast<DragButton*>(object)) return pressableAccessible(button, button->access);
+    return nullptr;
+}
+
+} // namespace
+
+DragButton::DragButton(QWidget* parent) : QPushButton(parent) {
+    // Its own Press would click a button that answers nothing.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(dragButtonAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
 void DragButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -181,6 +199,7 @@ void kxDrag::show() {
                 (*box)->setPixmap(pixmap);
                 (*box)->setMouseTracking(true);
                 (*box)->installEventFilter(events_.get());
+                if (box == &picture_) connectAccess(picture_->access);
             }
             PictureBox* control = *box;
             control->setFit(PictureBox::Fit::TopLeft);
@@ -198,6 +217,7 @@ void kxDrag::show() {
             plainButton_ = new DragButton(owner_);
             plainButton_->setMouseTracking(true);
             plainButton_->installEventFilter(events_.get());
+            connectAccess(plainButton_->access);
         }
         plainButton_->setGeometry(pos_.x(), pos_.y(), readInt("DragWidth", 0), readInt("DragHeight", 0));
         plainButton_->setCursor(Qt::PointingHandCursor);
@@ -215,9 +235,13 @@ void kxDrag::show() {
 }
 
 void kxDrag::release() {
+    // Released controls linger until the event loop deletes them.
+    if (picture_) picture_->access = {};
+    if (plainButton_) plainButton_->access = {};
     stopGlide();
     dragging_ = false;
     carrying_ = false;
+    announcedCarrying_ = false;
     releaseControl(focusFrame_);
     releaseControl(indicator_);
     releaseControl(downPicture_);
@@ -356,7 +380,7 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     if (isActionKey(key) && event->isAutoRepeat()) return true; // a held key picks up once
     if (!carrying_) {
         if (key != Qt::Key_Space) return false;
-        pickUp();
+        takeOrDrop();
         return true;
     }
 
@@ -367,7 +391,7 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        drop();
+        takeOrDrop();
         return true;
     case Qt::Key_Right:
     case Qt::Key_Down:
@@ -386,6 +410,30 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     default:
         return false;
     }
+}
+
+void kxDrag::takeOrDrop() {
+    if (carrying_) {
+        drop();
+        return;
+    }
+    pickUp();
+}
+
+void kxDrag::connectAccess(AccessPress& access) {
+    access.press = [this] {
+        if (finished()) {
+            refuseFinished();
+            return;
+        }
+        QWidget* item = control();
+        if (!item) return;
+        // The arrow keys carry it on from there: it needs the focus first,
+        // as losing it puts the item back.
+        if (!carrying_ && !item->hasFocus()) item->setFocus(Qt::OtherFocusReason);
+        takeOrDrop();
+    };
+    access.pressed = [this] { return carrying_; };
 }
 
 void kxDrag::pickUp() {
@@ -589,6 +637,16 @@ void kxDrag::updateAccessible() {
     // Both send their change events themselves.
     if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
     if (item->accessibleDescription() != state) item->setAccessibleDescription(state);
+    // Picked up, dropped or put back: the item shows as pressed while carried.
+    if (announcedCarrying_ != carrying_) {
+        announcedCarrying_ = carrying_;
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.pressed = true;
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 } // namespace kx

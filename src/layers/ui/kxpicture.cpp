@@ -116,6 +116,9 @@ void kxPicture::raiseControls() {
 }
 
 void kxPicture::release() {
+    // The picture lingers until the event loop deletes it; its press must
+    // not reach this layer meanwhile.
+    if (picture_) picture_->access = {};
     releaseControl(downPicture_);
     releaseControl(overPicture_);
     releaseControl(picture_);

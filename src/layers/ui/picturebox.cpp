@@ -8,32 +8,33 @@
 namespace kx {
 namespace {
 
-class PictureAccessible : public QAccessibleWidget {
+class PressableAccessible : public QAccessibleWidget {
 public:
-    explicit PictureAccessible(PictureBox* picture) : QAccessibleWidget(picture) {}
+    PressableAccessible(QWidget* control, const AccessPress& hooks)
+        : QAccessibleWidget(control), hooks_(hooks) {}
 
     QAccessible::Role role() const override {
-        if (box()->onAccessPress) return QAccessible::Button;
+        if (hooks_.press) return QAccessible::Button;
         return decorative() ? QAccessible::NoRole : QAccessible::Graphic;
     }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (decorative()) s.invisible = true;
-        if (box()->accessPressed && box()->accessPressed()) s.pressed = true;
+        if (hooks_.pressed && hooks_.pressed()) s.pressed = true;
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (box()->onAccessPress) names.prepend(QAccessibleActionInterface::pressAction());
+        if (hooks_.press) names.prepend(QAccessibleActionInterface::pressAction());
         return names;
     }
 
     void doAction(const QString& action) override {
-        if (action == QAccessibleActionInterface::pressAction() && box()->onAccessPress) {
-            // The action may take the picture away (the start picture hides).
-            const auto press = box()->onAccessPress;
+        if (action == QAccessibleActionInterface::pressAction() && hooks_.press) {
+            // A copy: the press may take the control, and these hooks, away.
+            const auto press = hooks_.press;
             press();
             return;
         }
@@ -41,16 +42,22 @@ public:
     }
 
 private:
-    PictureBox* box() const { return static_cast<PictureBox*>(widget()); }
-    bool decorative() const { return !box()->onAccessPress && box()->accessibleName().isEmpty(); }
+    bool decorative() const { return !hooks_.press && widget()->accessibleName().isEmpty(); }
+
+    const AccessPress& hooks_;
 };
 
 QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
-    if (auto* picture = dynamic_cast<PictureBox*>(object)) return new PictureAccessible(picture);
+    if (auto* picture = dynamic_cast<PictureBox*>(object))
+        return pressableAccessible(picture, picture->access);
     return nullptr;
 }
 
 } // namespace
+
+QAccessibleInterface* pressableAccessible(QWidget* control, const AccessPress& hooks) {
+    return new PressableAccessible(control, hooks);
+}
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     static const bool factoryInstalled = [] {

@@ -2,17 +2,31 @@
 // top-left corner (cut at the edges), stretched, or centred, and reports
 // mouse events through plain callbacks.
 //
-// Screen readers see a picture by its accessible name: with an action
-// (onAccessPress) it is a button, with a name a picture, and without either
-// it is decoration, left out of what they read (the pictures of answer
-// buttons, ticks and crosses, hover pictures and unnamed page pictures).
+// Screen readers see a picture by its accessible name and its press action
+// (see pressableAccessible): unnamed pictures are decoration (the pictures of
+// answer buttons, ticks and crosses, hover pictures and unnamed page
+// pictures).
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
 
+class QAccessibleInterface;
+
 namespace kx {
+
+// What assistive technology's Press does on a control (what a click or the
+// keyboard's Space does), and whether the control shows as pressed.
+struct AccessPress {
+    std::function<void()> press;
+    std::function<bool()> pressed;
+};
+
+// The accessible side of a picture, or of another control pressed like one:
+// with a press action a button, else a picture with a name, else decoration
+// left out of what screen readers read.
+QAccessibleInterface* pressableAccessible(QWidget* control, const AccessPress& hooks);
 
 class PictureBox : public QWidget {
 public:
@@ -29,10 +43,7 @@ public:
     std::function<void(QMouseEvent*)> onMove;
     // inside: the release happened over this control (a click).
     std::function<void(QMouseEvent*, bool inside)> onRelease;
-    // What assistive technology's Press does: what a click does.
-    std::function<void()> onAccessPress;
-    // Whether it shows as pressed (a drag item being carried).
-    std::function<bool()> accessPressed;
+    AccessPress access;
 
 protected:
     void paintEvent(QPaintEvent*) override;
