@@ -617,18 +617,7 @@ void kxDrag::updateAccessible() {
     QWidget* item = control();
     if (!item) return;
     const PageHost& host = page_.host();
-    const std::string name = readText("DragName");
-    QString accessibleName;
-    if (!name.empty() && name != kEmptySentinel) {
-        accessibleName = toDisplayText(name);
-    } else {
-        // "Drag item %1": the kind and the item's number on the page.
-        const QString kind = host.namedText("DragItem");
-        const QString number = QString::number(pageNumber());
-        accessibleName = kind.contains(QLatin1String("%1")) ? kind.arg(number)
-                         : kind.isEmpty()                   ? number
-                                                            : kind + QLatin1Char(' ') + number;
-    }
+    const QString accessibleName = answerItemName(host, {readText("DragName")}, "DragItem", pageNumber());
     const int on = carrying_ ? carrySlot_ : answer_;
     const QString place = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
