@@ -151,7 +151,7 @@ TEST_F(FlowTest, StartTestPictureOnTheLastPreTestPage) {
 
 // The start picture is a button named like the one it replaces; Press
 // starts the test as a click does. A press reaching the picture after its
-// page went starts nothing.
+// page went, or a second one before the test has started, starts nothing.
 TEST_F(FlowTest, TheStartPictureIsAButtonAssistiveTechnologyCanPress) {
     ASSERT_TRUE(writePicture(f.mediaPath("go.bmp"), 60, 30, Qt::darkGreen, "BMP"));
     QPushButton startButton("&Start", &f.window);
@@ -174,6 +174,9 @@ TEST_F(FlowTest, TheStartPictureIsAButtonAssistiveTechnologyCanPress) {
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(f.host.startRequests, 1);
     EXPECT_FALSE(picture->isVisible());
+    // Pressed again before the test has started: the hidden picture starts nothing.
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.host.startRequests, 1);
 
     shownPage = -1;
     kx::showQuestion(*f.page, state, 0);

@@ -33,6 +33,9 @@ public:
 
     void doAction(const QString& action) override {
         if (action == QAccessibleActionInterface::pressAction() && hooks_.press) {
+            // No click reaches a hidden control (the start picture hides
+            // once pressed); a second press must not start the test again.
+            if (!widget()->isVisible()) return;
             // A copy: the press may take the control, and these hooks, away.
             const auto press = hooks_.press;
             press();
