@@ -47,7 +47,8 @@ public:
     explicit ButtonAccessible(ButtonFocus* focus) : QAccessibleWidget(focus, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override {
-        const auto* focus = static_cast<const ButtonFocus*>(widget());
+        const ButtonFocus* focus = item();
+        if (!focus) return QAccessibleWidget::text(t);
         switch (t) {
         case QAccessible::Name:
             return focus->nameText ? focus->nameText() : QString();
@@ -61,8 +62,9 @@ public:
     }
 
     QAccessible::State state() const override {
-        const auto* focus = static_cast<const ButtonFocus*>(widget());
+        const ButtonFocus* focus = item();
         QAccessible::State s = QAccessibleWidget::state();
+        if (!focus) return s;
         const QAccessible::State check = checkState(focus->trueFalse, focus->answer ? focus->answer() : 0);
         s.checkable = check.checkable;
         s.checked = check.checked;
@@ -72,20 +74,23 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (static_cast<const ButtonFocus*>(widget())->toggle)
-            names.prepend(QAccessibleActionInterface::toggleAction());
+        if (item() && item()->toggle) names.prepend(QAccessibleActionInterface::toggleAction());
         return names;
     }
 
     void doAction(const QString& action) override {
-        const auto* focus = static_cast<const ButtonFocus*>(widget());
-        if (action == QAccessibleActionInterface::toggleAction() && focus->toggle) {
+        const ButtonFocus* focus = item();
+        if (action == QAccessibleActionInterface::toggleAction() && focus && focus->toggle) {
             const auto toggle = focus->toggle; // a refusal's box may see the page go
             toggle();
             return;
         }
         QAccessibleWidget::doAction(action);
     }
+
+private:
+    // Nothing while the control is being destroyed: its callbacks are gone.
+    const ButtonFocus* item() const { return dynamic_cast<const ButtonFocus*>(object()); }
 };
 
 QAccessibleInterface* buttonAccessible(const QString&, QObject* object) {

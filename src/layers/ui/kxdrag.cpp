@@ -100,8 +100,13 @@ private:
 
 namespace {
 
+const AccessPress* dragButtonHooks(QObject* control) {
+    const auto* button = dynamic_cast<DragButton*>(control);
+    return button ? &button->access : nullptr;
+}
+
 QAccessibleInterface* dragButtonAccessible(const QString&, QObject* object) {
-    if (auto* button = dynamic_cast<DragButton*>(object)) return pressableAccessible(button, button->access);
+    if (auto* button = dynamic_cast<DragButton*>(object)) return pressableAccessible(button, dragButtonHooks);
     return nullptr;
 }
 

@@ -10,34 +10,35 @@ namespace {
 
 class PressableAccessible : public QAccessibleWidget {
 public:
-    PressableAccessible(QWidget* control, const AccessPress& hooks)
-        : QAccessibleWidget(control), hooks_(hooks) {}
+    PressableAccessible(QWidget* control, AccessPressOf hooksOf)
+        : QAccessibleWidget(control), hooksOf_(hooksOf) {}
 
     QAccessible::Role role() const override {
-        if (hooks_.press) return QAccessible::Button;
+        if (pressable()) return QAccessible::Button;
         return decorative() ? QAccessible::NoRole : QAccessible::Graphic;
     }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (decorative()) s.invisible = true;
-        if (hooks_.pressed && hooks_.pressed()) s.pressed = true;
+        const AccessPress* hooks = hooksOf_(object());
+        if (hooks && hooks->pressed && hooks->pressed()) s.pressed = true;
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (hooks_.press) names.prepend(QAccessibleActionInterface::pressAction());
+        if (pressable()) names.prepend(QAccessibleActionInterface::pressAction());
         return names;
     }
 
     void doAction(const QString& action) override {
-        if (action == QAccessibleActionInterface::pressAction() && hooks_.press) {
+        if (action == QAccessibleActionInterface::pressAction() && pressable()) {
             // No click reaches a hidden control (the start picture hides
             // once pressed); a second press must not start the test again.
             if (!widget()->isVisible()) return;
             // A copy: the press may take the control, and these hooks, away.
-            const auto press = hooks_.press;
+            const auto press = hooksOf_(object())->press;
             press();
             return;
         }
@@ -45,21 +46,29 @@ public:
     }
 
 private:
-    bool decorative() const { return !hooks_.press && widget()->accessibleName().isEmpty(); }
+    bool pressable() const {
+        const AccessPress* hooks = hooksOf_(object());
+        return hooks && hooks->press;
+    }
+    bool decorative() const { return !pressable() && widget()->accessibleName().isEmpty(); }
 
-    const AccessPress& hooks_;
+    AccessPressOf hooksOf_;
 };
 
+const AccessPress* pictureHooks(QObject* control) {
+    const auto* picture = dynamic_cast<PictureBox*>(control);
+    return picture ? &picture->access : nullptr;
+}
+
 QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
-    if (auto* picture = dynamic_cast<PictureBox*>(object))
-        return pressableAccessible(picture, picture->access);
+    if (auto* picture = dynamic_cast<PictureBox*>(object)) return pressableAccessible(picture, pictureHooks);
     return nullptr;
 }
 
 } // namespace
 
-QAccessibleInterface* pressableAccessible(QWidget* control, const AccessPress& hooks) {
-    return new PressableAccessible(control, hooks);
+QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf) {
+    return new PressableAccessible(control, hooksOf);
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {

@@ -25,8 +25,10 @@ struct AccessPress {
 
 // The accessible side of a picture, or of another control pressed like one:
 // with a press action a button, else a picture with a name, else decoration
-// left out of what screen readers read.
-QAccessibleInterface* pressableAccessible(QWidget* control, const AccessPress& hooks);
+// left out of what screen readers read. hooksOf finds the control's hooks,
+// nothing once the control is being destroyed (its hooks are gone then).
+using AccessPressOf = const AccessPress* (*)(QObject* control);
+QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf);
 
 class PictureBox : public QWidget {
 public:
