@@ -14,6 +14,8 @@ PACKAGES=(
   qtkeychain-qt6-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6
   qt6-qpa-plugins qt6-image-formats-plugins
+  # the tests switch on accessibility events on the offscreen platform
+  qt6-base-private-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools
   # Speech for messages without a recording (the speech headers need the QML
   # integration headers of qt6-declarative-dev); gst-launch-1.0 makes the demo media.

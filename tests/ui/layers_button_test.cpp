@@ -5,6 +5,7 @@
 #include "layers_answers_testkit.h"
 
 #include "layers/ui/pageflow.h"
+#include "support/accessevents.h"
 
 #include <QAccessible>
 #include <QShortcut>
@@ -375,7 +376,8 @@ TEST_F(ButtonTest, KeyboardAnswersAsTheMouseDoes) {
 
 TEST_F(ButtonTest, ItemsTakeFocusWithAFrameAndTellScreenReadersWhatTheyAre) {
     page().buildPage(plainButton("Apples", 20, 20) + plainButton("-empty45646-", 80, 20) +
-                     trueFalseButton("", 20, 100) + field("", 300, 20, 0, ""));
+                     trueFalseButton("", 20, 100, "1", "0", "0", entry("buttonResultsText", "-empty45646-")) +
+                     field("", 300, 20, 0, ""));
     kx::kxButton *named = f.button(0), *blank = f.button(1), *tf = f.button(2);
     auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
     auto value = [](QWidget* w) {
@@ -483,6 +485,246 @@ TEST_F(ButtonTest, AReleaseAfterThePageWasClearedIsHarmless) {
     f.release(QPoint(5, 5));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(picture) << "released controls go once the event loop runs";
+}
+
+// ---- what a screen reader hears of a true/false statement ----
+
+// One step of a true/false answer and what a reader is told afterwards.
+struct StatementStep {
+    const char* how; // "key <Qt key>" or "click left" / "click right"
+    int answer;
+    bool checked, mixed;
+    const char* words;
+};
+
+// A statement reads as a check box: checked when true, unchecked when false,
+// half checked without a choice; every change, by mouse or by key, sends one
+// state change naming exactly the states that moved, and the words.
+TEST_F(ButtonTest, ATrueFalseStatementTellsTrueFalseAndNoChoiceApartAndAnnouncesEachChange) {
+    page().buildPage(trueFalseButton("tf", 100, 100));
+    kx::kxButton* b = f.button(0);
+    QWidget* item = b->focusTarget();
+    ASSERT_TRUE(item);
+    AccessEvents events;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(item);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(reader->state().checkable);
+    EXPECT_TRUE(reader->state().checkStateMixed) << "no choice yet";
+    EXPECT_FALSE(reader->state().checked);
+
+    const StatementStep steps[] = {
+        {"key space", 1, true, false, "[ButtonsTrue]"},
+        {"key space", 2, false, false, "[ButtonsFalse]"},
+        {"key space", 0, false, true, "[ButtonsNoChoice]"},
+        {"key F", 2, false, false, "[ButtonsFalse]"},
+        {"key F", 2, false, false, "[ButtonsFalse]"}, // already false: nothing changes
+        {"key T", 1, true, false, "[ButtonsTrue]"},
+        {"key left", 1, true, false, "[ButtonsTrue]"},
+        {"click right", 2, false, false, "[ButtonsFalse]"},
+        {"click right", 0, false, true, "[ButtonsNoChoice]"},
+        {"click left", 1, true, false, "[ButtonsTrue]"},
+        {"key right", 2, false, false, "[ButtonsFalse]"},
+        {"click left", 1, true, false, "[ButtonsTrue]"},
+        {"click left", 0, false, true, "[ButtonsNoChoice]"},
+    };
+    bool wasChecked = false, wasMixed = true;
+    int was = 0;
+    for (const StatementStep& step : steps) {
+        SCOPED_TRACE(step.how);
+        events.clear();
+        const std::string how = step.how;
+        if (how == "click left" || how == "click right") {
+            f.click(f.onPage(b, how == "click left" ? 30 : 170));
+        } else {
+            const Qt::Key key = how == "key space"  ? Qt::Key_Space
+                                : how == "key T"    ? Qt::Key_T
+                                : how == "key F"    ? Qt::Key_F
+                                : how == "key left" ? Qt::Key_Left
+                                                    : Qt::Key_Right;
+            item->setFocus();
+            QTest::keyClick(item, key);
+        }
+        ASSERT_EQ(b->answer(), step.answer);
+        EXPECT_EQ(reader->state().checked, step.checked);
+        EXPECT_EQ(reader->state().checkStateMixed, step.mixed);
+        EXPECT_EQ(reader->text(QAccessible::Value), step.words);
+        EXPECT_EQ(reader->text(QAccessible::Description), step.words);
+
+        const auto states = events.of(item, QAccessible::StateChanged);
+        const auto values = events.of(item, QAccessible::ValueChanged);
+        const auto descriptions = events.of(item, QAccessible::DescriptionChanged);
+        if (step.answer == was) {
+            EXPECT_TRUE(states.empty() && values.empty() && descriptions.empty()) << "no change, no news";
+        } else {
+            ASSERT_EQ(states.size(), 1u);
+            EXPECT_EQ(bool(states[0].changed.checked), wasChecked != step.checked);
+            EXPECT_EQ(bool(states[0].changed.checkStateMixed), wasMixed != step.mixed);
+            ASSERT_EQ(values.size(), 1u);
+            EXPECT_EQ(values[0].newValue.toString(), step.words);
+            ASSERT_EQ(descriptions.size(), 1u);
+            EXPECT_EQ(descriptions[0].description, step.words) << "the words are ready when the event is";
+        }
+        was = step.answer;
+        wasChecked = step.checked;
+        wasMixed = step.mixed;
+    }
+}
+
+// A statement is named by its results text, which holds it in full, else by
+// its name, else by its kind and number; a plain button by its name only.
+TEST_F(ButtonTest, AStatementIsNamedByItsResultsTextElseItsName) {
+    const std::string blank = "-empty45646-";
+    page().buildPage(
+        trueFalseButton("short", 0, 0, "1", "0", "0", entry("buttonResultsText", "Paris is in France")) +
+        trueFalseButton("short", 0, 50, "1", "0", "0", entry("buttonResultsText", blank)) +
+        trueFalseButton("short", 0, 100, "1", "0", "0", entry("buttonResultsText", "  ")) +
+        trueFalseButton(blank, 0, 150, "1", "0", "0", entry("buttonResultsText", blank)) +
+        plainButton("Apples", 0, 200, "1", "0", entry("buttonResultsText", "Pears")));
+    const char* names[] = {"Paris is in France", "short", "short", "[ButtonsTrueFalseItem] 4", "Apples"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(f.button(i)->focusTarget()) << i;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(f.button(i)->focusTarget())->text(QAccessible::Name),
+                  names[i])
+            << i;
+    }
+}
+
+// Answers changed by something else than the item itself are news as well:
+// the selection limit releasing the oldest item. A page coming up and a
+// change refused after the finish are not.
+TEST_F(ButtonTest, ScreenReadersHearOfAnswersTheSelectionLimitTakesAndOfNothingElse) {
+    AccessEvents events;
+    page().buildPage("<numSelections>1</numSelections>" +
+                     plainButton("a", 0, 0, "1", "0", entry("userAnswer", "1")) +
+                     trueFalseButton("t", 0, 100));
+    kx::kxButton *a = f.button(0), *t = f.button(1);
+    ASSERT_EQ(a->answer(), 1);
+    EXPECT_TRUE(events.of(a->focusTarget(), QAccessible::StateChanged).empty())
+        << "a stored answer on a new page is no change";
+
+    // Two answers back to back: the statement's choice releases the plain button.
+    t->focusTarget()->setFocus();
+    QTest::keyClick(t->focusTarget(), Qt::Key_F);
+    QTest::keyClick(t->focusTarget(), Qt::Key_T);
+    ASSERT_EQ(a->answer(), 0);
+    const auto released = events.of(a->focusTarget(), QAccessible::StateChanged);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_TRUE(released[0].changed.checked);
+    EXPECT_EQ(events.of(a->focusTarget(), QAccessible::DescriptionChanged).back().description,
+              "[ButtonsNotSelected]");
+    EXPECT_EQ(events.of(t->focusTarget(), QAccessible::StateChanged).size(), 2u);
+
+    f.host.state = 4;
+    events.clear();
+    QTest::keyClick(t->focusTarget(), Qt::Key_Space);
+    f.click(f.onPage(a, 5));
+    EXPECT_EQ(t->answer(), 1);
+    EXPECT_TRUE(events.of(t->focusTarget(), QAccessible::StateChanged).empty());
+    EXPECT_TRUE(events.of(a->focusTarget(), QAccessible::StateChanged).empty());
+}
+
+// The tick or cross Mark puts beside an item is said with the item: its
+// description gains "right" or "wrong" while the sign shows, and loses it
+// when the sign goes; each time the reader hears of it.
+TEST_F(ButtonTest, MarkedItemsSayTheirTickOrCrossWhileItShows) {
+    page().buildPage(plainButton("p", 0, 0) + plainButton("left", 50, 0) + trueFalseButton("t", 0, 100) +
+                     field("f", 300, 10, 0, entry("FieldAnswer1", "Paris")));
+    kx::kxButton *plain = f.button(0), *left = f.button(1), *tf = f.button(2);
+    kx::kxField* box = f.fieldAt(0);
+    f.click(f.onPage(plain, 5));
+    f.click(f.onPage(tf, 150)); // false: wrong
+    box->edit()->setFocus();
+    QTest::keyClicks(box->edit(), "Rome");
+    auto description = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+    ASSERT_EQ(description(plain->focusTarget()), "[ButtonsSelected]");
+    ASSERT_EQ(description(box->edit()), "");
+
+    AccessEvents events;
+    f.mark();
+    ASSERT_TRUE(plain->indicator() && tf->indicator() && box->indicator());
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]");
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsFalse], [MarkWrong]");
+    EXPECT_EQ(description(box->edit()), "[MarkWrong]");
+    EXPECT_EQ(description(left->focusTarget()), "[ButtonsNotSelected]") << "no sign, no word";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain->focusTarget())->text(QAccessible::Value),
+              "[ButtonsSelected]")
+        << "the answer itself stays the value";
+    for (QWidget* item : std::vector<QWidget*>{plain->focusTarget(), tf->focusTarget(), box->edit()}) {
+        const auto heard = events.of(item, QAccessible::DescriptionChanged);
+        ASSERT_EQ(heard.size(), 1u) << item->metaObject()->className();
+        EXPECT_EQ(heard[0].description, description(item));
+    }
+    EXPECT_TRUE(events.of(left->focusTarget(), QAccessible::DescriptionChanged).empty());
+    // The signs and the buttons' own pictures are decoration: the items say it all.
+    for (QWidget* picture : std::vector<QWidget*>{plain->indicator(), tf->indicator(), box->indicator(),
+                                                  plain->picture(1), tf->picture(5)})
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(picture)->state().invisible);
+
+    // The sign goes with the next change; so does the word.
+    events.clear();
+    f.click(f.onPage(tf, 20));
+    EXPECT_FALSE(tf->indicator());
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsTrue]");
+    EXPECT_FALSE(events.of(tf->focusTarget(), QAccessible::DescriptionChanged).empty());
+    EXPECT_EQ(events.of(tf->focusTarget(), QAccessible::DescriptionChanged).back().description,
+              "[ButtonsTrue]");
+    QTest::keyClick(box->edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(box->indicator());
+    EXPECT_EQ(description(box->edit()), "");
+    ASSERT_EQ(events.of(box->edit(), QAccessible::DescriptionChanged).size(), 1u);
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]")
+        << "untouched items keep theirs";
+
+    // Marked twice: the word is said once more, not doubled.
+    f.mark();
+    f.mark();
+    EXPECT_EQ(description(plain->focusTarget()), "[ButtonsSelected], [MarkRight]");
+    EXPECT_EQ(description(tf->focusTarget()), "[ButtonsTrue], [MarkRight]");
+}
+
+// Assistive technology sets an answer with Toggle, as Space does: a plain
+// button on and off, a statement through true, false and no choice; the
+// stored answer follows and the change is heard. After the finish Toggle is
+// refused like every other change.
+TEST_F(ButtonTest, ToggleFromAssistiveTechnologyAnswersAsSpaceDoes) {
+    page().buildPage(plainButton("p", 0, 0) + trueFalseButton("t", 0, 100));
+    kx::kxButton *plain = f.button(0), *tf = f.button(1);
+    AccessEvents events;
+    auto toggle = [](kx::kxButton* b) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(b->focusTarget());
+        ASSERT_TRUE(reader && reader->actionInterface());
+        ASSERT_EQ(reader->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::toggleAction());
+        reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    struct Step {
+        kx::kxButton* b;
+        const char* stored;
+    };
+    const Step steps[] = {{plain, "1"}, {plain, "0"}, {tf, "1"}, {tf, "2"}, {tf, "0"}, {plain, "1"}};
+    size_t heard = 0;
+    for (const Step& step : steps) {
+        toggle(step.b);
+        EXPECT_EQ(stored(step.b), step.stored);
+        const size_t now = events.of(plain->focusTarget(), QAccessible::StateChanged).size() +
+                           events.of(tf->focusTarget(), QAccessible::StateChanged).size();
+        EXPECT_EQ(now, ++heard) << "each toggle is heard once";
+    }
+    EXPECT_EQ(f.host.sounds, (std::vector<std::string>{f.mediaPath("click.wav"), f.mediaPath("true.wav"),
+                                                       f.mediaPath("false.wav"), f.mediaPath("click.wav")}))
+        << "with the sounds of a click";
+
+    f.host.state = 4;
+    events.clear();
+    toggle(tf);
+    toggle(plain);
+    EXPECT_EQ(stored(tf), "0");
+    EXPECT_EQ(stored(plain), "1");
+    EXPECT_EQ(f.host.said, std::vector<std::string>(2, "x83"));
+    EXPECT_TRUE(events.of(plain->focusTarget(), QAccessible::StateChanged).empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "layers_testkit.h"
 
 #include "layers/ui/kxdrag.h"
+#include "support/accessevents.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
@@ -224,6 +225,117 @@ TEST_F(DragTest, MarkAddsMarksAndShowsTheIndicatorTwiceAlike) {
     QTest::mouseRelease(item(0)->control(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(item(0)->answer(), 0);
+}
+
+// A marked item says its tick or cross after its place, while the sign shows;
+// each change is heard once.
+TEST_F(DragTest, AMarkedItemSaysItsTickOrCrossWhileItShows) {
+    build(dragBlock(10, 200, "item.bmp") + dragBlock(60, 200, "item.bmp") + dragBlock(110, 200, "item.bmp"));
+    mouseDrag(item(0), {120, 50}); // Paris: right
+    mouseDrag(item(1), {320, 50}); // Rome: wrong
+    AccessEvents events;
+    page().markPage(false);
+    auto description = [&](int slot) {
+        return QAccessible::queryAccessibleInterface(item(slot)->control())->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(0), "Paris, [MarkRight]");
+    EXPECT_EQ(description(1), "Rome, [MarkWrong]");
+    EXPECT_EQ(description(2), "[DragNotPlaced]");
+    for (int slot : {0, 1}) {
+        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
+        ASSERT_EQ(heard.size(), 1u) << slot;
+        EXPECT_EQ(heard[0].description, description(slot));
+    }
+    EXPECT_TRUE(events.of(item(2)->control(), QAccessible::DescriptionChanged).empty());
+
+    // Taken up with the keyboard: the sign and its word go.
+    events.clear();
+    focus(item(0));
+    key(item(0), Qt::Key_Space);
+    EXPECT_FALSE(item(0)->indicator());
+    EXPECT_EQ(description(0), "Paris");
+    key(item(0), Qt::Key_Escape);
+    EXPECT_EQ(description(0), "Paris");
+    EXPECT_EQ(description(1), "Rome, [MarkWrong]");
+}
+
+// Picture and plain items alike are buttons to assistive technology; its
+// Press does what Space does: picks the item up (with the focus, so the
+// arrow keys carry it on), and drops it. Being carried shows as pressed, and
+// every pick-up, drop or putting back is heard, by Press or by key.
+TEST_F(DragTest, PressPicksAnItemUpAndDropsItAsSpaceDoes) {
+    for (const std::string picture : {"item.bmp", "0"}) {
+        SCOPED_TRACE(picture);
+        page().clearPage();
+        build(dragBlock(10, 200, picture) + dragBlock(60, 200, picture));
+        kx::kxDrag* first = item(0);
+        QWidget* card = first->control();
+        ASSERT_TRUE(card);
+        f.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+        AccessEvents events;
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+        ASSERT_TRUE(reader && reader->actionInterface());
+        EXPECT_EQ(reader->role(), QAccessible::Button);
+        EXPECT_EQ(reader->text(QAccessible::Name), "[DragItem] 1");
+        EXPECT_EQ(reader->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::pressAction());
+        EXPECT_FALSE(reader->state().pressed);
+        auto pressedEvents = [&] {
+            int n = 0;
+            for (const auto& heard : events.of(card, QAccessible::StateChanged))
+                if (heard.changed.pressed) ++n;
+            return n;
+        };
+
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        ASSERT_TRUE(first->carrying());
+        EXPECT_TRUE(card->hasFocus());
+        EXPECT_TRUE(reader->state().pressed);
+        EXPECT_EQ(pressedEvents(), 1);
+        key(first, Qt::Key_Right); // Paris
+        key(first, Qt::Key_Right); // Rome
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_FALSE(first->carrying());
+        EXPECT_EQ(first->answer(), 1);
+        EXPECT_EQ(kx::getTagValue(first->answerRecord(), "userAnswer"), "1");
+        EXPECT_FALSE(reader->state().pressed);
+        EXPECT_EQ(reader->text(QAccessible::Description), "Rome");
+        EXPECT_EQ(pressedEvents(), 2);
+
+        // Space and Escape are heard the same way; the answer stays.
+        key(first, Qt::Key_Space);
+        EXPECT_TRUE(reader->state().pressed);
+        EXPECT_EQ(pressedEvents(), 3);
+        key(first, Qt::Key_Escape);
+        EXPECT_FALSE(reader->state().pressed);
+        EXPECT_EQ(pressedEvents(), 4);
+        EXPECT_EQ(first->answer(), 1);
+
+        // Two presses back to back on the other item: up and down where it
+        // started, on no target.
+        reader = QAccessible::queryAccessibleInterface(item(1)->control());
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_FALSE(item(1)->carrying());
+        EXPECT_EQ(item(1)->answer(), -1);
+        EXPECT_EQ(item(1)->control()->pos(), QPoint(60, 200));
+    }
+}
+
+// After the finish Press moves nothing and says why, as the keys do.
+TEST_F(DragTest, PressAfterTheFinishIsRefused) {
+    build(dragBlock(10, 200, "item.bmp", "<userAnswer>0</userAnswer>"));
+    f.host.state = 4;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(item(0)->control());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(kx::Dialogs::shown().size(), 1);
+    EXPECT_FALSE(item(0)->carrying());
+    EXPECT_EQ(item(0)->answer(), 0);
+    EXPECT_FALSE(reader->state().pressed);
 }
 
 // What the main window does for the cheat button.

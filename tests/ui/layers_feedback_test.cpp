@@ -4,7 +4,9 @@
 #include "layers_testkit.h"
 
 #include "layers/ui/kxfeedback.h"
+#include "support/accessevents.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -177,6 +179,59 @@ TEST_F(FeedbackTest, StylesColourAndSound) {
         EXPECT_EQ(f.host.sounds, std::vector<std::string>{f.mediaPath("well.wav")})
             << "only a file that looks like a sound is played";
     }
+}
+
+// A shown panel is an alert named by its texts, read top to bottom and left
+// to right; texts not shown (another panel's, the page's, a subtitle with
+// subtitles off) are no part of it. The alert goes out once the texts are on
+// the panel, for every marking that shows it.
+TEST_F(FeedbackTest, AShownPanelIsAnnouncedWithItsTexts) {
+    const std::string file =
+        buttons(2) + panelBlock("7", 0) + panelBlock("8", 5) + panelBlock("9", 1) +
+        textBlock("Try the next page.", 6, 10, 60, 200, 30, "", "7") +
+        textBlock("Well done!", 6, 120, 10, 100, 30, "", "7") +
+        textBlock("Score:", 6, 10, 10, 100, 30, "", "7") +
+        textBlock("hidden subtitle", 6, 10, 90, 200, 30, "<TextIsSubtitle>1</TextIsSubtitle>", "7") +
+        textBlock("never shown", 6, 10, 10, 200, 30, "", "9") + textBlock("on the page", 6, 10, 300, 200, 30);
+    page().buildPage(file);
+    AccessEvents events;
+    page().markPage(true);
+    ASSERT_EQ(shown(), (std::vector<int>{0, 1}));
+    QFrame* full = panel(0)->panel();
+    QFrame* bare = panel(1)->panel();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(full);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Score: Well done! Try the next page.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bare)->text(QAccessible::Name), "[FeedbackPanel]")
+        << "a panel without texts is named by its kind";
+
+    auto alerts = events.of(full, QAccessible::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].name, "Score: Well done! Try the next page.");
+    ASSERT_EQ(events.of(bare, QAccessible::Alert).size(), 1u);
+
+    // Marked again at once: a fresh alert for the panel shown anew.
+    events.clear();
+    page().markPage(true);
+    ASSERT_TRUE(panel(0)->panel());
+    alerts = events.of(panel(0)->panel(), QAccessible::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].name, "Score: Well done! Try the next page.");
+
+    // With subtitles on, the subtitle is shown and said.
+    f.host.subtitles = true;
+    events.clear();
+    page().markPage(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel(0)->panel())->text(QAccessible::Name),
+              "Score: Well done! Try the next page. hidden subtitle");
+    // Marked without a match: the panel goes and nothing is said of it.
+    static_cast<StubButton*>(page().buttonLayers()[1].get())->toggle();
+    events.clear();
+    page().markPage(true);
+    EXPECT_EQ(shown(), std::vector<int>{1});
+    EXPECT_TRUE(panel(0)->panel() == nullptr);
+    EXPECT_EQ(events.of(panel(1)->panel(), QAccessible::Alert).size(), 1u);
 }
 
 } // namespace

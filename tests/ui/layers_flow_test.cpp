@@ -6,6 +6,7 @@
 
 #include "layers/ui/pageflow.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -146,6 +147,43 @@ TEST_F(FlowTest, StartTestPictureOnTheLastPreTestPage) {
     EXPECT_EQ(f.host.startRequests, 1);
     EXPECT_EQ(f.host.sounds, std::vector<std::string>{f.mediaPath("click.wav")});
     EXPECT_TRUE(f.page->pictureLayers()[0]->picture()->isVisible());
+}
+
+// The start picture is a button named like the one it replaces; Press
+// starts the test as a click does. A press reaching the picture after its
+// page went, or a second one before the test has started, starts nothing.
+TEST_F(FlowTest, TheStartPictureIsAButtonAssistiveTechnologyCanPress) {
+    ASSERT_TRUE(writePicture(f.mediaPath("go.bmp"), 60, 30, Qt::darkGreen, "BMP"));
+    QPushButton startButton("&Start", &f.window);
+    startButton.hide();
+    f.host.startButton = &startButton;
+    setRunState(1);
+    lastQuestion = 0;
+    preTest = "<questionFile0>" +
+              pictureBlock("go.bmp", 6, 100, 100, 60, 30, 0, "<PictureName>starttest</PictureName>") +
+              "</questionFile0>";
+    kx::showQuestion(*f.page, state, 0);
+    QWidget* picture = f.page->pictureLayers()[0]->picture();
+    ASSERT_TRUE(picture);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(picture);
+    ASSERT_TRUE(reader && reader->actionInterface());
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Start");
+    EXPECT_FALSE(reader->state().invisible);
+    EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.host.startRequests, 1);
+    EXPECT_FALSE(picture->isVisible());
+    // Pressed again before the test has started: the hidden picture starts nothing.
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.host.startRequests, 1);
+
+    shownPage = -1;
+    kx::showQuestion(*f.page, state, 0);
+    reader = QAccessible::queryAccessibleInterface(f.page->pictureLayers()[0]->picture());
+    f.page->clearPage();
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.host.startRequests, 1);
 }
 
 TEST_F(FlowTest, LastPreTestPageWithoutStartPictureHighlightsTheButton) {

@@ -5,6 +5,7 @@
 
 #include "layers/ui/pageflow.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -306,6 +307,44 @@ TEST_F(PageTest, ClearPageReleasesEveryLayerAndStopsTheSound) {
     EXPECT_FALSE(page().backgroundLayer());
     ASSERT_FALSE(f.host.sounds.empty());
     EXPECT_EQ(f.host.sounds.back(), "0");
+}
+
+// A picture is read by its PictureName; without a usable one it is
+// decoration and screen readers pass it by, as they pass its hover picture.
+TEST_F(PageTest, PicturesAreReadByTheirNameAndDecorationIsLeftOut) {
+    ASSERT_TRUE(writePicture(f.mediaPath("over.bmp"), 40, 30, Qt::yellow, "BMP"));
+    struct Case {
+        std::string entry; // the PictureName entry, whole
+        QString name;      // empty: decoration
+    };
+    const Case cases[] = {
+        {"<PictureName>Map of Europe</PictureName>", "Map of Europe"},
+        {"<PictureName>  Caf\xe9 sign  </PictureName>", "Caf\u00e9 sign"}, // the bank's code page
+        {"<PictureName></PictureName>", ""},
+        {"<PictureName>   </PictureName>", ""},
+        {"<PictureName>-empty45646-</PictureName>", ""},
+        {"<PictureName>starttest</PictureName>", ""}, // no start picture on a test page
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        page().clearPage();
+        page().buildPage(pictureBlock("p.bmp", 6, 10, 10, 40, 30, 0,
+                                      c.entry + "<picOverFilePathAbs>over.bmp</picOverFilePathAbs>"));
+        kx::kxPicture* layer = page().pictureLayers()[0].get();
+        ASSERT_TRUE(layer && layer->picture() && layer->overPicture());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(layer->picture());
+        ASSERT_TRUE(reader);
+        const QString& expected = c.name;
+        EXPECT_EQ(reader->text(QAccessible::Name), expected);
+        EXPECT_EQ(reader->role(), expected.isEmpty() ? QAccessible::NoRole : QAccessible::Graphic);
+        EXPECT_EQ(bool(reader->state().invisible), expected.isEmpty()) << "decoration is left out";
+        EXPECT_FALSE(reader->actionInterface() && reader->actionInterface()->actionNames().contains(
+                                                      QAccessibleActionInterface::pressAction()))
+            << "a plain picture has nothing to press";
+        QAccessibleInterface* hover = QAccessible::queryAccessibleInterface(layer->overPicture());
+        EXPECT_TRUE(hover->state().invisible) << "the hover picture repeats the picture";
+    }
 }
 
 } // namespace

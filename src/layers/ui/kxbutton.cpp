@@ -30,33 +30,67 @@ std::string usableSound(const std::string& path) {
     return path;
 }
 
-// Plain buttons read as check boxes (checked = selected); true/false
-// buttons as buttons whose value is the choice.
+// Both kinds read as check boxes. A plain button is checked when selected;
+// a true/false button is a statement: checked when true, unchecked when
+// false, and half checked while no choice is made. The answer in words is
+// the value and the description, which every reader speaks.
+QAccessible::State checkState(bool trueFalse, int answer) {
+    QAccessible::State s;
+    s.checkable = true;
+    s.checked = trueFalse ? answer == 1 : answer != 0;
+    s.checkStateMixed = trueFalse && answer == 0;
+    return s;
+}
+
 class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(ButtonFocus* focus)
-        : QAccessibleWidget(focus, focus->trueFalse ? QAccessible::Button : QAccessible::CheckBox) {}
+    explicit ButtonAccessible(ButtonFocus* focus) : QAccessibleWidget(focus, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override {
-        const auto* focus = static_cast<const ButtonFocus*>(widget());
+        const ButtonFocus* focus = item();
+        if (!focus) return QAccessibleWidget::text(t);
         switch (t) {
         case QAccessible::Name:
             return focus->nameText ? focus->nameText() : QString();
         case QAccessible::Value:
-        case QAccessible::Description:
             return focus->valueText ? focus->valueText() : QString();
+        case QAccessible::Description:
+            return focus->descriptionText ? focus->descriptionText() : QString();
         default:
             return QAccessibleWidget::text(t);
         }
     }
 
     QAccessible::State state() const override {
-        const auto* focus = static_cast<const ButtonFocus*>(widget());
+        const ButtonFocus* focus = item();
         QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = focus->checked && focus->checked();
+        if (!focus) return s;
+        const QAccessible::State check = checkState(focus->trueFalse, focus->answer ? focus->answer() : 0);
+        s.checkable = check.checkable;
+        s.checked = check.checked;
+        s.checkStateMixed = check.checkStateMixed;
         return s;
     }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (item() && item()->toggle) names.prepend(QAccessibleActionInterface::toggleAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        const ButtonFocus* focus = item();
+        if (action == QAccessibleActionInterface::toggleAction() && focus && focus->toggle) {
+            const auto toggle = focus->toggle; // a refusal's box may see the page go
+            toggle();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    // Nothing while the control is being destroyed: its callbacks are gone.
+    const ButtonFocus* item() const { return dynamic_cast<const ButtonFocus*>(object()); }
 };
 
 QAccessibleInterface* buttonAccessible(const QString&, QObject* object) {
@@ -164,6 +198,7 @@ void kxButton::show(int d) {
         }
         if (!focus_) {
             focus_ = new ButtonFocus(owner_);
+            announced_ = -1;
             focus_->trueFalse = !plain;
             const std::weak_ptr<int> alive = alive_;
             focus_->onKey = [this, alive](QKeyEvent* event) { return !alive.expired() && keyPressed(event); };
@@ -172,7 +207,13 @@ void kxButton::show(int d) {
             };
             focus_->nameText = [this, alive] { return alive.expired() ? QString() : accessibleName(); };
             focus_->valueText = [this, alive] { return alive.expired() ? QString() : accessibleValue(); };
-            focus_->checked = [this, alive] { return !alive.expired() && answer_ != 0; };
+            focus_->descriptionText = [this, alive] {
+                return alive.expired() ? QString() : accessibleDescription();
+            };
+            focus_->answer = [this, alive] { return alive.expired() ? 0 : answer_; };
+            focus_->toggle = [this, alive] {
+                if (!alive.expired()) answerKey(Qt::Key_Space);
+            };
         }
         focus_->setGeometry(area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
         focus_->setVisible(!area.isEmpty());
@@ -204,7 +245,8 @@ void kxButton::connectEvents(PictureBox* control) {
     control->onRelease = [this, alive](QMouseEvent* event, bool) {
         // The button answers wherever the pressed button is let go, as the
         // pointer stays captured by it.
-        if (!alive.expired() && !isFinished(page_.host().runState())) releasedAt(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState()))
+            releasedAt(qRound(event->position().x()));
     };
 }
 
@@ -290,18 +332,24 @@ bool kxButton::isAnswerKey(QKeyEvent* event) const {
 bool kxButton::keyPressed(QKeyEvent* event) {
     if (!isAnswerKey(event)) return false;
     if (event->isAutoRepeat()) return true; // a held key answers once
+    answerKey(event->key());
+    return true;
+}
+
+void kxButton::answerKey(int key) {
     if (isFinished(page_.host().runState())) {
         // Modal: nothing of this layer may be touched after it.
         refuseAnswerChange(page_.host(), owner_);
-        return true;
+        return;
     }
     // Where the mouse would give the answer asked for (a click on the half
     // already chosen clears it); nothing when T or F asks for the answer given.
-    const int key = event->key();
     const int left = 0, right = halfWidth_ + 1;
     int x = -1;
     if (buttonType_ == kPlainButton)
         x = left;
+    else if (buttonType_ != kTrueFalseButton)
+        return;
     else if (key == Qt::Key_Left || key == Qt::Key_T)
         x = answer_ != 1 ? left : -1;
     else if (key == Qt::Key_Right || key == Qt::Key_F)
@@ -309,7 +357,6 @@ bool kxButton::keyPressed(QKeyEvent* event) {
     else // Space steps through the three: no choice, true, false, no choice
         x = answer_ == 0 ? left : right;
     if (x >= 0) clickAt(x);
-    return true;
 }
 
 void kxButton::clickAt(int x) {
@@ -380,6 +427,8 @@ void kxButton::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& picture = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(picture);
+    shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
+    descriptionChanged(focus_);
     const QRect area = base->geometry();
     indicator_->setGeometry(area.left() + area.width() - 15,
                             area.top() + area.height() - picture.height() + 5, picture.width(),
@@ -391,6 +440,9 @@ void kxButton::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
 
 void kxButton::freeIndicator() {
     releaseControl(indicator_);
+    if (shownMark_ == ShownMark::None) return;
+    shownMark_ = ShownMark::None;
+    descriptionChanged(focus_);
 }
 
 void kxButton::raiseControls() {
@@ -409,9 +461,12 @@ QString kxButton::accessibleName() const {
     const auto& buttons = page_.buttonLayers();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].get() == this) number = int(i) + 1;
-    return answerItemName(page_.host(), readText("ButtonName"),
-                          buttonType_ == kTrueFalseButton ? "ButtonsTrueFalseItem" : "ButtonsPlainItem",
-                          number);
+    // A true/false button is read as its statement, which its results text
+    // usually holds in full; its name is often a short label.
+    if (buttonType_ == kTrueFalseButton)
+        return answerItemName(page_.host(), {readText("buttonResultsText"), readText("ButtonName")},
+                              "ButtonsTrueFalseItem", number);
+    return answerItemName(page_.host(), {readText("ButtonName")}, "ButtonsPlainItem", number);
 }
 
 QString kxButton::accessibleValue() const {
@@ -423,14 +478,28 @@ QString kxButton::accessibleValue() const {
     return host.namedText(answer_ != 0 ? "ButtonsSelected" : "ButtonsNotSelected");
 }
 
+QString kxButton::accessibleDescription() const {
+    return withMarkWord(accessibleValue(), markWord(page_.host(), shownMark_));
+}
+
+// Tells screen readers of a new answer, whatever changed it (mouse, keys,
+// the selection limit, a stored answer). The check state alone cannot tell
+// true from false on every bridge, so the words go out as well.
 void kxButton::accessibleChanged() {
-    if (!focus_ || !QAccessible::isActive()) return;
+    if (!focus_ || announced_ == answer_) return;
+    const int before = announced_;
+    announced_ = answer_;
+    if (before < 0 || !QAccessible::isActive()) return; // a new item: nothing to announce
+    const bool trueFalse = buttonType_ == kTrueFalseButton;
+    const QAccessible::State was = checkState(trueFalse, before), is = checkState(trueFalse, answer_);
     QAccessible::State changed;
-    changed.checked = true;
+    changed.checked = was.checked != is.checked;
+    changed.checkStateMixed = was.checkStateMixed != is.checkStateMixed;
     QAccessibleStateChangeEvent state(focus_, changed);
     QAccessible::updateAccessibility(&state);
     QAccessibleValueChangeEvent value(focus_, accessibleValue());
     QAccessible::updateAccessibility(&value);
+    descriptionChanged(focus_);
 }
 
 void kxButton::release() {

@@ -6,6 +6,7 @@
 // Cheat is held. The keyboard answers it through the same steps as the mouse.
 #pragma once
 
+#include "layers/ui/answeraccess.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/picturebox.h"
 
@@ -28,11 +29,16 @@ public:
     std::function<bool(QKeyEvent*)> onKey;
     // The answer keys, kept from the window's shortcuts while focused.
     std::function<bool(QKeyEvent*)> wantsKey;
-    // For screen readers.
+    // For screen readers: the item's name, its answer in words (with the
+    // word of its mark in the description), and the answer itself (plain
+    // 0/1; true/false 0 none, 1 true, 2 false).
     std::function<QString()> nameText;
     std::function<QString()> valueText;
-    std::function<bool()> checked;
+    std::function<QString()> descriptionText;
+    std::function<int()> answer;
     bool trueFalse = false;
+    // Assistive technology's Toggle: what Space does.
+    std::function<void()> toggle;
 
 protected:
     bool event(QEvent* event) override;
@@ -78,6 +84,8 @@ private:
     void releasedAt(int x);
     bool keyPressed(QKeyEvent* event);
     bool isAnswerKey(QKeyEvent* event) const;
+    // The answer an answer key asks for (Toggle asks as Space does).
+    void answerKey(int key);
     // A keyboard answer: press and release where the mouse would give it.
     void clickAt(int x);
     void showFor(int answer, bool report);
@@ -86,13 +94,17 @@ private:
     void accessibleChanged();
     QString accessibleName() const;
     QString accessibleValue() const;
+    QString accessibleDescription() const;
 
     int depth_;
     int answer_ = 0;
+    // The answer screen readers were last told of; -1 before the first.
+    int announced_ = -1;
     int halfWidth_ = 50;
     int buttonType_ = 0;
     std::array<QPointer<PictureBox>, kPictures> pictures_;
     QPointer<PictureBox> indicator_;
+    ShownMark shownMark_ = ShownMark::None;
     QPointer<ButtonFocus> focus_;
     std::array<std::string, 3> sounds_{"0", "0", "0"};
     // Callbacks of the controls hold this weakly; release renews it.

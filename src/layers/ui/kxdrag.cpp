@@ -98,6 +98,29 @@ private:
     kxDrag& layer_;
 };
 
+namespace {
+
+const AccessPress* dragButtonHooks(QObject* control) {
+    const auto* button = dynamic_cast<DragButton*>(control);
+    return button ? &button->access : nullptr;
+}
+
+QAccessibleInterface* dragButtonAccessible(const QString&, QObject* object) {
+    if (auto* button = dynamic_cast<DragButton*>(object)) return pressableAccessible(button, dragButtonHooks);
+    return nullptr;
+}
+
+} // namespace
+
+DragButton::DragButton(QWidget* parent) : QPushButton(parent) {
+    // Its own Press would click a button that answers nothing.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(dragButtonAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
 void DragButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -181,6 +204,7 @@ void kxDrag::show() {
                 (*box)->setPixmap(pixmap);
                 (*box)->setMouseTracking(true);
                 (*box)->installEventFilter(events_.get());
+                if (box == &picture_) connectAccess(picture_->access);
             }
             PictureBox* control = *box;
             control->setFit(PictureBox::Fit::TopLeft);
@@ -198,6 +222,7 @@ void kxDrag::show() {
             plainButton_ = new DragButton(owner_);
             plainButton_->setMouseTracking(true);
             plainButton_->installEventFilter(events_.get());
+            connectAccess(plainButton_->access);
         }
         plainButton_->setGeometry(pos_.x(), pos_.y(), readInt("DragWidth", 0), readInt("DragHeight", 0));
         plainButton_->setCursor(Qt::PointingHandCursor);
@@ -215,9 +240,13 @@ void kxDrag::show() {
 }
 
 void kxDrag::release() {
+    // Released controls linger until the event loop deletes them.
+    if (picture_) picture_->access = {};
+    if (plainButton_) plainButton_->access = {};
     stopGlide();
     dragging_ = false;
     carrying_ = false;
+    announcedCarrying_ = false;
     releaseControl(focusFrame_);
     releaseControl(indicator_);
     releaseControl(downPicture_);
@@ -228,6 +257,9 @@ void kxDrag::release() {
 
 void kxDrag::freeIndicator() {
     releaseControl(indicator_);
+    if (shownMark_ == ShownMark::None) return;
+    shownMark_ = ShownMark::None;
+    updateAccessible();
 }
 
 void kxDrag::raiseControls() {
@@ -353,7 +385,7 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     if (isActionKey(key) && event->isAutoRepeat()) return true; // a held key picks up once
     if (!carrying_) {
         if (key != Qt::Key_Space) return false;
-        pickUp();
+        takeOrDrop();
         return true;
     }
 
@@ -364,7 +396,7 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        drop();
+        takeOrDrop();
         return true;
     case Qt::Key_Right:
     case Qt::Key_Down:
@@ -383,6 +415,30 @@ bool kxDrag::keyPressed(QKeyEvent* event) {
     default:
         return false;
     }
+}
+
+void kxDrag::takeOrDrop() {
+    if (carrying_) {
+        drop();
+        return;
+    }
+    pickUp();
+}
+
+void kxDrag::connectAccess(AccessPress& access) {
+    access.press = [this] {
+        if (finished()) {
+            refuseFinished();
+            return;
+        }
+        QWidget* item = control();
+        if (!item) return;
+        // The arrow keys carry it on from there: it needs the focus first,
+        // as losing it puts the item back.
+        if (!carrying_ && !item->hasFocus()) item->setFocus(Qt::OtherFocusReason);
+        takeOrDrop();
+    };
+    access.pressed = [this] { return carrying_; };
 }
 
 void kxDrag::pickUp() {
@@ -513,6 +569,8 @@ void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& sign = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(sign);
+    shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
+    updateAccessible();
     indicator_->setGeometry(pos_.x() + item->width() - 20, pos_.y(), sign.width(), sign.height());
     indicator_->show();
     indicator_->raise();
@@ -564,27 +622,24 @@ void kxDrag::updateAccessible() {
     QWidget* item = control();
     if (!item) return;
     const PageHost& host = page_.host();
-    const std::string name = readText("DragName");
-    QString accessibleName;
-    if (!name.empty() && name != kEmptySentinel) {
-        accessibleName = toDisplayText(name);
-    } else {
-        // "Drag item %1": the kind and the item's number on the page.
-        const QString kind = host.namedText("DragItem");
-        const QString number = QString::number(pageNumber());
-        accessibleName = kind.contains(QLatin1String("%1")) ? kind.arg(number)
-                         : kind.isEmpty()                   ? number
-                                                            : kind + QLatin1Char(' ') + number;
-    }
+    const QString accessibleName = answerItemName(host, {readText("DragName")}, "DragItem", pageNumber());
     const int on = carrying_ ? carrySlot_ : answer_;
-    const QString state = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
+    const QString place = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
                               : host.namedText("DragNotPlaced");
+    const QString state = withMarkWord(place, markWord(host, shownMark_));
+    // Both send their change events themselves.
     if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
-    if (item->accessibleDescription() != state) {
-        item->setAccessibleDescription(state);
-        QAccessibleEvent event(item, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
+    if (item->accessibleDescription() != state) item->setAccessibleDescription(state);
+    // Picked up, dropped or put back: the item shows as pressed while carried.
+    if (announcedCarrying_ != carrying_) {
+        announcedCarrying_ = carrying_;
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.pressed = true;
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

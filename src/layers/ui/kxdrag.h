@@ -6,6 +6,7 @@
 
 #include "layers/answerrules.h"
 #include "layers/dragdrop.h"
+#include "layers/ui/answeraccess.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/picturebox.h"
 
@@ -26,7 +27,10 @@ class DragEvents;
 // never paints the style's focus rectangle.
 class DragButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit DragButton(QWidget* parent);
+
+    // For assistive technology, as a picture item has it.
+    AccessPress access;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -85,6 +89,10 @@ private:
     void drop();
     void sendHome();
     bool keyPressed(QKeyEvent* event);
+    // Space, and assistive technology's Press: picks the item up, or drops
+    // the item carried.
+    void takeOrDrop();
+    void connectAccess(AccessPress& access);
     void pickUp();
     void carryTo(int slot);
     void cancelCarry();
@@ -112,6 +120,7 @@ private:
     QPoint pos_;
 
     QPointer<PictureBox> picture_, overPicture_, downPicture_, indicator_;
+    ShownMark shownMark_ = ShownMark::None;
     QPointer<DragButton> plainButton_;
     QPointer<DragFocusFrame> focusFrame_;
     std::unique_ptr<DragEvents> events_;
@@ -121,6 +130,8 @@ private:
     size_t glideAt_ = 0;
 
     bool carrying_ = false;
+    // What screen readers were last told of carrying_.
+    bool announcedCarrying_ = false;
     int carrySlot_ = -1;
     QPoint carryFrom_;
 };

@@ -3,13 +3,36 @@
 #include "kxutils/filters.h"
 #include "layers/colour.h"
 #include "layers/feedbackrules.h"
+#include "layers/ui/kxtext.h"
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace kx {
+namespace {
+
+QAccessibleInterface* panelAccessible(const QString&, QObject* object) {
+    if (auto* panel = dynamic_cast<FeedbackPanel*>(object))
+        return new QAccessibleWidget(panel, QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
+
+FeedbackPanel::FeedbackPanel(QWidget* parent) : QFrame(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 kxFeedback::kxFeedback(std::string definition, QWidget* owner, QuestionPage& page)
     : FeedbackLayer(std::move(definition), owner, page) {}
@@ -40,7 +63,7 @@ void kxFeedback::display() {
     }
 
     if (!panel_) {
-        panel_ = new QFrame(owner_);
+        panel_ = new FeedbackPanel(owner_);
         markWindowed(panel_);
         panel_->setAutoFillBackground(true);
         applyStyle(0); // a new panel starts raised
@@ -59,6 +82,37 @@ void kxFeedback::display() {
 
     if (sound != "0") page_.host().playSoundFile(sound);
     page_.showFeedbackLayers(id(), panel_);
+    announce();
+}
+
+QString kxFeedback::spokenText() const {
+    std::vector<std::pair<QPoint, QString>> texts;
+    for (const auto& layer : page_.textLayers()) {
+        if (!layer || layer->feedbackId() != id() || !layer->placed()) continue;
+        const QLabel* label = layer->label();
+        if (!label || label->parentWidget() != panel_ || !label->isVisibleTo(panel_)) continue;
+        const QString text = label->text().simplified();
+        if (!text.isEmpty()) texts.emplace_back(label->pos(), text);
+    }
+    // Top to bottom, then left to right.
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList parts;
+    for (const auto& text : texts)
+        parts << text.second;
+    return parts.join(QLatin1Char(' '));
+}
+
+// Said once the panel's texts are on it: the panel is named by them (a
+// panel without texts by its kind) and an alert goes out.
+void kxFeedback::announce() {
+    QString text = spokenText();
+    if (text.isEmpty()) text = page_.host().namedText("FeedbackPanel");
+    if (panel_->accessibleName() != text) panel_->setAccessibleName(text);
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent alert(panel_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void kxFeedback::applyStyle(int style) {

@@ -11,6 +11,13 @@
 
 namespace kx {
 
+// The panel's control. Screen readers are told of it as an alert, named by
+// the texts it carries, when it appears.
+class FeedbackPanel : public QFrame {
+public:
+    explicit FeedbackPanel(QWidget* parent);
+};
+
 class kxFeedback : public FeedbackLayer {
 public:
     kxFeedback(std::string definition, QWidget* owner, QuestionPage& page);
@@ -26,8 +33,11 @@ public:
 
 private:
     void applyStyle(int style);
+    // The texts of the panel's text layers as shown, in reading order.
+    QString spokenText() const;
+    void announce();
 
-    QPointer<QFrame> panel_;
+    QPointer<FeedbackPanel> panel_;
 };
 
 } // namespace kx

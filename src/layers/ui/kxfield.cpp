@@ -218,6 +218,9 @@ void kxField::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& picture = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(picture);
+    // The box's description is free for the word of its mark.
+    edit_->setAccessibleDescription(
+        markWord(page_.host(), earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong));
     const QRect box = edit_->geometry();
     indicator_->setGeometry(box.left() + box.width(), box.top() - 12, picture.width(), picture.height());
     indicator_->show();
@@ -243,6 +246,7 @@ void kxField::cheatHide() {
 
 void kxField::freeIndicator() {
     releaseControl(indicator_);
+    if (edit_ && !edit_->accessibleDescription().isEmpty()) edit_->setAccessibleDescription(QString());
 }
 
 QString kxField::accessibleName() const {
@@ -251,7 +255,7 @@ QString kxField::accessibleName() const {
     const auto& fields = page_.fieldLayers();
     for (size_t i = 0; i < fields.size() && !number; ++i)
         if (!fields[i] || fields[i].get() == this) number = int(i) + 1;
-    return answerItemName(page_.host(), readText("FieldName"), "ButtonsFieldItem", number);
+    return answerItemName(page_.host(), {readText("FieldName")}, "ButtonsFieldItem", number);
 }
 
 void kxField::release() {

@@ -3,6 +3,7 @@
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
 #include "layers/pageblocks.h"
+#include "layers/ui/answeraccess.h"
 #include "layers/ui/loadpicture.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
@@ -42,6 +43,11 @@ void kxPicture::show(int d, std::string_view feedbackId, QWidget* parent) {
 
     // Without its main picture the layer shows nothing at all.
     if (!placeControl(picture_, resolve("picFilePathAbs"))) return;
+    // Its name is what screen readers say of it; without one (or with the
+    // start marker, which says nothing of the picture) it is decoration.
+    // The start picture is named as the button it stands for.
+    const std::string name = readText("PictureName");
+    if (!isStartTestName(name)) picture_->setAccessibleName(givenName(name));
     placeControl(overPicture_, resolve("picOverFilePathAbs"));
     placeControl(downPicture_, resolve("picDownFilePathAbs"));
     if (overPicture_) overPicture_->hide();
@@ -110,6 +116,9 @@ void kxPicture::raiseControls() {
 }
 
 void kxPicture::release() {
+    // The picture lingers until the event loop deletes it; its press must
+    // not reach this layer meanwhile.
+    if (picture_) picture_->access = {};
     releaseControl(downPicture_);
     releaseControl(overPicture_);
     releaseControl(picture_);

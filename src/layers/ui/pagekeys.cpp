@@ -80,6 +80,8 @@ void QuestionPage::makeStartPicturesPressable() {
         // Named like the button whose place it takes.
         picture->setAccessibleName(name.remove(QLatin1Char('&')));
         picture->installEventFilter(new StartPictureKeys(picture, layer.get()));
+        // Assistive technology presses it as the keys do.
+        picture->access.press = [target = layer.get()] { target->activate(); };
     }
 }
 

@@ -1,11 +1,83 @@
 #include "layers/ui/picturebox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace kx {
+namespace {
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget* control, AccessPressOf hooksOf)
+        : QAccessibleWidget(control), hooksOf_(hooksOf) {}
+
+    QAccessible::Role role() const override {
+        if (pressable()) return QAccessible::Button;
+        return decorative() ? QAccessible::NoRole : QAccessible::Graphic;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (decorative()) s.invisible = true;
+        const AccessPress* hooks = hooksOf_(object());
+        if (hooks && hooks->pressed && hooks->pressed()) s.pressed = true;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (pressable()) names.prepend(QAccessibleActionInterface::pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction() && pressable()) {
+            // No click reaches a hidden control (the start picture hides
+            // once pressed); a second press must not start the test again.
+            if (!widget()->isVisible()) return;
+            // A copy: the press may take the control, and these hooks, away.
+            const auto press = hooksOf_(object())->press;
+            press();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    bool pressable() const {
+        const AccessPress* hooks = hooksOf_(object());
+        return hooks && hooks->press;
+    }
+    bool decorative() const { return !pressable() && widget()->accessibleName().isEmpty(); }
+
+    AccessPressOf hooksOf_;
+};
+
+const AccessPress* pictureHooks(QObject* control) {
+    const auto* picture = dynamic_cast<PictureBox*>(control);
+    return picture ? &picture->access : nullptr;
+}
+
+QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
+    if (auto* picture = dynamic_cast<PictureBox*>(object)) return pressableAccessible(picture, pictureHooks);
+    return nullptr;
+}
+
+} // namespace
+
+QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf) {
+    return new PressableAccessible(control, hooksOf);
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pictureAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void PictureBox::setPixmap(const QPixmap& pixmap) {
     pixmap_ = pixmap;

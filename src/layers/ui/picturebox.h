@@ -1,13 +1,34 @@
 // A light picture control: paints one pixmap at its natural size from the
 // top-left corner (cut at the edges), stretched, or centred, and reports
 // mouse events through plain callbacks.
+//
+// Screen readers see a picture by its accessible name and its press action
+// (see pressableAccessible): unnamed pictures are decoration (the pictures of
+// answer buttons, ticks and crosses, hover pictures and unnamed page
+// pictures).
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
 
+class QAccessibleInterface;
+
 namespace kx {
+
+// What assistive technology's Press does on a control (what a click or the
+// keyboard's Space does), and whether the control shows as pressed.
+struct AccessPress {
+    std::function<void()> press;
+    std::function<bool()> pressed;
+};
+
+// The accessible side of a picture, or of another control pressed like one:
+// with a press action a button, else a picture with a name, else decoration
+// left out of what screen readers read. hooksOf finds the control's hooks,
+// nothing once the control is being destroyed (its hooks are gone then).
+using AccessPressOf = const AccessPress* (*)(QObject* control);
+QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf);
 
 class PictureBox : public QWidget {
 public:
@@ -24,6 +45,7 @@ public:
     std::function<void(QMouseEvent*)> onMove;
     // inside: the release happened over this control (a click).
     std::function<void(QMouseEvent*, bool inside)> onRelease;
+    AccessPress access;
 
 protected:
     void paintEvent(QPaintEvent*) override;
