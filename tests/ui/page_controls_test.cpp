@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -528,6 +530,60 @@ TEST_F(PanelTest, ThePanelControlsHaveAccessibleNames) {
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(main->questionSlider)->text(QAccessible::Name),
               "Question page");
+}
+
+// The focus ring of a start picture lies outside the picture, so its own dark
+// border cannot hide it, and stands out from the page whatever its colour.
+TEST_F(PanelTest, TheStartPicturesFocusRingStandsOutFromThePage) {
+    startShownPlayer();
+    QImage framed(40, 30, QImage::Format_RGB32);
+    framed.fill(QColor(20, 30, 60));
+    const fs::path gif = root / "media-src" / "framed.gif";
+    fs::create_directories(gif.parent_path());
+    ASSERT_TRUE(writeGif(gif.string(), framed));
+    auto contrast = [](QColor a, QColor b) {
+        auto lum = [](QColor c) {
+            auto ch = [](int v) {
+                const double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+        };
+        const double la = lum(a), lb = lum(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* colour : {"clWhite", "clBlack", "clGray", "clNavy"}) {
+        const std::string welcome = pictureBlock("framed.gif", 6, 300, 200, 40, 30, 0,
+                                                 "<PictureName>StartTest</PictureName>") +
+                                    "<bgColour>" + colour + "</bgColour><pageId>pre0</pageId>";
+        kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+        main->loadBank(writeGoodBank(std::string("ring-") + colour + ".kxb", "", {page("q0")}, {welcome},
+                                     {{"framed.gif", gif}}));
+        settle();
+        activate();
+        QWidget* picture = main->page().pictureLayers()[0]->picture();
+        QWidget* canvas = main->page().canvas();
+        const QColor pageColour = main->page().canvas()->pageColour();
+        const QRect box = picture->geometry();
+        // The ring's outer line, next to the page.
+        const std::vector<QPoint> outside = {{box.left() - 3, box.center().y()},
+                                             {box.right() + 3, box.center().y()},
+                                             {box.center().x(), box.top() - 3},
+                                             {box.center().x(), box.bottom() + 3}};
+        picture->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(focused(), picture) << colour;
+        QImage shot = canvas->grab().toImage();
+        for (const QPoint& at : outside)
+            EXPECT_GE(contrast(shot.pixelColor(at), pageColour), 3.0) << colour << " at " << at.x() << "," << at.y();
+        if (std::string(colour) == "clNavy") saveScreenshot(main, QStringLiteral("panel_start_ring_navy"));
+
+        main->HelpButton->setFocus(Qt::TabFocusReason);
+        settle();
+        shot = canvas->grab().toImage();
+        for (const QPoint& at : outside)
+            EXPECT_EQ(shot.pixelColor(at), pageColour) << colour << ": the ring goes with the focus";
+    }
 }
 
 TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {

@@ -2,52 +2,105 @@
 // and the pictures that start the test, pressed with Space or Enter.
 #include "layers/ui/questionpage.h"
 
+#include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kx {
 namespace {
 
-// A frame over a focused picture; it lets the mouse through.
-class FocusFrame : public QWidget {
+// WCAG relative luminance and contrast ratio.
+double luminance(const QColor& colour) {
+    auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr int kRing = 4; // two lines of two pixels each
+
+// A ring round a focused picture, outside it, so that no border of the
+// picture hides it: its outer line black or white, whichever stands out more
+// from the page (at least 4.5:1), its inner line the other, which keeps it
+// apart from the picture. It lets the mouse through.
+class FocusRing : public QWidget {
 public:
-    explicit FocusFrame(QWidget* target) : QWidget(target) {
+    explicit FocusRing(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
-        setGeometry(target->rect());
         hide();
+    }
+    void showAround(const QWidget* picture) {
+        QColor page = Qt::white;
+        for (const QWidget* w = picture; w; w = w->parentWidget())
+            if (const auto* canvas = dynamic_cast<const PageCanvas*>(w)) {
+                page = canvas->pageColour();
+                break;
+            }
+        const bool black = contrast(Qt::black, page) >= contrast(Qt::white, page);
+        outer = black ? Qt::black : Qt::white;
+        inner = black ? Qt::white : Qt::black;
+        setGeometry(picture->geometry().adjusted(-kRing, -kRing, kRing, kRing));
+        show();
+        raise();
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(QColor(31, 58, 95), 2, Qt::DashLine));
-        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        const QRect all = rect();
+        for (const auto& [colour, inset] : {std::pair{outer, 0}, std::pair{inner, kRing / 2}}) {
+            const QRect box = all.adjusted(inset, inset, -inset, -inset);
+            const int width = kRing / 2;
+            painter.fillRect(QRect(box.left(), box.top(), box.width(), width), colour);
+            painter.fillRect(QRect(box.left(), box.bottom() - width + 1, box.width(), width), colour);
+            painter.fillRect(QRect(box.left(), box.top(), width, box.height()), colour);
+            painter.fillRect(QRect(box.right() - width + 1, box.top(), width, box.height()), colour);
+        }
     }
+
+private:
+    QColor outer = Qt::black;
+    QColor inner = Qt::white;
 };
 
-// Space, Enter or Return on the picture presses it; focus shows the frame.
+// Space, Enter or Return on the picture presses it; focus shows the ring.
 class StartPictureKeys : public QObject {
 public:
     StartPictureKeys(QWidget* picture, kxPicture* layer)
-        : QObject(picture), layer(layer), frame(new FocusFrame(picture)) {}
+        : QObject(picture), layer(layer), ring(new FocusRing(picture->parentWidget())) {}
+    // The ring lives beside the picture and goes with it.
+    ~StartPictureKeys() override { delete ring.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* picture = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::FocusIn:
-            frame->setGeometry(picture->rect());
-            frame->show();
-            frame->raise();
+            if (ring) ring->showAround(picture);
             break;
         case QEvent::FocusOut:
-            frame->hide();
+        case QEvent::Hide:
+            if (ring) ring->hide();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (ring && ring->isVisible()) ring->showAround(picture);
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -65,7 +118,7 @@ protected:
 
 private:
     kxPicture* layer;
-    FocusFrame* frame;
+    QPointer<FocusRing> ring;
 };
 
 } // namespace
