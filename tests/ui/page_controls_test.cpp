@@ -425,7 +425,9 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
 TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
     startShownPlayer();
     main->loadBank(writeGoodBank("focus.kxb", kAllowAll,
-                                 {page("q0", fieldBlock("")), page("q1", buttonBlock("b", 6, 20, 20, 1)),
+                                 {page("q0", textBlock("Which city is  the capital?", 5, 10, 10, 300, 20) +
+                                                      textBlock("A second text", 5, 10, 40, 300, 20) + fieldBlock("")),
+                                                 page("q1", buttonBlock("b", 6, 20, 20, 1)),
                                   page("q2"), page("q3", fieldBlock(""))},
                                  {page("pre0")}));
     settle();
@@ -435,11 +437,14 @@ TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
     key(main->StartTestButton, Qt::Key_Return);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(focused(), field(0)->edit) << "after the start";
+    EXPECT_EQ(main->page().canvas()->accessibleName(), QStringLiteral("Which city is the capital?"))
+        << "the page is named by its first text";
 
     main->HelpButton->setFocus(Qt::TabFocusReason);
     key(main->HelpButton, Qt::Key_PageDown);
     ASSERT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(focused(), button(0)->focusTarget()) << "after Page Down from the panel";
+    EXPECT_TRUE(main->page().canvas()->accessibleName().isEmpty()) << "a page without text has no name";
 
     main->questionSlider->setFocus(Qt::TabFocusReason);
     key(main->questionSlider, Qt::Key_Right);

@@ -393,6 +393,7 @@ public:
     // Tab order: the page's answer items in file order, then the panel.
     void setTabChain();
     void focusFirstAnswer();
+    void namePage();
     kx::RunState shownInState = kx::stateIdle;
     // The page slider's value as a screen reader says it ("Question 3 of 9").
     void sayPageOfSlider();

@@ -4,6 +4,7 @@
 #include "shell/ui/mainform.h"
 
 #include "kxutils/markup.h"
+#include "layers/ui/kxtext.h"
 #include "layers/ui/pageflow.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 
 using namespace kx;
@@ -82,9 +84,25 @@ void TMainForm::showQuestion(int position) {
     kx::showQuestion(*questionPage, flow, position);
     test_.currentPage = questionPage->currentPage();
     setTabChain();
+    namePage();
     if (focusOnPage || test_.shownPage != shownBefore || state != shownInState) focusFirstAnswer();
     shownInState = state;
     if (test_.shownPage != shownBefore) writeJournal();
+}
+
+void TMainForm::namePage() {
+    // A screen reader names the page by its first text, the question, as the
+    // focus enters it.
+    QString name;
+    for (const auto& layer : questionPage->textLayers()) {
+        const QLabel* label = layer ? layer->label() : nullptr;
+        if (!label || label->parentWidget() != questionPage->canvas() || !label->isVisibleTo(this)) continue;
+        name = label->text().simplified();
+        if (!name.isEmpty()) break;
+    }
+    constexpr int kLongest = 300;
+    if (name.size() > kLongest) name = name.left(kLongest - 1) + QChar(0x2026);
+    questionPage->canvas()->setAccessibleName(name);
 }
 
 void TMainForm::focusFirstAnswer() {
