@@ -14,8 +14,8 @@
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -103,15 +103,23 @@ std::string pageWithTexts(bool withMovie) {
     return page;
 }
 
+// A shown window with one question page over the test media.
+struct MediaPage {
+    BenchHost host;
+    QWidget window;
+    kx::QuestionPage page{host, &window};
+    MediaPage() {
+        host.folder = media().folder;
+        window.resize(632, 434);
+        page.canvas()->setGeometry(0, 0, 632, 407);
+        window.show();
+    }
+};
+
 void BM_PageBuild(benchmark::State& state) {
     if (!media().ready) return state.SkipWithError("gst-launch-1.0 could not make the test media");
-    BenchHost host;
-    host.folder = media().folder;
-    QWidget window;
-    window.resize(632, 434);
-    kx::QuestionPage page(host, &window);
-    page.canvas()->setGeometry(0, 0, 632, 407);
-    window.show();
+    MediaPage shown;
+    kx::QuestionPage& page = shown.page;
     const std::string text = pageWithTexts(state.range(0) != 0);
     const bool openStep = state.range(1) != 0;
     for (auto _ : state) {
@@ -137,20 +145,17 @@ void BM_PageBuild(benchmark::State& state) {
 double longestLeaveStallMs = 0;
 void BM_LeaveMoviePage(benchmark::State& state) {
     if (!media().ready) return state.SkipWithError("gst-launch-1.0 could not make the test media");
-    BenchHost host;
-    host.folder = media().folder;
-    QWidget window;
-    window.resize(632, 434);
-    kx::QuestionPage page(host, &window);
-    page.canvas()->setGeometry(0, 0, 632, 407);
-    window.show();
+    MediaPage shown;
+    kx::QuestionPage& page = shown.page;
     const std::string text = pageWithTexts(true);
     for (auto _ : state) {
         state.PauseTiming();
         page.setCurrentPage(text);
         page.buildPage(text);
-        pumpUntil([&] { return window.findChild<QMediaPlayer*>() &&
-                               window.findChild<QMediaPlayer*>()->position() > 200; });
+        pumpUntil([&] {
+            const auto* player = shown.window.findChild<QMediaPlayer*>();
+            return player && player->position() > 200;
+        });
         state.ResumeTiming();
         // Each step of the leaving is one event-loop turn the window waits on.
         QElapsedTimer step;

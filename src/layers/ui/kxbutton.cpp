@@ -103,11 +103,7 @@ QAccessibleInterface* buttonAccessible(const QString&, QObject* object) {
 // ---- the keyboard side ----
 
 ButtonFocus::ButtonFocus(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(buttonAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installAccessibleFactory(buttonAccessible);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::TabFocus);
 }

@@ -98,27 +98,9 @@ private:
     kxDrag& layer_;
 };
 
-namespace {
-
-const AccessPress* dragButtonHooks(QObject* control) {
-    const auto* button = dynamic_cast<DragButton*>(control);
-    return button ? &button->access : nullptr;
-}
-
-QAccessibleInterface* dragButtonAccessible(const QString&, QObject* object) {
-    if (auto* button = dynamic_cast<DragButton*>(object)) return pressableAccessible(button, dragButtonHooks);
-    return nullptr;
-}
-
-} // namespace
-
 DragButton::DragButton(QWidget* parent) : QPushButton(parent) {
     // Its own Press would click a button that answers nothing.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(dragButtonAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installPressableAccessible<DragButton>();
 }
 
 void DragButton::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "widgets/ui/accessfactory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,11 +28,7 @@ QAccessibleInterface* panelAccessible(const QString&, QObject* object) {
 } // namespace
 
 FeedbackPanel::FeedbackPanel(QWidget* parent) : QFrame(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(panelAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installAccessibleFactory(panelAccessible);
 }
 
 kxFeedback::kxFeedback(std::string definition, QWidget* owner, QuestionPage& page)

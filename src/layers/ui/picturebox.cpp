@@ -55,16 +55,6 @@ private:
     AccessPressOf hooksOf_;
 };
 
-const AccessPress* pictureHooks(QObject* control) {
-    const auto* picture = dynamic_cast<PictureBox*>(control);
-    return picture ? &picture->access : nullptr;
-}
-
-QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
-    if (auto* picture = dynamic_cast<PictureBox*>(object)) return pressableAccessible(picture, pictureHooks);
-    return nullptr;
-}
-
 } // namespace
 
 QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf) {
@@ -72,11 +62,7 @@ QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksO
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(pictureAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installPressableAccessible<PictureBox>();
 }
 
 void PictureBox::setPixmap(const QPixmap& pixmap) {

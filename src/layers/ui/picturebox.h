@@ -8,11 +8,11 @@
 // pictures).
 #pragma once
 
+#include "widgets/ui/accessfactory.h"
+
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
-
-class QAccessibleInterface;
 
 namespace kx {
 
@@ -29,6 +29,19 @@ struct AccessPress {
 // nothing once the control is being destroyed (its hooks are gone then).
 using AccessPressOf = const AccessPress* (*)(QObject* control);
 QAccessibleInterface* pressableAccessible(QWidget* control, AccessPressOf hooksOf);
+
+// Makes every Control (a widget with an AccessPress member named access)
+// read as above; called from Control's constructor.
+template <class Control> void installPressableAccessible() {
+    installAccessibleFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        auto* control = dynamic_cast<Control*>(object);
+        if (!control) return nullptr;
+        return pressableAccessible(control, [](QObject* of) -> const AccessPress* {
+            const auto* hooked = dynamic_cast<Control*>(of);
+            return hooked ? &hooked->access : nullptr;
+        });
+    });
+}
 
 class PictureBox : public QWidget {
 public:

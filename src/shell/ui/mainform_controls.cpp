@@ -7,6 +7,7 @@
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"
+#include "widgets/ui/accessfactory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -156,11 +157,7 @@ void TMainForm::setTabChain() {
 
 void TMainForm::installPageSliderAccessible() {
     // Before the slider exists: an object's interface is made once, on first use.
-    static const bool installed = [] {
-        QAccessible::installFactory(pageSliderAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(pageSliderAccessible);
 }
 
 void TMainForm::sayPageOfSlider() {
