@@ -130,9 +130,9 @@ TEST_F(SealedBankTest, TheJournalOfAKeyedBankIsSealedAndNotTakenUpByThePlayer) {
     main->loadBank(bank);
     tryPassword(kPassword);
     ASSERT_EQ(main->test().runState, kx::stateTest);
-    main->writeJournal();
-    main->journalStore->flush();
-    const fs::path journal = main->journalStore->fileFor(bank.string());
+    main->journal().write();
+    main->journal().store().flush();
+    const fs::path journal = main->journal().store().fileFor(bank.string());
     const std::string bytes = readBytes(journal);
     EXPECT_TRUE(kx::seal::looksSealedJournal(bytes));
     EXPECT_EQ(bytes.find("Sealed"), std::string::npos) << "nothing readable in it";

@@ -36,7 +36,7 @@ protected:
     // What is on disk now, once the writes asked for so far are done.
     std::string journalList() {
         settle();
-        const auto found = main->journalStore->read(bank.string());
+        const auto found = main->journal().store().read(bank.string());
         return found.record ? found.record->questionFileList : std::string("(none)");
     }
     fs::path bank;
@@ -140,8 +140,8 @@ TEST_F(JournalAnswersTest, TypingJustBeforeLeavingIsInTheJournalKeptAside) {
     kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
     main->loadBank(writeGoodBank("next.kxb", "", {page("n0")}));
     ASSERT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "n0");
-    main->journalStore->flush();
-    const fs::path aside = main->journalStore->fileFor(bank.string()).string() + ".discarded";
+    main->journal().store().flush();
+    const fs::path aside = main->journal().store().fileFor(bank.string()).string() + ".discarded";
     std::ifstream in(aside, std::ios::binary);
     const auto kept = kx::decodeJournal(std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(kept);

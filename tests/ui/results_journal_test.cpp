@@ -53,7 +53,7 @@ protected:
         return main;
     }
 
-    kx::JournalStore& store() { return *main->journalStore; }
+    kx::JournalStore& store() { return main->journal().store(); }
 
     std::optional<JournalRecord> journalOf(const fs::path& bank) {
         const auto found = store().read(bank.string());
@@ -106,7 +106,6 @@ TEST_F(JournalTest, EveryPageChangeLeavesTheTestOnDisk) {
         writeGoodBank("shuffled.kxb", "<PresentInRandomOrder>1</PresentInRandomOrder>", pages("q", 5));
     main->loadBank(bank);
     ASSERT_EQ(main->test().runState, kx::stateTest);
-    ASSERT_TRUE(main->journalStore);
 
     auto journal = journalOf(bank);
     ASSERT_TRUE(journal);
@@ -540,7 +539,7 @@ TEST_F(UnsavedAtStartTest, NoKeepsThemAsideAndTheNextStartIsQuiet) {
     EXPECT_EQ(offers().size(), 1u);
     EXPECT_EQ(main->test().runState, kx::stateIdle);
     EXPECT_TRUE(main->test().bankPath.empty());
-    main->journalStore->flush();
+    main->journal().store().flush();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(bytesOf(file.string() + ".discarded"), bytes);
 
@@ -575,7 +574,7 @@ TEST_F(UnsavedAtStartTest, OnlyFinishedTestsOfBanksStillThereNewestFirst) {
     EXPECT_TRUE(shown[0].starts_with("Unsaved scored.kxb at 9:45 am")) << shown[0];
     EXPECT_TRUE(shown[1].starts_with("Unsaved other.kxb at older")) << shown[1];
     EXPECT_EQ(main->test().runState, kx::stateIdle);
-    main->journalStore->flush();
+    main->journal().store().flush();
     EXPECT_TRUE(fs::exists(journalFile(running)));
     EXPECT_TRUE(fs::exists(journalFile(gone))); // for when the bank is back
 }

@@ -168,8 +168,8 @@ TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
     start("<timeLimitMinutes>30</timeLimitMinutes>");
     ASSERT_EQ(main->test().runState, kx::stateTest);
     at(now + 7 * kMinute);
-    main->writeJournal();
-    main->journalStore->flush();
+    main->journal().write();
+    main->journal().store().flush();
     windows = {}; // killed: nothing is finished or removed
 
     now += 60 * kMinute; // an hour until the player runs again

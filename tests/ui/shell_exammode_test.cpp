@@ -112,8 +112,8 @@ TEST_F(ExamModeTest, EveryTimeTheCandidateLeftIsKeptWithItsLengthAndShownInTheRe
     EXPECT_EQ(losses[1].seconds, 1);
     EXPECT_FALSE(losses[0].at.empty());
     // Kept in the journal at once, as an answer would be.
-    main->journalStore->flush();
-    const auto journal = main->journalStore->read(main->test().bankPath.string());
+    main->journal().store().flush();
+    const auto journal = main->journal().store().read(main->test().bankPath.string());
     ASSERT_TRUE(journal.record);
     EXPECT_EQ(kx::focusLossesOf(journal.record->testList).size(), 2u);
 
@@ -154,8 +154,8 @@ TEST_F(ExamModeTest, OnlyTheBanksPasswordLeavesAnExamAndTheAnswersStayForLater) 
     Dialogs::setNextText("secret");
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(main->examLock().engaged());
-    main->journalStore->flush();
-    const auto journal = main->journalStore->read(main->test().bankPath.string());
+    main->journal().store().flush();
+    const auto journal = main->journal().store().read(main->test().bankPath.string());
     ASSERT_TRUE(journal.record) << "the exam can be taken up again";
     EXPECT_EQ(journal.record->runState, kx::stateExam);
 }

@@ -13,6 +13,7 @@
 #include "bank/bankbytes.h"
 #include "bank/bankfile.h"
 #include "bank/extraction.h"
+#include "bank/windowsize.h"
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
 #include "seal/openbank.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QScrollBar>
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -98,7 +100,7 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
         }
         sayMessage(spokenKey(*question));
         if (!Dialogs::warningYesNo(this, languageText(*question))) return;
-        discardJournal(); // the candidate chose to leave that test; kept aside all the same
+        journal_->discard(); // the candidate chose to leave that test; kept aside all the same
     }
 
     // The window forgets the previous bank and its test.
@@ -172,7 +174,13 @@ void TMainForm::readOpenedBank() {
     setMinimiseAllowed(true);
 
     if (getTagInt(test_.testList, "questionPreview", 0) == 0) addRecentFile(path);
-    if (offerResume()) return;
+    // An unfinished test of this very bank in the journal is offered first.
+    const JournalFlow::Offer offer = journal_->offerResume();
+    if (offer.outcome == JournalFlow::Offer::Outcome::overtaken) return;
+    if (offer.outcome == JournalFlow::Offer::Outcome::resume) {
+        resumeTest(*offer.record);
+        return;
+    }
 
     // A sealed bank's own password was checked by the unsealing: typing it once is enough.
     const std::string password = keepPrintable(getTagValue(test_.testList, "BankPassword"));
@@ -204,4 +212,30 @@ std::string TMainForm::readBankLists() {
     test_.questionFileList = std::move(lists->questionFileList);
     test_.preTestFileList = std::move(lists->preTestFileList);
     return std::move(lists->fileHeader);
+}
+
+void TMainForm::resumeTest(const JournalRecord& record) {
+    startPending = false;
+    if (!extractEmbeddedFiles(test_.fileHeader)) return;
+    const WindowSize size = windowSizeOfBank(test_.questionFileList);
+    if (!fitWindowToPages(size.width, size.height)) return;
+    repaint();
+
+    // The password and the details were given when the test began; the
+    // journal brings back the details, the stamps and the drawn order.
+    test_.testList = record.testList;
+    test_.questionFileList = record.questionFileList;
+    if (record.runState != stateFinished) journal_->noteInterruption();
+    resumeLastQuestion = record.lastQuestion;
+    startTest();
+    resumeLastQuestion.reset();
+    if (test_.runState != stateTest && test_.runState != stateExam) return;
+    if (record.runState == stateFinished) {
+        // Scored and shown again from the journal's answers and stamps, without asking.
+        finishResumed = true;
+        FinishButtonClick();
+        finishResumed = false;
+        return;
+    }
+    questionSlider->setValue(std::clamp(record.shownPage, 0, test_.lastQuestion));
 }

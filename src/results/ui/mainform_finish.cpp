@@ -95,7 +95,7 @@ void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
 
     test_.resultsView = resultsViewFor(test_.testList);
     setRunState(stateFinished);
-    writeJournal(); // finished but not saved yet: the results must survive a crash too
+    journal_->write(); // finished but not saved yet: the results must survive a crash too
     if (outbox()) outbox()->attemptFinished(test_); // on its way to the examiner's record store
     if (backCoverWindow) backCoverWindow->hide();
     questionSlider->setEnabled(false);

@@ -137,7 +137,7 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
         Dialogs::warningOk(this, text);
         return false;
     }
-    if (test_.runState == stateFinished) removeJournal(); // saved: nothing of the test can be lost now
+    if (test_.runState == stateFinished) journal_->remove(); // saved: nothing of the test can be lost now
     if (outbox()) outbox()->resultsSaved(test_);
     setRunState(stateResults);
     return true;
@@ -210,7 +210,7 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
         }
         sayMessage(spokenKey(question));
         if (!Dialogs::warningYesNo(this, languageText(question))) return;
-        discardJournal(); // the candidate chose to leave that test; kept aside all the same
+        journal_->discard(); // the candidate chose to leave that test; kept aside all the same
     }
 
     StartTestButton->hide();

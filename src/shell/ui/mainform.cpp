@@ -62,6 +62,30 @@ TzColorBtn* makeButton(QWidget* parent, const char* name, const QRect& geometry)
 
 using namespace kx;
 
+namespace {
+
+// What the journal takes from the window: the answers of the page on screen
+// and the time a limited test has used.
+class MainFormJournalSource : public JournalFlow::Source {
+public:
+    explicit MainFormJournalSource(TMainForm& form) : form(form) {}
+    void collectShownAnswers(std::string& questionFileList) override {
+        const TestState& test = form.test();
+        form.page().setCurrentPage(test.currentPage);
+        form.page().collectAnswers(questionFileList, test.shownPage);
+        form.page().setCurrentPage(test.currentPage);
+    }
+    std::optional<int64_t> examTimeUsedMs() const override {
+        if (!form.examClock().running()) return std::nullopt;
+        return form.examClock().usedMs(form.steadyMsNow());
+    }
+
+private:
+    TMainForm& form;
+};
+
+} // namespace
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kexel Exam 1.0"));
@@ -87,6 +111,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     StartTestButton = makeButton(pageArea, "StartTestButton", QRect(208, 66, 201, 25));
     StartTestButton->hide();
     createPage();
+    journalSource_ = std::make_unique<MainFormJournalSource>(*this);
+    journal_ = std::make_unique<JournalFlow>(test_, *this, *journalSource_);
 
     buildControlPanel();
     buildMenus();

@@ -9,7 +9,6 @@
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
 //   mainform_page.cpp      the question page on the page area
 //   mainform_controls.cpp  control panel: cheat, mark, slider, keys, phases
-//   results/ui/mainform_journal.cpp  the answer journal and resuming an unfinished test
 //   results/ui/            finishing, the reports, results files, printing
 //   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
@@ -19,12 +18,14 @@
 #include "media/ui/speechvoice.h"
 #include "results/examclock.h"
 #include "results/journal.h"
+#include "results/ui/journalflow.h"
 #include "results/teststate.h"
 #include "results/runstate.h"
 #include "shell/handoffqueue.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
 #include "shell/ui/settings.h"
+#include "widgets/ui/playerview.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -98,7 +99,7 @@ struct OpenedBank;
 
 } // namespace kx
 
-class TMainForm : public QMainWindow, public kx::MessageSpeaker {
+class TMainForm : public QMainWindow, public kx::MessageSpeaker, public kx::PlayerView {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -280,6 +281,9 @@ public:
     void playSoundFile(const std::string& path) override;
     void TellMeClick();
     void hintChanged(const QString& hint);
+    // The view's messages: a named text in a warning box, and as a Yes/No question.
+    void tell(const std::string& name, const QStringList& args = {}) override;
+    bool ask(const std::string& name, const QStringList& args = {}) override;
     // Message window with language texts caption and body, after saying "x" + body.
     void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body);
     // The same about a file: its name (not its folder) on a line of its own under the text.
@@ -332,31 +336,9 @@ public:
     // Text layers marked as subtitles drawn again after the Subtitles option changed.
     void redrawSubtitleLayers();
 
-    // ---- Answer journal (results/ui/mainform_journal.cpp) ---------------------
-    // Hands a snapshot of the running or finished test to the journal writer.
-    void writeJournal();
-    // An answer changed: journalled once the event is handled. A keystroke in a
-    // field: journalled a second after the last one.
-    void answerChanged();
-    void answerTyped();
-    // Nothing of the open test can be lost any more: its journal goes.
-    void removeJournal();
-    // The candidate left the open test for another file: its journal is kept
-    // aside (<journal>.discarded), as a No to resuming keeps one.
-    void discardJournal();
-    // Called by loadBank once the bank's lists are read: an unfinished test of
-    // this very bank is offered; true when it was resumed.
-    bool offerResume();
+    // ---- Answer journal --------------------------------------------------------
+    kx::JournalFlow& journal() { return *journal_; }
     void resumeTest(const kx::JournalRecord& record);
-    // A resumed test's settings gain the interruption: from the journal's last write until now.
-    void noteInterruption();
-    // A plain start (no bank named, not CD mode): finished tests of other
-    // runs whose results were never saved are offered, newest first.
-    void offerUnsavedResults();
-    std::shared_ptr<kx::JournalStore> journalStore; // made on first use
-    // Journal writes started failing (with the system's reason) or work again:
-    // the candidate is told once each time, in their language.
-    void journalWritingChanged(bool writing, const QString& reason, const std::filesystem::path& file);
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
     QTextEdit* detailedReport = nullptr;
@@ -446,12 +428,10 @@ private:
     kx::HandOffQueue handOffs;
     void actOnHandOff(const std::string& text);
     // The journal and resuming.
-    std::string unsavedResultsAccepted; // normalised bank path whose results the candidate asked to see
-    bool journalFolderTold = false;     // the candidate knows answers are not journalled
-    std::optional<kx::BankIdentity> journalBank; // identity of the open bank
+    std::unique_ptr<kx::JournalFlow::Source> journalSource_;
+    std::unique_ptr<kx::JournalFlow> journal_;
     std::optional<int> resumeLastQuestion;       // set while startTest takes up a resumed test
     bool finishResumed = false;                  // the next finish takes up a test finished before
-    QTimer* journalTimer = nullptr;
     bool finishAsking = false; // the finish's confirmation is waiting for an answer
     bool startupPending = true;
     bool closeHandled = false;

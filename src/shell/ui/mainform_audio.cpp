@@ -4,6 +4,8 @@
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/playerview.h"
 #include "widgets/ui/qtext.h"
 
 #include "kxutils/filters.h"
@@ -210,6 +212,16 @@ void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body, con
     sayMessage(spokenKey(body));
     if (messageForm)
         messageForm->ShowMessageForm(languageText(caption), languageText(body) + '\n' + fromPath(file.filename()));
+}
+
+void TMainForm::tell(const std::string& name, const QStringList& args) {
+    sayMessage("x" + name);
+    Dialogs::warningOk(this, withArguments(namedText(name), args));
+}
+
+bool TMainForm::ask(const std::string& name, const QStringList& args) {
+    sayMessage("x" + name);
+    return Dialogs::warningYesNo(this, withArguments(namedText(name), args));
 }
 
 void TMainForm::installApplicationHandlers() {

@@ -53,14 +53,14 @@ bool TMainForm::leaveExamWithPassword() {
     }
     // Left, not finished: the answers stay in the journal and the exam can be taken up again.
     qInfo("the exam was left with the bank's password");
-    writeJournal();
+    journal_->write();
     if (examLock_) examLock_->release();
     return true;
 }
 
 void TMainForm::FormClose() {
     // Closing was confirmed (or nothing was left to save): the journal has done its work.
-    if (test_.runState == stateTest || test_.runState == stateFinished) removeJournal();
+    if (test_.runState == stateTest || test_.runState == stateFinished) journal_->remove();
     clearPage();
     soundPlayer.stop();
     soundPlayer.close();

@@ -29,5 +29,5 @@ void TMainForm::examFocusLost(const QDateTime& at, qint64 lostMs) {
     qInfo().noquote() << "the exam window lost the focus at" << QString::fromStdString(stamp) << "for" << lostMs
                       << "ms";
     test_.testList = withFocusLoss(test_.testList, stamp, lostMs);
-    writeJournal();
+    journal_->write();
 }

@@ -48,8 +48,8 @@ public:
         return n < form.languageTexts.size() ? form.languageTexts[n] : std::string();
     }
     void currentPageChanged(const std::string& page) override { form.test().currentPage = page; }
-    void answerChanged() override { form.answerChanged(); }
-    void answerTyped() override { form.answerTyped(); }
+    void answerChanged() override { form.journal().answerChanged(); }
+    void answerTyped() override { form.journal().answerTyped(); }
 
 private:
     TMainForm& form;
@@ -87,7 +87,7 @@ void TMainForm::showQuestion(int position) {
     namePage();
     if (focusOnPage || test_.shownPage != shownBefore || state != shownInState) focusFirstAnswer();
     shownInState = state;
-    if (test_.shownPage != shownBefore) writeJournal();
+    if (test_.shownPage != shownBefore) journal_->write();
 }
 
 void TMainForm::namePage() {

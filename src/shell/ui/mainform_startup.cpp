@@ -169,7 +169,7 @@ void TMainForm::startCall() {
         }
     }
     if (cdBank.empty()) {
-        offerUnsavedResults();
+        journal_->offerUnsavedResults([this](const std::filesystem::path& bank) { loadBank(bank); });
         return;
     }
 
