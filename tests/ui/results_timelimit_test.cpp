@@ -34,7 +34,7 @@ protected:
     }
     void start(const std::string& settings, std::vector<std::string> preTest = {}) {
         startPlayer();
-        main->steadyNow = [this] { return now; };
+        main->timeLimit().setClock([this] { return now; });
         main->show();
         const std::string question =
             page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")));
@@ -47,7 +47,7 @@ protected:
     }
     void at(int64_t ms) {
         now = ms;
-        main->tickExamClock();
+        main->timeLimit().tick();
     }
     std::string countdown() const { return main->TimeLeft->isVisible() ? main->TimeLeft->text().toStdString() : ""; }
     std::vector<fs::path> savedResults() const {
@@ -133,12 +133,12 @@ TEST_F(TimeLimitTest, TheEndWhileTheFinishQuestionWaitsWinsOverALateYes) {
 TEST_F(TimeLimitTest, ExtraTimeLengthensTheLimitAndIsRecorded) {
     startPlayer();
     main->extraTimePercent = 50;
-    main->steadyNow = [this] { return now; };
+    main->timeLimit().setClock([this] { return now; });
     main->show();
     main->loadBank(writeGoodBank("extra.kxb", "<version>1</version><timeLimitMinutes>2</timeLimitMinutes>",
                                  {page("q0"), page("q1")}));
     ASSERT_EQ(main->test().runState, kx::stateTest);
-    main->tickExamClock();
+    main->timeLimit().tick();
     EXPECT_EQ(countdown(), "3:00");
     at(now + 2 * kMinute + 30000);
     EXPECT_EQ(main->test().runState, kx::stateTest) << "the extra minute goes on";
@@ -155,7 +155,7 @@ TEST_F(TimeLimitTest, ExtraTimeLengthensTheLimitAndIsRecorded) {
 
 TEST_F(TimeLimitTest, ExtraTimeHandedOverByALaterStartIsGivenForItsBank) {
     startPlayer();
-    main->steadyNow = [this] { return now; };
+    main->timeLimit().setClock([this] { return now; });
     main->show();
     const fs::path file = writeGoodBank("handed.kxb", "<version>1</version><timeLimitMinutes>10</timeLimitMinutes>",
                                         {page("q0"), page("q1")});
@@ -174,7 +174,7 @@ TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
 
     now += 60 * kMinute; // an hour until the player runs again
     startPlayer();
-    main->steadyNow = [this] { return now; };
+    main->timeLimit().setClock([this] { return now; });
     main->show();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // carry on
     main->loadBank(bank);
@@ -202,7 +202,7 @@ TEST_F(TimeLimitTest, NoLimitNoCountdown) {
     start("");
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(countdown(), "");
-    EXPECT_FALSE(main->examClock().limited());
+    EXPECT_FALSE(main->timeLimit().clock().limited());
     at(now + 600 * kMinute);
     EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(kx::getTagValue(main->test().testList, "timeAllowedSeconds"), "");

@@ -32,7 +32,7 @@ protected:
     void open(const std::string& settings, bool kiosk = false) {
         startPlayer();
         main->kioskMode = kiosk;
-        main->steadyNow = [this] { return now; };
+        main->timeLimit().setClock([this] { return now; });
         main->show();
         main->loadBank(writeGoodBank("exam.kxb",
                                      "<version>1</version><testName>Exam</testName>" + settings +
@@ -166,7 +166,7 @@ TEST_F(ExamModeTest, TheTimeRunningOutWhileThePasswordIsAskedWinsOverALateRightP
     Dialogs::setNextText("secret");
     Dialogs::setWhileOpen([this] {
         now += 61000;
-        main->tickExamClock();
+        main->timeLimit().tick();
     });
     EXPECT_FALSE(main->close()) << "the box was closed by the end of the time";
     EXPECT_TRUE(kx::isFinished(main->test().runState));

@@ -21,7 +21,7 @@ void applyControlPanelLayout(TMainForm& form, bool honourExam, bool enableButton
     options.allowMarking = flag("allowMarking");
     options.allowCheating = flag("allowCheating");
     options.showAnswer = flag("ShowAnswer");
-    options.countdown = form.examClock().limited() && isTakingTest(form.test().runState);
+    options.countdown = form.timeLimit().clock().limited() && isTakingTest(form.test().runState);
     PanelMetrics metrics;
     metrics.clientWidth = form.clientSize().width();
     metrics.sliderLeft = form.questionSlider->x();

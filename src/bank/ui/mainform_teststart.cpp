@@ -134,7 +134,7 @@ void TMainForm::startTest() {
     resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);
     applyFileMenuPermissions(*this);
-    startExamClock(); // the time counts from here: pre-test pages do not
+    timeLimit_->start(extraTimeGiven()); // the time counts from here: pre-test pages do not
     showQuestion(0);
 }
 

@@ -56,7 +56,7 @@ void TMainForm::FinishButtonClick() {
 
 void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
     if (test_.runState != stateTest && test_.runState != stateExam) return;
-    stopExamClock(timeRanOut);
+    timeLimit_->stop(timeRanOut);
     // The keyboard goes back with the finish; a loss of focus still open is written first.
     if (examLock_) examLock_->release();
     FinishButton->setEnabled(false);

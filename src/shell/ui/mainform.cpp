@@ -76,8 +76,9 @@ public:
         form.page().setCurrentPage(test.currentPage);
     }
     std::optional<int64_t> examTimeUsedMs() const override {
-        if (!form.examClock().running()) return std::nullopt;
-        return form.examClock().usedMs(form.steadyMsNow());
+        const TimeLimitFlow& limit = form.timeLimit();
+        if (!limit.clock().running()) return std::nullopt;
+        return limit.clock().usedMs(limit.now());
     }
 
 private:
@@ -113,6 +114,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     createPage();
     journalSource_ = std::make_unique<MainFormJournalSource>(*this);
     journal_ = std::make_unique<JournalFlow>(test_, *this, *journalSource_);
+    timeLimit_ = std::make_unique<TimeLimitFlow>(test_, static_cast<TimeLimitFlow::View&>(*this));
 
     buildControlPanel();
     buildMenus();

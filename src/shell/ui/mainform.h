@@ -19,6 +19,7 @@
 #include "results/examclock.h"
 #include "results/journal.h"
 #include "results/ui/journalflow.h"
+#include "results/ui/timelimitflow.h"
 #include "results/teststate.h"
 #include "results/runstate.h"
 #include "shell/handoffqueue.h"
@@ -99,7 +100,10 @@ struct OpenedBank;
 
 } // namespace kx
 
-class TMainForm : public QMainWindow, public kx::MessageSpeaker, public kx::PlayerView {
+class TMainForm : public QMainWindow,
+                  public kx::MessageSpeaker,
+                  public kx::PlayerView,
+                  private kx::TimeLimitFlow::View {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -220,14 +224,8 @@ public:
     // The file a start or a later start named cannot be opened (not a bank or results file).
     void tellCannotOpen(const std::string& file);
 
-    // ---- Time limits (results/ui/mainform_timelimit.cpp) -----------------------
-    // The steady clock the test's time limit counts on (milliseconds); tests set their own.
-    std::function<int64_t()> steadyNow;
-    // That clock now (the system's steady clock when no test set its own).
-    int64_t steadyMsNow() const;
-    const kx::ExamClock& examClock() const { return examClock_; }
-    // Shows the time left, tells a warning that fell due, and ends the test when the time is up.
-    void tickExamClock();
+    // ---- Time limits (mainform_timelimit.cpp) ----------------------------------
+    kx::TimeLimitFlow& timeLimit() { return *timeLimit_; }
 
     // ---- Exam mode (shell/ui/mainform_exammode.cpp) -----------------------------
     // "--kiosk" on the command line: every test runs as an exam.
@@ -411,14 +409,16 @@ private:
     std::string outboxEndpoint_;   // what outbox_ was built for
     bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
     void outboxRefused(int httpStatus, const QString& reason);
-    kx::ExamClock examClock_;
-    QTimer* examTimer_ = nullptr;
     kx::ExamLock* examLock_ = nullptr;
-    // At the test's start (or resume): the limit of the bank with the candidate's extra time.
-    void startExamClock();
-    // Stops counting and writes the time used into the test's settings.
-    void stopExamClock(bool ranOut);
-    void timeUp();
+    // The time limit's view: the countdown on the panel, warnings, the time up.
+    std::unique_ptr<kx::TimeLimitFlow> timeLimit_;
+    void showCountdown() override;
+    void setTimeLeft(const QString& text) override;
+    void hideCountdown() override;
+    void warnTimeLeft(int minutes) override;
+    void timeUp() override;
+    // The extra time of the command line or a hand-off, else of the setting.
+    std::optional<int> extraTimeGiven() const;
     // The answers of the page are collected, the reports built; with asked
     // false no question was put (time is up, or a resumed finish).
     void finishTest(bool stampEnd, bool timeRanOut);
