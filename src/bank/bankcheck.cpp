@@ -5,6 +5,7 @@
 #include "bank/fileheader.h"
 #include "bank/windowsize.h"
 #include "kxutils/filters.h"
+#include "kxutils/folderentries.h"
 #include "kxutils/markup.h"
 #include "layers/answerrules.h"
 
@@ -512,9 +513,9 @@ std::vector<CheckText> folderPages(const std::filesystem::path& folder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return pages;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".txt" && entry.path().filename().string()[0] != '.')
-            files.push_back(entry.path());
+    for (const FolderEntry& entry : folderEntries(folder))
+        if (entry.path.extension() == ".txt" && entry.path.filename().string()[0] != '.')
+            files.push_back(entry.path);
     std::sort(files.begin(), files.end());
     for (const auto& f : files)
         pages.push_back({f.string(), withoutComments(readAll(f)), 1});
@@ -573,10 +574,10 @@ std::vector<CheckFinding> checkSourceFolder(const std::filesystem::path& folder)
     input.questions = folderPages(folder / "questions");
     input.preTest = folderPages(folder / "pretest");
     if (std::filesystem::is_directory(folder / "media", ec))
-        for (const auto& entry : std::filesystem::directory_iterator(folder / "media", ec)) {
-            const std::string name = entry.path().filename().string();
+        for (const FolderEntry& entry : folderEntries(folder / "media")) {
+            const std::string name = entry.path.filename().string();
             if (name.empty() || name[0] == '.') continue;
-            std::ifstream in(entry.path(), std::ios::binary);
+            std::ifstream in(entry.path, std::ios::binary);
             char head[5];
             in.read(head, sizeof head);
             input.media.push_back(

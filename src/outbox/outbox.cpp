@@ -1,5 +1,6 @@
 #include "outbox/outbox.h"
 
+#include "kxutils/folderentries.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/privatefolder.h"
 
@@ -70,13 +71,12 @@ std::vector<OutboxEntry> Outbox::pending() const {
     std::vector<OutboxEntry> entries;
     if (!usable()) return entries;
     std::lock_guard lock(mutex_);
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder_, error)) {
-        const std::string name = item.path().filename().string();
+    for (const FolderEntry& item : folderEntries(folder_)) {
+        const std::string name = item.path.filename().string();
         if (name.size() != 36 + kEntryExtension.size() || !name.ends_with(kEntryExtension)) continue;
         const std::string id = name.substr(0, 36);
         if (!isEntryId(id)) continue;
-        if (auto bytes = readEntry(item.path())) entries.push_back({id, std::move(*bytes)});
+        if (auto bytes = readEntry(item.path)) entries.push_back({id, std::move(*bytes)});
     }
     std::sort(entries.begin(), entries.end(),
               [](const OutboxEntry& a, const OutboxEntry& b) { return a.id < b.id; });
@@ -117,9 +117,8 @@ std::vector<std::string> Outbox::refused() const {
     std::vector<std::string> ids;
     if (!usable()) return ids;
     std::lock_guard lock(mutex_);
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder_ / "refused", error)) {
-        const std::string name = item.path().filename().string();
+    for (const FolderEntry& item : folderEntries(folder_ / "refused")) {
+        const std::string name = item.path.filename().string();
         if (name.size() == 36 + kEntryExtension.size() && name.ends_with(kEntryExtension) &&
             isEntryId(name.substr(0, 36)))
             ids.push_back(name.substr(0, 36));

@@ -5,7 +5,7 @@
 
 #include "bank/bankfile.h"
 #include "bank/bankwriter.h"
-#include "bank/ui/bankwindows.h"
+#include "shell/ui/bankwindows.h"
 #include "bank/ui/desktopsize.h"
 #include "bank/ui/passworddialog.h"
 #include "bank/ui/userdetailsdialog.h"

@@ -6,7 +6,7 @@
 #include "layers_testkit.h"
 
 #include "bank/banksource.h"
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/controlpanel.h"
 #include "layers/pageblocks.h"
 #include "layers/ui/kxfeedback.h"
 #include "shell/ui/colorbutton.h"

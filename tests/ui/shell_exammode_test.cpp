@@ -4,7 +4,7 @@
 // in the test's settings, the journal, the report's head and the results.
 #include "mainform_answers_testkit.h"
 
-#include "bank/ui/bankwindows.h"
+#include "shell/ui/bankwindows.h"
 #include "bank/ui/passworddialog.h"
 #include "kxutils/markup.h"
 #include "results/examclock.h"

@@ -1,6 +1,6 @@
 // Opening a bank: what may interrupt the run state, the reset of the window,
 // reading and checking the bank's text block, and the password decision.
-#include "bank/ui/bankwindows.h"
+#include "shell/ui/bankwindows.h"
 #include "bank/ui/passworddialog.h"
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"

@@ -1,8 +1,8 @@
 // From an open bank to a running test: the candidate's details, unpacking the
 // media, sizing the window, the pre-test pages, and the start of the test with
 // its date stamps, question drawing and control panel.
-#include "bank/ui/bankwindows.h"
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/bankwindows.h"
+#include "shell/ui/controlpanel.h"
 #include "bank/ui/desktopsize.h"
 #include "bank/ui/localdates.h"
 #include "bank/ui/userdetailsdialog.h"

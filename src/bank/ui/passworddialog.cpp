@@ -2,7 +2,6 @@
 
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
-#include "shell/ui/mainform.h"
 #include "widgets/ui/qtext.h"
 
 #include "kxutils/filters.h"
@@ -29,7 +28,7 @@ QString comparable(const std::string& cp1252) {
 
 } // namespace
 
-TPassword::TPassword(TMainForm* mainForm) : QDialog(mainForm), mainForm(mainForm) {
+TPassword::TPassword(QWidget* parent, kx::BankOpening& bankOpening) : QDialog(parent), bankOpening(bankOpening) {
     setObjectName(QStringLiteral("Password"));
     setWindowTitle(QStringLiteral("Password"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -85,29 +84,29 @@ void TPassword::PasswordEnterButtonClick() {
     // Another bank opened meanwhile closes this dialog; its try is void.
     if (!isVisible()) return;
 
-    const std::string expected = kx::getTagValue(mainForm->test().testList, "BankPassword");
+    const std::string expected = kx::getTagValue(bankOpening.test().testList, "BankPassword");
     if (!passwordMatches(kx::toCp1252(BankPassword->text()), expected)) {
-        kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::WrongPassword));
+        kx::Dialogs::plain(this, bankOpening.languageText(kx::LanguageText::WrongPassword));
         return;
     }
     accept();
-    mainForm->askUserDetails();
+    bankOpening.askUserDetails();
 }
 
 void TPassword::askForSealedBank(const std::filesystem::path& path) {
     ++sealedAsking;
     sealedPath = path;
     BankPassword->clear();
-    setWindowTitle(mainForm->languageText(kx::LanguageText::PasswordCaption) + QStringLiteral(": ") +
+    setWindowTitle(bankOpening.languageText(kx::LanguageText::PasswordCaption) + QStringLiteral(": ") +
                    kx::fromPath(path.stem()));
-    SealedText->setText(mainForm->namedText("SealedBankPassword"));
+    SealedText->setText(bankOpening.namedText("SealedBankPassword"));
     SealedText->setGeometry(16, 10, 268, 40);
     SealedText->show();
     BankPassword->move(16, 56);
     PasswordEnterButton->move(120, 90);
     PasswordCancelButton->move(204, 90);
     setFixedSize(300, 126);
-    mainForm->sayMessage("xSealedBankPassword");
+    bankOpening.sayMessage("xSealedBankPassword");
     show();
     raise();
     activateWindow();
@@ -141,13 +140,13 @@ void TPassword::trySealedPassword() {
     if (!isVisible() || sealedAsking != asking) return;
 
     if (opened.error == kx::seal::SealError::wrongPassword || opened.error == kx::seal::SealError::emptyPassword) {
-        kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::WrongPassword));
+        kx::Dialogs::plain(this, bankOpening.languageText(kx::LanguageText::WrongPassword));
         BankPassword->selectAll();
         return;
     }
     endSealedAsking();
     accept();
-    mainForm->sealedBankTried(std::move(opened));
+    bankOpening.sealedBankTried(std::move(opened));
 }
 
 void TPassword::endSealedAsking() {
@@ -164,8 +163,8 @@ void TPassword::endSealedAsking() {
 
 void TPassword::PasswordCancelButtonClick() {
     endSealedAsking();
-    mainForm->test().testList.clear();
-    mainForm->test().questionFileList.clear();
+    bankOpening.test().testList.clear();
+    bankOpening.test().questionFileList.clear();
     QDialog::reject();
 }
 

@@ -3,19 +3,20 @@
 // sealed bank it asks first, and the password unseals the bank.
 #pragma once
 
+#include "bank/ui/bankopening.h"
+
 #include <QDialog>
 #include <filesystem>
 #include <string>
 
 class QLabel;
 class QLineEdit;
-class TMainForm;
 class TzColorBtn;
 
 class TPassword : public QDialog {
     Q_OBJECT
 public:
-    explicit TPassword(TMainForm* mainForm);
+    TPassword(QWidget* parent, kx::BankOpening& bankOpening);
 
     QLineEdit* BankPassword = nullptr;
     TzColorBtn* PasswordEnterButton = nullptr;
@@ -49,7 +50,7 @@ private:
     void trySealedPassword();
     void endSealedAsking();
 
-    TMainForm* mainForm;
+    kx::BankOpening& bankOpening;
     bool checking = false;
     std::filesystem::path sealedPath; // the sealed bank asked for; empty: the bank's own password
     unsigned sealedAsking = 0;        // counts askings, so that a try outlived by its asking is void

@@ -2,7 +2,6 @@
 
 #include "shell/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
-#include "shell/ui/mainform.h"
 #include "widgets/ui/qtext.h"
 
 #include "kxutils/markup.h"
@@ -26,7 +25,7 @@ std::string withoutMarkup(std::string text) {
 
 } // namespace
 
-TUserDetails::TUserDetails(TMainForm* mainForm) : QDialog(mainForm), mainForm(mainForm) {
+TUserDetails::TUserDetails(QWidget* parent, kx::BankOpening& bankOpening) : QDialog(parent), bankOpening(bankOpening) {
     setObjectName(QStringLiteral("UserDetails"));
     setWindowTitle(QStringLiteral("Your Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -86,22 +85,22 @@ void TUserDetails::EnterDetailsButtonClick() {
     for (size_t i = 0; i < details.size(); ++i) {
         details[i] = kx::trimControl(withoutMarkup(kx::toCp1252(edits[i]->text())));
         if (details[i].empty()) {
-            mainForm->sayMessage(kx::spokenKey(kx::LanguageText::FillEveryBox));
-            kx::Dialogs::plain(this, mainForm->languageText(kx::LanguageText::FillEveryBox));
+            bankOpening.sayMessage(kx::spokenKey(kx::LanguageText::FillEveryBox));
+            kx::Dialogs::plain(this, bankOpening.languageText(kx::LanguageText::FillEveryBox));
             return;
         }
     }
     for (size_t i = 0; i < details.size(); ++i) {
-        mainForm->test().testList =
-            kx::setTagValue(mainForm->test().testList, "userDetails" + std::to_string(i + 1), details[i]);
+        bankOpening.test().testList =
+            kx::setTagValue(bankOpening.test().testList, "userDetails" + std::to_string(i + 1), details[i]);
     }
     accept();
-    mainForm->prepareTest();
+    bankOpening.prepareTest();
 }
 
 void TUserDetails::CancelButtonClick() {
-    mainForm->test().testList.clear();
-    mainForm->test().questionFileList.clear();
+    bankOpening.test().testList.clear();
+    bankOpening.test().questionFileList.clear();
     QDialog::reject();
 }
 

@@ -2,19 +2,20 @@
 // the bank chooses, stored in the test settings before the test is prepared.
 #pragma once
 
+#include "bank/ui/bankopening.h"
+
 #include <QDialog>
 #include <array>
 #include <string>
 
 class QLabel;
 class QLineEdit;
-class TMainForm;
 class TzColorBtn;
 
 class TUserDetails : public QDialog {
     Q_OBJECT
 public:
-    explicit TUserDetails(TMainForm* mainForm);
+    TUserDetails(QWidget* parent, kx::BankOpening& bankOpening);
 
     static constexpr int kMaxDetailLength = 120;
 
@@ -41,5 +42,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TMainForm* mainForm;
+    kx::BankOpening& bankOpening;
 };

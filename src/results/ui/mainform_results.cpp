@@ -1,7 +1,7 @@
 // The reports on the main window after a test or from a results file:
 // switching between them, saving and printing them, and opening a results
 // file again with its bank for paging through the answered questions.
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/controlpanel.h"
 #include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"

@@ -13,6 +13,7 @@
 //   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
 #pragma once
 
+#include "bank/ui/bankopening.h"
 #include "kxutils/languagetext.h"
 #include "media/ui/soundplayer.h"
 #include "media/ui/speechvoice.h"
@@ -103,6 +104,7 @@ struct OpenedBank;
 class TMainForm : public QMainWindow,
                   public kx::MessageSpeaker,
                   public kx::PlayerView,
+                  public kx::BankOpening,
                   private kx::TimeLimitFlow::View {
     Q_OBJECT
 public:
@@ -113,7 +115,7 @@ public:
     // The window shows the test; the test itself is a plain value that the
     // flows, scoring, results files and the journal share.
     const kx::TestState& test() const { return test_; }
-    kx::TestState& test() { return test_; }
+    kx::TestState& test() override { return test_; }
     // Every change of the run state goes through here, so that whoever listens
     // (the screen saver, the panel) hears of it.
     void setRunState(kx::RunState state);
@@ -257,9 +259,9 @@ public:
     void LanguageSelection(QAction* sender);
     // Language text n for a widget (line breaks as widgets show them).
     QString languageText(int n) const;
-    QString languageText(kx::LanguageText text) const { return languageText(kx::textNumber(text)); }
+    QString languageText(kx::LanguageText text) const override { return languageText(kx::textNumber(text)); }
     // A named text of the language file (see namedTexts); empty when missing.
-    QString namedText(const std::string& name) const;
+    QString namedText(const std::string& name) const override;
 
     // ---- Options, help and other menu items (mainform_options.cpp) -----------
     void SubtitlesClick();
@@ -305,11 +307,11 @@ public:
     // The password window's try at a sealed bank: opened, it is read like any
     // bank; damaged or altered, it is refused naming the file. (A wrong
     // password is the window's own business.)
-    void sealedBankTried(kx::seal::OpenedBank opened);
+    void sealedBankTried(kx::seal::OpenedBank opened) override;
     bool readBankTextLength();
     std::string readBankLists();
-    void askUserDetails();
-    void prepareTest();
+    void askUserDetails() override;
+    void prepareTest() override;
     void startTest();
     // False only when a sealed bank's bytes failed their check on the way:
     // then nothing of the bank is used and the candidate is told.

@@ -3,7 +3,7 @@
 // and the keys that reach all of it without a mouse.
 #include "shell/ui/mainform.h"
 
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/controlpanel.h"
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"

@@ -7,7 +7,7 @@
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/controlpanel.h"
 #include "kxutils/privatefolder.h"
 
 #include <QDebug>

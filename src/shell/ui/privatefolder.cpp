@@ -1,5 +1,7 @@
 #include "shell/ui/privatefolder.h"
 
+#include "kxutils/folderentries.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,12 +67,11 @@ std::filesystem::path temporaryFolder() {
 }
 
 void emptyFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return;
-    for (const auto& entry : it) {
+    // Listed first, then removed: the listing never throws, and removing does
+    // not change what is still to be listed.
+    for (const FolderEntry& entry : folderEntries(folder)) {
         std::error_code ignored;
-        std::filesystem::remove_all(entry.path(), ignored);
+        std::filesystem::remove_all(entry.path, ignored);
     }
 }
 

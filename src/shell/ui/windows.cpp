@@ -1,6 +1,6 @@
 #include "shell/ui/windows.h"
 
-#include "bank/ui/bankwindows.h"
+#include "shell/ui/bankwindows.h"
 
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/backcover.h"

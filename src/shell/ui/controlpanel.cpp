@@ -1,4 +1,4 @@
-#include "bank/ui/controlpanel.h"
+#include "shell/ui/controlpanel.h"
 
 #include "bank/panellayout.h"
 #include "shell/ui/colorbutton.h"

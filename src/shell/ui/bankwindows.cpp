@@ -1,4 +1,4 @@
-#include "bank/ui/bankwindows.h"
+#include "shell/ui/bankwindows.h"
 
 #include "bank/ui/passworddialog.h"
 #include "bank/ui/userdetailsdialog.h"
@@ -17,7 +17,7 @@ void applyLanguage(TMainForm& form) {
 
 TPassword* passwordDialog(TMainForm& form) {
     if (auto* dialog = qobject_cast<TPassword*>(form.passwordWindow)) return dialog;
-    auto* dialog = new TPassword(&form);
+    auto* dialog = new TPassword(&form, form);
     form.passwordWindow = dialog;
     applyLanguage(form);
     return dialog;
@@ -25,7 +25,7 @@ TPassword* passwordDialog(TMainForm& form) {
 
 TUserDetails* userDetailsDialog(TMainForm& form) {
     if (auto* dialog = qobject_cast<TUserDetails*>(form.userDetailsWindow)) return dialog;
-    auto* dialog = new TUserDetails(&form);
+    auto* dialog = new TUserDetails(&form, form);
     form.userDetailsWindow = dialog;
     applyLanguage(form);
     return dialog;
