@@ -232,9 +232,7 @@ void TMainForm::resumeTest(const JournalRecord& record) {
     if (test_.runState != stateTest && test_.runState != stateExam) return;
     if (record.runState == stateFinished) {
         // Scored and shown again from the journal's answers and stamps, without asking.
-        finishResumed = true;
-        FinishButtonClick();
-        finishResumed = false;
+        if (!finish_->asking()) finish_->finish(false, false);
         return;
     }
     questionSlider->setValue(std::clamp(record.shownPage, 0, test_.lastQuestion));

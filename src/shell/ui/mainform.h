@@ -1,6 +1,8 @@
-// The player's one main window. It owns the open bank and its test, shows the
-// pages above the control panel and carries the menu. Its work is split by
-// concern over several files:
+// The player's one main window. It shows the open test (a plain value the
+// flows share) above the control panel and carries the menu; the flows of the
+// test live in their subsystems and ask the window only for what a window
+// does (results/ui: the journal, the time limit, the finish; bank/ui: the
+// password and details windows). The window's own work is split by concern:
 //   mainform.cpp           construction, menus, control panel, window size
 //   mainform_startup.cpp   startCall, hand-off from a later start
 //   mainform_close.cpp     closing rules, work folder
@@ -9,8 +11,11 @@
 //   mainform_audio.cpp     spoken messages, Tell Me, hints
 //   mainform_page.cpp      the question page on the page area
 //   mainform_controls.cpp  control panel: cheat, mark, slider, keys, phases
-//   results/ui/            finishing, the reports, results files, printing
-//   bank/ui/mainform_recent.cpp  Open, Reopen and the recent lists
+//   mainform_timelimit.cpp the countdown and the time up
+//   mainform_finish.cpp    the finish's confirmation, reports and review
+//   mainform_recent.cpp    Open, Reopen and the recent lists
+//   bank/ui/mainform_bank.cpp, mainform_teststart.cpp  opening a bank and starting its test
+//   results/ui/mainform_results.cpp  the reports, results files, printing
 #pragma once
 
 #include "bank/ui/bankopening.h"
@@ -19,6 +24,7 @@
 #include "media/ui/speechvoice.h"
 #include "results/examclock.h"
 #include "results/journal.h"
+#include "results/ui/finishflow.h"
 #include "results/ui/journalflow.h"
 #include "results/ui/timelimitflow.h"
 #include "results/teststate.h"
@@ -105,7 +111,8 @@ class TMainForm : public QMainWindow,
                   public kx::MessageSpeaker,
                   public kx::PlayerView,
                   public kx::BankOpening,
-                  private kx::TimeLimitFlow::View {
+                  private kx::TimeLimitFlow::View,
+                  private kx::FinishFlow::View {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -421,9 +428,17 @@ private:
     void timeUp() override;
     // The extra time of the command line or a hand-off, else of the setting.
     std::optional<int> extraTimeGiven() const;
-    // The answers of the page are collected, the reports built; with asked
-    // false no question was put (time is up, or a resumed finish).
-    void finishTest(bool stampEnd, bool timeRanOut);
+    // The finish's view: the confirmation, the page and panel closed, the reports, CD mode's save.
+    std::unique_ptr<kx::FinishFlow> finish_;
+    bool confirmFinish() override;
+    void closeAnswering() override;
+    kx::ReportTexts reportTexts() const override;
+    void showReports(const kx::Reports& reports) override;
+    void showFinished() override;
+    void saveResultsIn(const std::filesystem::path& folder) override;
+    void offerReview() override;
+    // The bank lets the candidate page through the marked questions after the finish.
+    bool reviewAllowed() const;
     // Where the results of a test whose time ran out go: the results folder of
     // CD mode, else the ResultsFolder setting, else "results" beside the journals.
     std::filesystem::path timeUpResultsFolder() const;
@@ -433,8 +448,6 @@ private:
     std::unique_ptr<kx::JournalFlow::Source> journalSource_;
     std::unique_ptr<kx::JournalFlow> journal_;
     std::optional<int> resumeLastQuestion;       // set while startTest takes up a resumed test
-    bool finishResumed = false;                  // the next finish takes up a test finished before
-    bool finishAsking = false; // the finish's confirmation is waiting for an answer
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;

@@ -65,7 +65,7 @@ void TMainForm::timeUp() {
     Dialogs::closeAll();
     const bool cdSaves = !test_.resultsFolder.empty();
     // The page's answers, typed up to this moment, are collected by the finish.
-    finishTest(true, true);
+    finish_->finish(true, true);
     if (!cdSaves && test_.runState == stateFinished) {
         const std::filesystem::path folder = timeUpResultsFolder();
         const std::filesystem::path path =

@@ -1,6 +1,6 @@
-// Finishing a test: the confirmation, the last page's answers, the end
-// stamps, scoring and both reports, the results display mode, the automatic
-// save of CD mode and paging through the marked questions afterwards.
+// The window's side of a finish: the confirmation box, closing the page and
+// the panel, the reports on screen, the automatic save of CD mode and paging
+// through the marked questions afterwards.
 #include "bank/ui/localdates.h"
 #include "layers/ui/highlightcontrol.h"
 #include "layers/ui/questionpage.h"
@@ -32,31 +32,16 @@
 
 using namespace kx;
 
-namespace {
-
-} // namespace
-
 void TMainForm::FinishButtonClick() {
-    if (test_.runState != stateTest && test_.runState != stateExam) return;
-    if (finishAsking) return;
-    // A test finished before a crash was confirmed then and keeps its end stamps.
-    const bool resumed = std::exchange(finishResumed, false);
-    if (!resumed) {
-        const std::string asked = testIdentity(test_);
-        sayMessage(spokenKey(LanguageText::ConfirmFinish));
-        finishAsking = true;
-        const bool confirmed = Dialogs::warningYesNo(this, languageText(LanguageText::ConfirmFinish));
-        finishAsking = false;
-        // Whatever arrived while the box waited (another bank, a results file,
-        // the end of the time) wins over a late Yes.
-        if (!confirmed || testIdentity(test_) != asked) return;
-    }
-    finishTest(!resumed, false);
+    finish_->request();
 }
 
-void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
-    if (test_.runState != stateTest && test_.runState != stateExam) return;
-    timeLimit_->stop(timeRanOut);
+bool TMainForm::confirmFinish() {
+    sayMessage(spokenKey(LanguageText::ConfirmFinish));
+    return Dialogs::warningYesNo(this, languageText(LanguageText::ConfirmFinish));
+}
+
+void TMainForm::closeAnswering() {
     // The keyboard goes back with the finish; a loss of focus still open is written first.
     if (examLock_) examLock_->release();
     FinishButton->setEnabled(false);
@@ -74,15 +59,13 @@ void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
     page().setPageColour("clWhite");
     for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
         jump->setEnabled(true);
+}
 
-    if (stampEnd) {
-        const std::tm now = localNow();
-        test_.testList = setTagValue(test_.testList, "testEndDate", compactDateStamp(now));
-        test_.testList = setTagValue(test_.testList, "testEndDisplayDate", displayDateStamp(now, localDateNames()));
-    }
+ReportTexts TMainForm::reportTexts() const {
+    return ReportTexts(languageTexts, &namedTexts);
+}
 
-    const FinishResult result = scoreTest(test_);
-    const Reports reports = buildReports(result, test_.testList, ReportTexts(languageTexts, &namedTexts));
+void TMainForm::showReports(const Reports& reports) {
     if (!detailedReport) detailedReport = createReportControl(pageArea, "detailedReport");
     if (!summaryReport) summaryReport = createReportControl(pageArea, "summaryReport");
     fillReport(detailedReport, richTextOf(reports.detailed));
@@ -92,34 +75,37 @@ void TMainForm::finishTest(bool stampEnd, bool timeRanOut) {
     test_.shownPage = 0;
     questionSlider->setValue(0);
     test_.shownPage = -1;
-
-    test_.resultsView = resultsViewFor(test_.testList);
     setRunState(stateFinished);
-    journal_->write(); // finished but not saved yet: the results must survive a crash too
+}
+
+void TMainForm::showFinished() {
     if (outbox()) outbox()->attemptFinished(test_); // on its way to the examiner's record store
     if (backCoverWindow) backCoverWindow->hide();
     questionSlider->setEnabled(false);
     applyResultsView();
+    if (test_.resultsView == 0 && !reviewAllowed())
+        showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedNothingShown);
+}
 
-    const bool paging = getTagInt(test_.testList, "allowFinishedQuestionViewing", 0) != 0;
-    if (test_.resultsView == 0 && !paging) showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedNothingShown);
+void TMainForm::saveResultsIn(const std::filesystem::path& folder) {
+    const std::filesystem::path path = automaticResultsPath(folder);
+    // With no free name, writing onto the folder itself fails and says so, naming it.
+    saveResultsFile(path.empty() ? folder : path);
+}
 
-    if (!test_.resultsFolder.empty()) {
-        const std::filesystem::path path = automaticResultsPath();
-        // With no free name, writing onto the folder itself fails and says so, naming it.
-        saveResultsFile(path.empty() ? test_.resultsFolder : path);
-        test_.resultsFolder.clear();
-    }
+bool TMainForm::reviewAllowed() const {
+    return getTagInt(test_.testList, "allowFinishedQuestionViewing", 0) != 0;
+}
 
+void TMainForm::offerReview() {
     // The slider stays off until the automatic save is done; the phase table
     // says what the finished test offers.
     applyPanelPhase();
-    if (paging) {
-        if (test_.resultsView != 0) questionSlider->setMaximum(test_.lastQuestion + 1);
-        if (test_.resultsView == 0) showQuestion(0);
-        showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedLookThrough);
-        highlightControl(questionSlider->geometry(), ControlPanel);
-    }
+    if (!reviewAllowed()) return;
+    if (test_.resultsView != 0) questionSlider->setMaximum(test_.lastQuestion + 1);
+    if (test_.resultsView == 0) showQuestion(0);
+    showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedLookThrough);
+    highlightControl(questionSlider->geometry(), ControlPanel);
 }
 
 std::filesystem::path TMainForm::automaticResultsPath(const std::filesystem::path& folder) const {
