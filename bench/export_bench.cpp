@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 // One folder of files per count, made once per run (the larger holds the smaller).
 fs::path yearGroup(int files) {
-    static const fs::path root = fs::temp_directory_path() / ("kx_export_bench_" + std::to_string(::getpid()));
+    static const fs::path root =
+        fs::temp_directory_path() / ("kx_export_bench_" + std::to_string(::getpid()));
     const fs::path folder = root / std::to_string(files);
     if (fs::exists(folder)) return folder;
     fs::create_directories(folder);
@@ -33,10 +34,13 @@ fs::path yearGroup(int files) {
     const size_t fill = pages.size() < 127 * 1024 ? 127 * 1024 - pages.size() : 0;
     const std::string rtf = "{\\rtf1 " + std::string(fill, 'r') + "}";
     for (int n = 0; n < files; ++n) {
-        const std::string settings = "<testName>Year 9</testName><userEntryLabel1>Email</userEntryLabel1>"
-                                     "<userDetails1>c" + std::to_string(n) + "@school.example</userDetails1>"
-                                     "<testStartDate>20261215090000</testStartDate><testEndDate>20261215093000"
-                                     "</testEndDate><kxCategories><kxCategory>Maths</kxCategory></kxCategories>";
+        const std::string settings =
+            "<testName>Year 9</testName><userEntryLabel1>Email</userEntryLabel1>"
+            "<userDetails1>c" +
+            std::to_string(n) +
+            "@school.example</userDetails1>"
+            "<testStartDate>20261215090000</testStartDate><testEndDate>20261215093000"
+            "</testEndDate><kxCategories><kxCategory>Maths</kxCategory></kxCategories>";
         kx::writeResultsFile(kx::ResultsFile{rtf, "", "/b.kxb", "b.kxb", settings, pages},
                              folder / ("r" + std::to_string(100000 + n) + ".kxr"));
     }

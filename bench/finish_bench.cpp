@@ -8,9 +8,9 @@
 #include "results/reports.h"
 #include "results/scoring.h"
 #include "results/ui/reportview.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/windows.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -8,8 +8,8 @@
 // fields, 60 drag items with 100 targets each and 20 feedback panels, against
 // as many bare widgets (aim: within 1.5x); and one Mark and one Cheat press
 // and release of that page, against building it.
-#include "layers/ui/pagecanvas.h"
 #include "benchhost.h"
+#include "layers/ui/pagecanvas.h"
 #include "layers/ui/questionpage.h"
 
 #include <QApplication>

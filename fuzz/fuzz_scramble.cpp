@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const kx::Scrambler scrambler(kind, 7);
         std::string pieces = scrambler.head() + std::string(bytes.size(), '\0');
         const size_t split = bytes.size() / 3;
-        scrambler.encode(bytes.data() + split, pieces.data() + kx::kScrambleOverhead + split, bytes.size() - split,
-                         split);
+        scrambler.encode(bytes.data() + split, pieces.data() + kx::kScrambleOverhead + split,
+                         bytes.size() - split, split);
         scrambler.encode(bytes.data(), pieces.data() + kx::kScrambleOverhead, split, 0);
         if (pieces != block) __builtin_trap();
     }

@@ -125,41 +125,17 @@ const Names& pageEntries() {
 }
 
 const Names& testEntries() {
-    static const Names names{"version",
-                             "testName",
-                             "ExaminerName",
-                             "creationDisplayDate",
-                             "BankPassword",
-                             "shouldUserEnterDetails",
-                             "userEntryLabel1",
-                             "userEntryLabel2",
-                             "userEntryLabel3",
-                             "NumberOfQuestions",
-                             "PresentInRandomOrder",
-                             "isExam",
-                             "allowMarking",
-                             "allowCheating",
-                             "ShowAnswer",
-                             "showBackgroundCover",
-                             "allowSaving",
-                             "allowPrinting",
-                             "ShowFeedback",
-                             "VerboseResults",
-                             "ShowScore",
-                             "ShowPercentage",
-                             "UseMinimumAsPercentageBaseline",
-                             "showResults",
-                             "showResultsSummary",
-                             "ResultsSummaryPriority",
-                             "allowFinishedQuestionViewing",
-                             "AudioMessages",
-                             "Subtitles",
-                             "exeBase",
-                             // read by the outbox for a Learning Record Store
-                             "passPercentage",
-                             // time limits
-                             "timeLimitMinutes",
-                             "timeWarnings"};
+    static const Names names{
+        "version", "testName", "ExaminerName", "creationDisplayDate", "BankPassword",
+        "shouldUserEnterDetails", "userEntryLabel1", "userEntryLabel2", "userEntryLabel3",
+        "NumberOfQuestions", "PresentInRandomOrder", "isExam", "allowMarking", "allowCheating", "ShowAnswer",
+        "showBackgroundCover", "allowSaving", "allowPrinting", "ShowFeedback", "VerboseResults", "ShowScore",
+        "ShowPercentage", "UseMinimumAsPercentageBaseline", "showResults", "showResultsSummary",
+        "ResultsSummaryPriority", "allowFinishedQuestionViewing", "AudioMessages", "Subtitles", "exeBase",
+        // read by the outbox for a Learning Record Store
+        "passPercentage",
+        // time limits
+        "timeLimitMinutes", "timeWarnings"};
     return names;
 }
 

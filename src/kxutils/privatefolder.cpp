@@ -33,7 +33,8 @@ std::filesystem::path privateFolder(const std::filesystem::path& folder, std::st
     if (::lstat(folder.c_str(), &info) != 0) return fail(std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) return fail("not a folder");
     if (info.st_uid != ::geteuid()) return fail("the folder belongs to another user");
-    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return fail(std::strerror(errno));
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+        return fail(std::strerror(errno));
     return folder;
 }
 

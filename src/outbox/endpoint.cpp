@@ -24,7 +24,8 @@ bool isLoopbackHost(std::string_view host) {
     while (at <= h.size()) {
         const size_t dot = std::min(h.find('.', at), h.size());
         const std::string_view part = std::string_view(h).substr(at, dot - at);
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos ||
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string_view::npos ||
             std::stoi(std::string(part)) > 255)
             return false;
         ++parts;
@@ -72,7 +73,8 @@ std::optional<LrsEndpoint> parseLrsEndpoint(std::string_view base, std::string* 
     }
     if (host.empty()) return refuse(why, "the address names no host");
     if (!secure && !isLoopbackHost(host))
-        return refuse(why, "plain http:// is allowed only to this machine (127.0.0.1, localhost); use https://");
+        return refuse(why,
+                      "plain http:// is allowed only to this machine (127.0.0.1, localhost); use https://");
     LrsEndpoint endpoint;
     endpoint.base = std::string(base);
     while (endpoint.base.size() > authorityEnd && endpoint.base.ends_with('/'))

@@ -116,7 +116,7 @@ struct SendAnswer {
 struct DrainReport {
     int stored = 0;
     int refused = 0;
-    int retried = 0; // failed now, left for the schedule
+    int retried = 0;                                          // failed now, left for the schedule
     std::vector<std::pair<std::string, SendAnswer>> refusals; // id and answer of each entry kept aside
 };
 

@@ -26,10 +26,14 @@ std::optional<std::array<unsigned char, 16>> uuidBytes(std::string_view text) {
         }
         const char c = text[i];
         int v = 0;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return std::nullopt;
         bytes[b / 2] = static_cast<unsigned char>(bytes[b / 2] << 4 | v);
         ++b;
     }
@@ -38,10 +42,9 @@ std::optional<std::array<unsigned char, 16>> uuidBytes(std::string_view text) {
 
 std::string uuidText(const unsigned char* bytes) {
     char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9],
-                  bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
 
@@ -148,12 +151,11 @@ std::string attemptStatements(const TestState& state, const FinishResult& result
     const std::string bankActivity = std::string(kBankActivityPrefix) + ids.bank;
     std::string testName = getTagValue(settings, "testName");
     if (testName.empty() || testName == "0") testName = state.bankPath.stem().string();
-    nlohmann::json bankObject = {
-        {"objectType", "Activity"},
-        {"id", bankActivity},
-        {"definition",
-         {{"name", {{"en-US", cp1252ToUtf8(testName)}}},
-          {"type", "http://adlnet.gov/expapi/activities/assessment"}}}};
+    nlohmann::json bankObject = {{"objectType", "Activity"},
+                                 {"id", bankActivity},
+                                 {"definition",
+                                  {{"name", {{"en-US", cp1252ToUtf8(testName)}}},
+                                   {"type", "http://adlnet.gov/expapi/activities/assessment"}}}};
 
     const std::string startStamp = getTagValue(settings, "testStartDate");
     const std::string endStamp = getTagValue(settings, "testEndDate");
@@ -177,12 +179,8 @@ std::string attemptStatements(const TestState& state, const FinishResult& result
     nlohmann::json context = {{"registration", ids.registration}, {"platform", "KXX"}};
 
     nlohmann::json statements = nlohmann::json::array();
-    nlohmann::json attempt = {{"id", ids.statement},
-                              {"actor", actor},
-                              {"verb", verbOf(verb)},
-                              {"object", bankObject},
-                              {"result", attemptResult},
-                              {"context", context}};
+    nlohmann::json attempt = {{"id", ids.statement},  {"actor", actor},          {"verb", verbOf(verb)},
+                              {"object", bankObject}, {"result", attemptResult}, {"context", context}};
     if (timestamp) attempt["timestamp"] = *timestamp;
     statements.push_back(std::move(attempt));
 

@@ -28,9 +28,9 @@ inline constexpr std::string_view kStatementNamespace = "f5da41a8-8c85-4754-b637
 // the start stamp and the candidate's three details (machines started in the
 // same second are told apart by who sits at them).
 struct AttemptIds {
-    std::string bank;         // UUID of the bank; the activity id is kBankActivityPrefix + bank
-    std::string registration; // UUID of the attempt; also the outbox entry's name
-    std::string statement;    // the attempt's own statement
+    std::string bank;                      // UUID of the bank; the activity id is kBankActivityPrefix + bank
+    std::string registration;              // UUID of the attempt; also the outbox entry's name
+    std::string statement;                 // the attempt's own statement
     std::string question(int index) const; // the statement of question index (0-based)
 };
 

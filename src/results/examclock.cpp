@@ -39,7 +39,8 @@ TimeLimit timeLimitOf(std::string_view testSettings, int extraPercent) {
     while (!rest.empty()) {
         const size_t comma = rest.find(',');
         const auto mark = wholeNumber(rest.substr(0, comma));
-        if (mark && *mark > 0 && int64_t{*mark} * 60000 < limit.allowedMs) limit.warningMinutes.push_back(*mark);
+        if (mark && *mark > 0 && int64_t{*mark} * 60000 < limit.allowedMs)
+            limit.warningMinutes.push_back(*mark);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
@@ -55,7 +56,8 @@ std::optional<int> parseExtraTimePercent(std::string_view text) {
     return percent;
 }
 
-ExamClock::ExamClock(TimeLimit limit, int64_t usedMs) : limit_(std::move(limit)), usedBefore_(std::max<int64_t>(0, usedMs)) {
+ExamClock::ExamClock(TimeLimit limit, int64_t usedMs)
+    : limit_(std::move(limit)), usedBefore_(std::max<int64_t>(0, usedMs)) {
     // Warnings whose moment passed before a resume are not given late: the countdown shows the time.
     const int64_t left = limit_.allowedMs - usedBefore_;
     while (warningsGiven_ < limit_.warningMinutes.size() &&
@@ -109,7 +111,8 @@ std::string countdownText(int64_t leftMs) {
 namespace {
 
 // The entries called name inside the list entry, in order.
-std::vector<std::string> entriesOf(std::string_view testSettings, std::string_view list, std::string_view name) {
+std::vector<std::string> entriesOf(std::string_view testSettings, std::string_view list,
+                                   std::string_view name) {
     std::vector<std::string> out;
     const std::string all = getTagValue(testSettings, list);
     const std::string close = "</" + std::string(name) + ">";
@@ -140,8 +143,8 @@ std::vector<FocusLoss> focusLossesOf(std::string_view testSettings) {
 
 std::string withFocusLoss(std::string_view testSettings, const std::string& at, int64_t lostMs) {
     const int64_t seconds = lostMs <= 0 ? 0 : (lostMs + 999) / 1000;
-    const std::string list = getTagValue(testSettings, "focusLosses") + "<focusLoss><at>" + at + "</at><seconds>" +
-                             std::to_string(seconds) + "</seconds></focusLoss>";
+    const std::string list = getTagValue(testSettings, "focusLosses") + "<focusLoss><at>" + at +
+                             "</at><seconds>" + std::to_string(seconds) + "</seconds></focusLoss>";
     return setTagValue(testSettings, "focusLosses", list);
 }
 

@@ -4,12 +4,12 @@
 #include "kxutils/markup.h"
 #include "kxutils/scramble.h"
 
-#include <bit>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -227,7 +227,8 @@ std::array<std::string, 3> journalFrames(const JournalRecord& record) {
     return frames;
 }
 
-std::array<std::string_view, 5> journalPieces(const JournalRecord& record, const std::array<std::string, 3>& frames) {
+std::array<std::string_view, 5> journalPieces(const JournalRecord& record,
+                                              const std::array<std::string, 3>& frames) {
     return {frames[0], record.testList, frames[1], record.questionFileList, frames[2]};
 }
 

@@ -70,14 +70,17 @@ std::string cleanNamePart(std::string_view text) {
     std::string out;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool unsafe = c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
+        const bool unsafe =
+            c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
         const char kept = unsafe || c == ' ' || c == '\t' ? ' ' : ch;
         if (kept == ' ' && (out.empty() || out.back() == ' ')) continue;
         out += kept;
     }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
     size_t start = 0;
-    while (start < out.size() && (out[start] == ' ' || out[start] == '.')) ++start;
+    while (start < out.size() && (out[start] == ' ' || out[start] == '.'))
+        ++start;
     return out.substr(start);
 }
 
@@ -85,7 +88,8 @@ std::string cleanNamePart(std::string_view text) {
 std::string cutUtf8(std::string text, size_t size) {
     if (text.size() <= size) return text;
     size_t end = size;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     text.resize(end);
     return text;
 }
@@ -102,9 +106,11 @@ std::string suggestedResultsFileName(std::string_view testList) {
     };
     // "0" is how a bank says it has no test name.
     if (const std::string name = getTagValue(testList, "testName"); name != "0") add(cleanNamePart(name));
-    if (getTagInt(testList, "shouldUserEnterDetails", 0) != 0) add(cleanNamePart(getTagValue(testList, "userDetails1")));
+    if (getTagInt(testList, "shouldUserEnterDetails", 0) != 0)
+        add(cleanNamePart(getTagValue(testList, "userDetails1")));
     const std::string end = getTagValue(testList, "testEndDate");
-    if (end.size() >= 8 && std::all_of(end.begin(), end.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+    if (end.size() >= 8 &&
+        std::all_of(end.begin(), end.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
         add(end.substr(0, 4) + "-" + end.substr(4, 2) + "-" + end.substr(6, 2));
     stem = cleanNamePart(cutUtf8(stem, kLongestStem));
     return (stem.empty() ? std::string("results") : stem) + ".kxr";

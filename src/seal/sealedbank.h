@@ -145,9 +145,9 @@ private:
 
     // Reading for extraction: a second thread decrypts the chunks ahead of
     // the one being written out, so decryption and writing overlap.
-    std::string chunk_;     // plain bytes of chunk current_
+    std::string chunk_; // plain bytes of chunk current_
     int64_t current_ = -1;
-    int64_t taken_ = 0;     // index of the next chunk the read-ahead hands over
+    int64_t taken_ = 0; // index of the next chunk the read-ahead hands over
     std::thread ahead_;
     std::mutex aheadMutex_;
     std::condition_variable aheadChanged_;
@@ -155,11 +155,11 @@ private:
         int64_t index = 0;
         std::string bytes;
     };
-    std::deque<Pulled> pulled_;       // decrypted, in order, not yet taken
-    std::vector<std::string> spare_;  // buffers to reuse
+    std::deque<Pulled> pulled_;      // decrypted, in order, not yet taken
+    std::vector<std::string> spare_; // buffers to reuse
     size_t aheadDepth_ = 2;
     bool aheadStop_ = false;
-    bool aheadEnded_ = false;  // the read-ahead pulled the last chunk, or failed
+    bool aheadEnded_ = false; // the read-ahead pulled the last chunk, or failed
     bool aheadFailed_ = false;
 };
 

@@ -379,7 +379,8 @@ TEST(ExtractionTest, RefusesWhenTheWorkFolderHasNotTheSpace) {
             if (mount("tmpfs", (bank->dir / "work").c_str(), "tmpfs", 0, "size=64k") != 0) _exit(kNoMount);
         const auto refused = big.extract();
         // The two entries share one segment: 200000 bytes are needed, not twice that.
-        if (refused.spaceNeeded != 200000 || refused.copied != 0 || !refused.media.empty()) _exit(kNotRefused);
+        if (refused.spaceNeeded != 200000 || refused.copied != 0 || !refused.media.empty())
+            _exit(kNotRefused);
         if (!listTree(big.dir / "work").empty()) _exit(kWroteSomething);
         const auto fits = small.extract();
         if (fits.spaceNeeded != 0 || fits.copied != 1 ||

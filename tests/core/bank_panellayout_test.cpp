@@ -31,7 +31,10 @@ const PanelCase kCases[] = {
      {false, true, true, false, true},
      800,
      {743, true, 692, true, 50, 641, 94, 434, true, 580}},
-    {"countdown_in_an_exam", {true, true, true, false, true}, 800, {743, false, 0, false, 50, 0, 0, 536, true, 682}},
+    {"countdown_in_an_exam",
+     {true, true, true, false, true},
+     800,
+     {743, false, 0, false, 50, 0, 0, 536, true, 682}},
 };
 
 class PanelLayoutTest : public testing::TestWithParam<PanelCase> {};

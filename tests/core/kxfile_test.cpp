@@ -128,9 +128,8 @@ TEST_F(KxFileTest, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
     EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");
 
     // A producer that gives up half way (or a write that fails) leaves the old file alone.
-    const WriteResult givenUp = writeFileAtomically(file, [](const kx::PieceWriter& write) {
-        return write(std::string(100000, 'x')) && false;
-    });
+    const WriteResult givenUp = writeFileAtomically(
+        file, [](const kx::PieceWriter& write) { return write(std::string(100000, 'x')) && false; });
     EXPECT_FALSE(givenUp);
     EXPECT_EQ(givenUp.error, std::errc::operation_canceled);
     EXPECT_EQ(rawBytes(file), "first " + std::string(300000, 's') + " last");

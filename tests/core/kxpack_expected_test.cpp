@@ -42,7 +42,8 @@ protected:
             std::ofstream(expectedFile, std::ios::binary) << actual;
             return;
         }
-        ASSERT_TRUE(fs::exists(expectedFile)) << expectedFile << " is missing; KX_UPDATE_EXPECTED=1 writes it";
+        ASSERT_TRUE(fs::exists(expectedFile))
+            << expectedFile << " is missing; KX_UPDATE_EXPECTED=1 writes it";
         EXPECT_EQ(actual, kxtest::readBytes(expectedFile)) << "differs from " << expectedFile;
     }
 };

@@ -1,6 +1,6 @@
 // kxpack's results commands run as programs: mark and export.
-#include "core/kxpack_run.h"
 #include "bank/datestamps.h"
+#include "core/kxpack_run.h"
 #include "kxutils/kxfile.h"
 #include "results/examclock.h"
 #include "results/resultsfile.h"
@@ -42,7 +42,6 @@ protected:
                "</questionFile0><questionFile1><bgColour>1</bgColour></questionFile1>" + "<questionFile2>" +
                button(1, "0.50") + "</questionFile2>";
     }
-
 };
 
 TEST_F(KxpackResultsTest, MarkJsonHasTheExactShapeInHundredths) {
@@ -72,10 +71,12 @@ TEST_F(KxpackResultsTest, MarkJsonHasTheExactShapeInHundredths) {
 TEST_F(KxpackResultsTest, MarkTellsTheTimeOfATestWithALimit) {
     const std::string path = (dir / "in" / "timed.kxr").string();
     std::filesystem::create_directories(dir / "in");
-    const std::string settings = "<version>1</version><timeLimitMinutes>40</timeLimitMinutes><extraTimePercent>25"
-                                 "</extraTimePercent><timeAllowedSeconds>3000</timeAllowedSeconds>"
-                                 "<timeUsedSeconds>3000</timeUsedSeconds><timeRanOut>1</timeRanOut>";
-    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    const std::string settings =
+        "<version>1</version><timeLimitMinutes>40</timeLimitMinutes><extraTimePercent>25"
+        "</extraTimePercent><timeAllowedSeconds>3000</timeAllowedSeconds>"
+        "<timeUsedSeconds>3000</timeUsedSeconds><timeRanOut>1</timeRanOut>";
+    ASSERT_TRUE(
+        kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
     const auto r = run({"mark", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["time"],
@@ -87,18 +88,21 @@ TEST_F(KxpackResultsTest, MarkTellsTheTimeOfATestWithALimit) {
               std::string::npos)
         << plain.out;
     // Without a limit there is no "time" at all.
-    EXPECT_FALSE(nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out)
-                     .contains("time"));
+    EXPECT_FALSE(
+        nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out)
+            .contains("time"));
 }
 
 TEST_F(KxpackResultsTest, MarkListsInterruptionsAndTimesAwayFromTheExamWindow) {
     const std::string path = (dir / "in" / "course.kxr").string();
     std::filesystem::create_directories(dir / "in");
-    std::string settings = "<version>1</version><interruptions><interruption><from>9:05 am</from><to>9:07 am</to>"
-                           "</interruption></interruptions>";
+    std::string settings =
+        "<version>1</version><interruptions><interruption><from>9:05 am</from><to>9:07 am</to>"
+        "</interruption></interruptions>";
     settings = kx::withFocusLoss(settings, "9:10 am", 2500);
     settings = kx::withFocusLoss(settings, "9:20 am", 61000);
-    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    ASSERT_TRUE(
+        kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
     const auto r = run({"mark", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
@@ -108,9 +112,11 @@ TEST_F(KxpackResultsTest, MarkListsInterruptionsAndTimesAwayFromTheExamWindow) {
     EXPECT_FALSE(json.contains("time")) << "no limit, no time object";
     const auto plain = run({"mark", path});
     EXPECT_NE(plain.out.find("interrupted: 9:05 am to 9:07 am\n"), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("left the exam window: 9:20 am for 61 seconds\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("left the exam window: 9:20 am for 61 seconds\n"), std::string::npos)
+        << plain.out;
     // A test without either has neither key.
-    const auto none = nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out);
+    const auto none =
+        nlohmann::json::parse(run({"mark", writeResults("u.kxr", "Ann", twoQuestions()), "--json"}).out);
     EXPECT_FALSE(none.contains("interruptions") || none.contains("focusLosses"));
 }
 
@@ -171,7 +177,8 @@ TEST_F(KxpackResultsTest, ExportCarriesTheTimeAndTheCourseOfAnExam) {
                            "<interruption><from>a</from><to>b</to></interruption></interruptions>";
     settings = kx::withFocusLoss(settings, "9:10 am", 2500);
     settings = kx::withFocusLoss(settings, "9:20 am", 4000);
-    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
+    ASSERT_TRUE(
+        kx::writeResultsFile(kx::ResultsFile{"", "", "/b.kxb", "b.kxb", settings, twoQuestions()}, path));
     const std::string out = (dir / "exam.csv").string();
     ASSERT_EQ(run({"export", "--csv", out, path}).exitCode, 0);
     const std::string csv = readBytes(out);
@@ -188,7 +195,8 @@ TEST_F(KxpackResultsTest, ExportCarriesTheTimeAndTheCourseOfAnExam) {
 
 TEST_F(KxpackResultsTest, MoodleCsvHasTheChosenIdentityAndAGradeAndSkipsFilesWithoutIt) {
     writeResults("a.kxr", "ann@school.example", twoQuestions());
-    writeResults("b.kxr", "-bob", "<questionFile0>" + button(1, "2.00") + button(0, "2.00") + "</questionFile0>");
+    writeResults("b.kxr", "-bob",
+                 "<questionFile0>" + button(1, "2.00") + button(0, "2.00") + "</questionFile0>");
     writeResults("c.kxr", "", "<questionFile0>" + button(1, "1.00") + "</questionFile0>");
     const std::string out = (dir / "moodle.csv").string();
     const auto r = run({"export", "--moodle-csv", out, (dir / "in").string()});
@@ -209,7 +217,8 @@ TEST_F(KxpackResultsTest, ExportOfManyFilesKeepsTheirOrderAcrossBatches) {
     for (int n = 0; n < 150; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "r%03d.kxr", n);
-        writeResults(name, "c" + std::to_string(n), "<questionFile0>" + button(n % 2, "1.00") + "</questionFile0>");
+        writeResults(name, "c" + std::to_string(n),
+                     "<questionFile0>" + button(n % 2, "1.00") + "</questionFile0>");
         expected += "c" + std::to_string(n) + "," + (n % 2 ? "100.00" : "0.00") + "\r\n";
     }
     const std::string out = (dir / "m.csv").string();

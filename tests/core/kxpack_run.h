@@ -36,7 +36,8 @@ protected:
         std::string command = shellQuote(program.string());
         for (const auto& arg : args)
             command += " " + shellQuote(arg);
-        command += " >" + shellQuote((dir / "stdout").string()) + " 2>" + shellQuote((dir / "stderr").string());
+        command +=
+            " >" + shellQuote((dir / "stdout").string()) + " 2>" + shellQuote((dir / "stderr").string());
         ProgramRun result;
         const int status = std::system(command.c_str());
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

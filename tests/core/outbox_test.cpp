@@ -83,7 +83,8 @@ TEST(OutboxStatements, CarryTheReportsNumbersAndAVerbByThePassMark) {
         SCOPED_TRACE(c.extra);
         const kx::TestState state = finished(c.extra);
         const auto result = kx::scoreTest(state);
-        const auto all = nlohmann::json::parse(kx::attemptStatements(state, result, {"https://lms.example", 1}));
+        const auto all =
+            nlohmann::json::parse(kx::attemptStatements(state, result, {"https://lms.example", 1}));
         ASSERT_EQ(all.size(), 3u) << "the attempt and its two questions with answer items";
         const auto& attempt = all[0];
         const auto ids = kx::attemptIdsOf(state.testList, state.bankPath);
@@ -102,8 +103,10 @@ TEST(OutboxStatements, CarryTheReportsNumbersAndAVerbByThePassMark) {
         EXPECT_EQ(attempt["result"]["duration"], "PT30M5S");
         EXPECT_EQ(attempt["context"]["registration"], ids.registration);
         EXPECT_EQ(attempt["timestamp"], *kx::isoDateStamp("20260101093005"));
-        if (c.success) EXPECT_EQ(attempt["result"]["success"], *c.success);
-        else EXPECT_FALSE(attempt["result"].contains("success"));
+        if (c.success)
+            EXPECT_EQ(attempt["result"]["success"], *c.success);
+        else
+            EXPECT_FALSE(attempt["result"].contains("success"));
 
         EXPECT_EQ(all[1]["id"], ids.question(0));
         EXPECT_EQ(all[1]["verb"]["id"], "http://adlnet.gov/expapi/verbs/answered");

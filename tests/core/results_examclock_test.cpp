@@ -26,7 +26,9 @@ TEST(TimeLimit, ReadFromTheSettingsWithExtraTime) {
         {"<timeLimitMinutes>1</timeLimitMinutes>", 400, 5 * kMinute, {1}},
         {"<timeLimitMinutes>1</timeLimitMinutes>", 999, 5 * kMinute, {1}}, // at most 400 %
         {"<timeLimitMinutes>2</timeLimitMinutes>", 0, 2 * kMinute, {1}},   // no "5 minutes left" in two
-        {"<timeLimitMinutes>60</timeLimitMinutes><timeWarnings>1, 15,x,15,0,-2</timeWarnings>", 0, 60 * kMinute,
+        {"<timeLimitMinutes>60</timeLimitMinutes><timeWarnings>1, 15,x,15,0,-2</timeWarnings>",
+         0,
+         60 * kMinute,
          {15, 1}},
         {"<timeLimitMinutes>60</timeLimitMinutes><timeWarnings>0</timeWarnings>", 0, 60 * kMinute, {}},
     };
@@ -85,16 +87,17 @@ TEST(ExamClock, CountdownText) {
     const struct {
         int64_t ms;
         const char* text;
-    } cases[] = {{0, "0:00"},          {-5, "0:00"},        {1, "0:01"},           {999, "0:01"},
-                 {1000, "0:01"},       {59001, "1:00"},     {61000, "1:01"},       {3599000, "59:59"},
+    } cases[] = {{0, "0:00"},          {-5, "0:00"},         {1, "0:01"},           {999, "0:01"},
+                 {1000, "0:01"},       {59001, "1:00"},      {61000, "1:01"},       {3599000, "59:59"},
                  {3600000, "1:00:00"}, {3661000, "1:01:01"}, {36000000, "10:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(kx::countdownText(c.ms), c.text) << c.ms;
 }
 
 TEST(ExamCourse, FocusLossesAreAddedInOrderRoundedUpAndReadBackWithTheInterruptions) {
-    std::string settings = "<testName>T</testName><interruptions><interruption><from>a</from><to>b</to></interruption>"
-                           "<interruption><from>c</from><to>d</to></interruption></interruptions>";
+    std::string settings =
+        "<testName>T</testName><interruptions><interruption><from>a</from><to>b</to></interruption>"
+        "<interruption><from>c</from><to>d</to></interruption></interruptions>";
     settings = kx::withFocusLoss(settings, "9:10 am", 1);
     settings = kx::withFocusLoss(settings, "9:11 am", 2000);
     settings = kx::withFocusLoss(settings, "9:12 am", -5);

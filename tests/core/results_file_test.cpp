@@ -152,23 +152,28 @@ TEST(SuggestedResultsFileName, NamesTheTestTheCandidateAndTheDayAndIsSafeAsAFile
         std::string testList;
         std::string name;
     } cases[] = {
-        {"<testName>Rivers</testName>" + details + "<userDetails1>Ann</userDetails1><testEndDate>20261217093000</testEndDate>",
+        {"<testName>Rivers</testName>" + details +
+             "<userDetails1>Ann</userDetails1><testEndDate>20261217093000</testEndDate>",
          "Rivers - Ann - 2026-12-17.kxr"},
         // Details the bank does not ask for are not used, nor a test name of "0".
         {"<testName>0</testName><userDetails1>Ann</userDetails1><testEndDate>20260102000000</testEndDate>",
          "2026-01-02.kxr"},
         {"", "results.kxr"},
         {"<testName> .. </testName><testEndDate>2026</testEndDate>", "results.kxr"},
-        // Separators, reserved and control characters never reach the name; a leading dot would hide the file.
-        {"<testName>../a/b:c*?\"<>|\\d</testName>" + details + "<userDetails1>.hidden\tname\r\n</userDetails1>",
+        // Separators, reserved and control characters never reach the name; a leading dot would hide the
+        // file.
+        {"<testName>../a/b:c*?\"<>|\\d</testName>" + details +
+             "<userDetails1>.hidden\tname\r\n</userDetails1>",
          "a b c d - hidden name.kxr"},
         {"<testName>Erdkunde für Anfänger</testName>", "Erdkunde für Anfänger.kxr"},
     };
-    for (const auto& c : cases) EXPECT_EQ(kx::suggestedResultsFileName(c.testList), c.name) << c.testList;
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::suggestedResultsFileName(c.testList), c.name) << c.testList;
 
     // Long names are cut, never inside a character of several bytes.
     std::string longName;
-    for (int i = 0; i < 80; ++i) longName += "\xc3\xa4"; // ä
+    for (int i = 0; i < 80; ++i)
+        longName += "\xc3\xa4"; // ä
     const std::string cut = kx::suggestedResultsFileName("<testName>" + longName + "</testName>");
     ASSERT_LE(cut.size(), 104u);
     const std::string stem = cut.substr(0, cut.size() - 4);

@@ -148,7 +148,8 @@ TEST(JournalHash, StableAndSensitiveToEveryByteAndTheLength) {
         }
     // Zero bytes added at the end, and lanes swapped, are noticed.
     EXPECT_NE(kx::contentHash(text + std::string(32, '\0')), kx::contentHash(text));
-    EXPECT_NE(kx::contentHash(text.substr(8, 8) + text.substr(0, 8) + text.substr(16)), kx::contentHash(text));
+    EXPECT_NE(kx::contentHash(text.substr(8, 8) + text.substr(0, 8) + text.substr(16)),
+              kx::contentHash(text));
 }
 
 TEST(BankIdentity, NoticesAnEditedTextBlockAndAnUnreadableFile) {

@@ -67,7 +67,8 @@ TEST_F(ReportsTest, TheQuestionHeadingTakesAColonOnlyWhenAResultsTextFollows) {
     const std::string intro = "<ResultsText>Intro</ResultsText>";
     state.questionFileList.replace(state.questionFileList.find(intro), intro.size(),
                                    "<ResultsText>-empty45646-</ResultsText>");
-    const auto detailed = textsOf(buildReports(scoreTest(state), state.testList, ReportTexts(language)).detailed);
+    const auto detailed =
+        textsOf(buildReports(scoreTest(state), state.testList, ReportTexts(language)).detailed);
     EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 1: Capitals"), detailed.end());
     EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 2: "), detailed.end());
     EXPECT_NE(std::find(detailed.begin(), detailed.end(), "T97 3"), detailed.end());

@@ -188,7 +188,8 @@ TEST(Scramble, BlocksStayByteForByteAsWritten) {
 
 TEST(Scrambler, PiecesInAnyOrderMakeTheWholeBlock) {
     const std::string plain = mixedContent() + randomBytes(5000, 11);
-    for (const size_t piece : {size_t(1), size_t(299), size_t(300), size_t(317), size_t(1000), plain.size()}) {
+    for (const size_t piece :
+         {size_t(1), size_t(299), size_t(300), size_t(317), size_t(1000), plain.size()}) {
         const kx::Scrambler scrambler(4, 777);
         std::string block(kScrambleOverhead + plain.size(), '\0');
         block.replace(0, kScrambleOverhead, scrambler.head());

@@ -118,10 +118,16 @@ TEST_F(SealedBankTest, ReadsInAnyOrderGiveTheBanksBytes) {
     struct Range {
         int64_t offset, length;
     };
-    const std::vector<Range> ranges = {
-        {0, 10},          {4090, 20},        {5 * 4096, 4096}, {4096, 1},   // forwards, across an edge
-        {3 * 4096 - 1, 2}, {0, 4096 * 3},   {20 * 4096, 123}, {19 * 4096 + 5, 100}, // back, then the end
-        {0, static_cast<int64_t>(bank.size())}, {10 * 4096 + 7, 3 * 4096 + 11}};
+    const std::vector<Range> ranges = {{0, 10},
+                                       {4090, 20},
+                                       {5 * 4096, 4096},
+                                       {4096, 1}, // forwards, across an edge
+                                       {3 * 4096 - 1, 2},
+                                       {0, 4096 * 3},
+                                       {20 * 4096, 123},
+                                       {19 * 4096 + 5, 100}, // back, then the end
+                                       {0, static_cast<int64_t>(bank.size())},
+                                       {10 * 4096 + 7, 3 * 4096 + 11}};
     auto opened = SealedBank::open(path, kPassword);
     ASSERT_TRUE(opened.bank);
     for (const Range& r : ranges) {
@@ -132,7 +138,8 @@ TEST_F(SealedBankTest, ReadsInAnyOrderGiveTheBanksBytes) {
         })) << r.offset;
         EXPECT_EQ(got, bank.substr(static_cast<size_t>(r.offset), static_cast<size_t>(r.length))) << r.offset;
     }
-    EXPECT_FALSE(opened.bank->read(static_cast<int64_t>(bank.size()) - 1, 2, [](std::string_view) { return true; }));
+    EXPECT_FALSE(
+        opened.bank->read(static_cast<int64_t>(bank.size()) - 1, 2, [](std::string_view) { return true; }));
     EXPECT_TRUE(opened.bank->intact());
 
     // A sink that gives up stops the read, and the next read still works.

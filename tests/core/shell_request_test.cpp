@@ -90,9 +90,13 @@ TEST(CommandLine, TakesTheLrsEndpointOutWhereverItStands) {
         {{"--lrs-endpoint", "https://lrs.example/x", "openShellCall", "b.kxb"},
          {"openShellCall", "b.kxb"},
          "https://lrs.example/x"},
-        {{"openShellCall", "b.kxb", "--lrs-endpoint=https://a.example"}, {"openShellCall", "b.kxb"}, "https://a.example"},
+        {{"openShellCall", "b.kxb", "--lrs-endpoint=https://a.example"},
+         {"openShellCall", "b.kxb"},
+         "https://a.example"},
         {{"--lrs-endpoint", "https://a", "--lrs-endpoint", "https://b"}, {}, "https://b"},
-        {{"openShellCall", "--lrs-endpoint"}, {"openShellCall", "--lrs-endpoint"}, ""}, // no value: not an option
+        {{"openShellCall", "--lrs-endpoint"},
+         {"openShellCall", "--lrs-endpoint"},
+         ""}, // no value: not an option
         {{"openShellCall", "b.kxb"}, {"openShellCall", "b.kxb"}, ""},
     };
     for (const Case& c : cases) {
@@ -100,7 +104,8 @@ TEST(CommandLine, TakesTheLrsEndpointOutWhereverItStands) {
         EXPECT_EQ(launch.rest, c.rest);
         EXPECT_EQ(launch.lrsEndpoint, c.endpoint);
     }
-    const auto request = kx::parseCommandLine({"--lrs-endpoint", "https://lrs.example", "openShellCall", "b.kxb"});
+    const auto request =
+        kx::parseCommandLine({"--lrs-endpoint", "https://lrs.example", "openShellCall", "b.kxb"});
     ASSERT_TRUE(request);
     EXPECT_EQ(request->path, "b.kxb");
     EXPECT_EQ(request->lrsEndpoint, "https://lrs.example");
@@ -130,8 +135,9 @@ TEST(CommandLine, TakesTheExtraTimeOutAndRefusesWhatIsNoWholePercent) {
     EXPECT_EQ(kx::parseCommandLine({"openShellCall", "b.kxb", "--extra-time=50"})->extraTimePercent, 50);
     EXPECT_EQ(kx::composeHandOff({"--extra-time=50", "openShellCall", "/x/y.kxb"}),
               "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p4>50</p4>");
-    EXPECT_EQ(kx::composeHandOff({"--extra-time=50", "openShellCall", "/x/y.kxb", "--lrs-endpoint", "https://l"}),
-              "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p3>https://l</p3><p4>50</p4>");
+    EXPECT_EQ(
+        kx::composeHandOff({"--extra-time=50", "openShellCall", "/x/y.kxb", "--lrs-endpoint", "https://l"}),
+        "<p1>openShellCall</p1><p2>/x/y.kxb</p2><p3>https://l</p3><p4>50</p4>");
 }
 
 class HandOffParsing : public testing::Test {
@@ -161,14 +167,15 @@ TEST_F(HandOffParsing, AcceptsWellFormedTextsNamingExistingFiles) {
     EXPECT_EQ(print->mode, Mode::Print);
     EXPECT_EQ(print->kind, Kind::Results);
     EXPECT_EQ(print->lrsEndpoint, "");
-    const auto withLrs = kx::parseHandOff(
-        kx::composeHandOff({"--lrs-endpoint", "https://lrs.school.example/xapi", "openShellCall", path("bank.kxb")}));
+    const auto withLrs = kx::parseHandOff(kx::composeHandOff(
+        {"--lrs-endpoint", "https://lrs.school.example/xapi", "openShellCall", path("bank.kxb")}));
     ASSERT_TRUE(withLrs);
     EXPECT_EQ(withLrs->lrsEndpoint, "https://lrs.school.example/xapi");
     EXPECT_EQ(withLrs->extraTimePercent, std::nullopt);
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--extra-time=75", "openShellCall", path("bank.kxb")},
-             {"--extra-time=75", "--lrs-endpoint", "https://lrs.example", "openShellCall", path("bank.kxb")}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--extra-time=75", "openShellCall", path("bank.kxb")},
+                                               {"--extra-time=75", "--lrs-endpoint", "https://lrs.example",
+                                                "openShellCall", path("bank.kxb")}}) {
         const auto extra = kx::parseHandOff(kx::composeHandOff(args));
         ASSERT_TRUE(extra) << args.size();
         EXPECT_EQ(extra->extraTimePercent, 75);

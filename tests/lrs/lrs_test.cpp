@@ -46,7 +46,8 @@ kx::TestState finishedTest(const std::string& candidate, const std::string& star
 }
 
 int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -54,8 +55,8 @@ class LrsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (kxtest::lrsToolsFolder().empty()) GTEST_FAIL() << "KX_LRS_TOOLS is not set";
-        ASSERT_TRUE(lrs.start(dir.path() / "lrs")) << "the xAPI statements service did not start; see "
-                                                   << (dir.path() / "lrs" / "lrs.log");
+        ASSERT_TRUE(lrs.start(dir.path() / "lrs"))
+            << "the xAPI statements service did not start; see " << (dir.path() / "lrs" / "lrs.log");
     }
 
     kx::LrsClient clientFor(int port) {
@@ -82,7 +83,8 @@ TEST_F(LrsTest, AFinishedAttemptArrivesWithTheReportsNumbersAndIsValid) {
 
     auto client = clientFor(lrs.port());
     kx::RetrySchedule schedule;
-    const auto report = kx::drainOutbox(outbox, schedule, [&](const auto& e) { return client.post(e); }, nowMs());
+    const auto report = kx::drainOutbox(
+        outbox, schedule, [&](const auto& e) { return client.post(e); }, nowMs());
     EXPECT_EQ(report.stored, 1);
     EXPECT_EQ(outbox.pendingCount(), 0u);
 
@@ -160,8 +162,10 @@ TEST_F(LrsTest, ARefusalIsKeptAsideAndNotSentAgain) {
     kx::Outbox outbox(dir.path() / "outbox");
     // An entry the store cannot accept: a statement without its verb.
     const std::string id = "6a8c1a7e-0f2b-5d7c-8e4f-1a2b3c4d5e6f";
-    ASSERT_TRUE(outbox.put({id, R"([{"id":")" + id +
-                                    R"(","actor":{"objectType":"Agent","account":{"homePage":"https://x.example","name":"a"}},"object":{"id":"urn:kxx:bank:x"}}])"}));
+    ASSERT_TRUE(outbox.put(
+        {id,
+         R"([{"id":")" + id +
+             R"(","actor":{"objectType":"Agent","account":{"homePage":"https://x.example","name":"a"}},"object":{"id":"urn:kxx:bank:x"}}])"}));
     auto client = clientFor(lrs.port());
     kx::RetrySchedule schedule(10, 10);
     int posts = 0;
@@ -172,7 +176,8 @@ TEST_F(LrsTest, ARefusalIsKeptAsideAndNotSentAgain) {
     const auto report = kx::drainOutbox(outbox, schedule, post, nowMs());
     ASSERT_EQ(report.refused, 1);
     EXPECT_EQ(report.refusals[0].second.status, 400);
-    EXPECT_NE(report.refusals[0].second.reason.find("verb"), std::string::npos) << report.refusals[0].second.reason;
+    EXPECT_NE(report.refusals[0].second.reason.find("verb"), std::string::npos)
+        << report.refusals[0].second.reason;
     for (int round = 0; round < 5; ++round)
         kx::drainOutbox(outbox, schedule, post, nowMs() + 1000 * round);
     EXPECT_EQ(posts, 1);
@@ -209,9 +214,10 @@ TEST_F(LrsTest, KxpackSendsAFolderOfResultsFiles) {
     EXPECT_EQ(stored(registrations[0]).size(), 3u);
 
     // A store that cannot be reached: named, non-zero, and nothing hangs.
-    const std::string down = "KXX_LRS_SECRET=x '" + kxpack.string() + "' send --lrs 'http://127.0.0.1:" +
-                             std::to_string(kxtest::freeLoopbackPort()) + "/xAPI' '" +
-                             (dir.path() / "results").string() + "' >'" + log.string() + "' 2>&1 </dev/null";
+    const std::string down = "KXX_LRS_SECRET=x '" + kxpack.string() +
+                             "' send --lrs 'http://127.0.0.1:" + std::to_string(kxtest::freeLoopbackPort()) +
+                             "/xAPI' '" + (dir.path() / "results").string() + "' >'" + log.string() +
+                             "' 2>&1 </dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(down.c_str())), 1);
     EXPECT_NE(kxtest::readBytes(log).find("not sent"), std::string::npos) << kxtest::readBytes(log);
 }
@@ -229,14 +235,15 @@ TEST_F(LrsTest, ThreeHundredPlayersAtOnceWithTheWayCutLoseAndDuplicateNothing) {
         players.emplace_back([&, p] {
             // Each player: its own outbox folder, schedule and client, as on its own desktop.
             kx::Outbox outbox(dir.path() / "players" / std::to_string(p));
-            const auto entry = kx::attemptEntry(finishedTest("p" + std::to_string(p) + "@school.example"), options);
+            const auto entry =
+                kx::attemptEntry(finishedTest("p" + std::to_string(p) + "@school.example"), options);
             registrations[p] = entry.id;
             outbox.put(entry);
             kx::LrsClient client(*kx::parseLrsEndpoint(lrs.base(relay.port())), {"kxx", "x"}, 5000);
             kx::RetrySchedule schedule(250, 2000);
             while (!stop && outbox.pendingCount() > 0) {
-                storedCount += kx::drainOutbox(outbox, schedule, [&](const auto& e) { return client.post(e); },
-                                               nowMs())
+                storedCount += kx::drainOutbox(
+                                   outbox, schedule, [&](const auto& e) { return client.post(e); }, nowMs())
                                    .stored;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -255,8 +262,7 @@ TEST_F(LrsTest, ThreeHundredPlayersAtOnceWithTheWayCutLoseAndDuplicateNothing) {
     stop = true;
     for (auto& t : players)
         t.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("300 players: %d stored before the cut, all outboxes empty after %.1f s\n", atCut, seconds);
     EXPECT_EQ(storedCount, kPlayers);
     EXPECT_LT(atCut, kPlayers) << "the cut came before the end";
@@ -297,8 +303,9 @@ TEST_F(LrsTest, ThePlayersServiceSendsAtFinishRetriesWhileTheWayIsCutAndReportsA
     ASSERT_TRUE(service.enabled()) << service.problem().toStdString();
     std::vector<std::pair<QString, int>> refusals;
     int sent = 0;
-    QObject::connect(&service, &kx::OutboxService::refused,
-                     [&](const QString& id, int status, const QString&) { refusals.emplace_back(id, status); });
+    QObject::connect(
+        &service, &kx::OutboxService::refused,
+        [&](const QString& id, int status, const QString&) { refusals.emplace_back(id, status); });
     QObject::connect(&service, &kx::OutboxService::sent, [&](int count) { sent += count; });
 
     // The way is cut at the finish: the attempt waits in the folder.

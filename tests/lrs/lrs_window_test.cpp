@@ -36,8 +36,8 @@ protected:
     void SetUp() override {
         BankFlowTest::SetUp();
         if (lrsToolsFolder().empty()) GTEST_FAIL() << "KX_LRS_TOOLS is not set";
-        ASSERT_TRUE(lrs.start(root / "lrs")) << "the xAPI statements service did not start; see "
-                                             << (root / "lrs" / "lrs.log");
+        ASSERT_TRUE(lrs.start(root / "lrs"))
+            << "the xAPI statements service did not start; see " << (root / "lrs" / "lrs.log");
         savedState = qgetenv("XDG_STATE_HOME");
         qputenv("XDG_STATE_HOME", QByteArray::fromStdString((root / "state").string()));
         qputenv("KXX_LRS_SECRET", "not-a-real-secret");
@@ -61,11 +61,11 @@ protected:
 
     // Page 0 has no answers; pages 1 and 2 were answered: 7.50 of 10.00.
     fs::path bank() {
-        return writeGoodBank("geo.kxb",
-                             "<testName>Geography</testName><ExaminerName>0</ExaminerName>"
-                             "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
-                             {page("p0"), page("p1", button(1, "5.00") + button(0, "2.50")),
-                              page("p2", button(1, "2.50"))});
+        return writeGoodBank(
+            "geo.kxb",
+            "<testName>Geography</testName><ExaminerName>0</ExaminerName>"
+            "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
+            {page("p0"), page("p1", button(1, "5.00") + button(0, "2.50")), page("p2", button(1, "2.50"))});
     }
     void finish() {
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -146,9 +146,8 @@ TEST_F(LrsWindowTest, AnEndpointHandedOverIsUsedForTheNextFinishAndARefusalIsTol
     ASSERT_EQ(main->test().runState, kx::stateTest) << "the bank of the hand-off is open";
     ASSERT_TRUE(main->outbox()) << "the handed-over endpoint is used";
     int refusals = 0;
-    QObject::connect(main->outbox(), &kx::OutboxService::refused, [&](const QString&, int, const QString&) {
-        ++refusals;
-    });
+    QObject::connect(main->outbox(), &kx::OutboxService::refused,
+                     [&](const QString&, int, const QString&) { ++refusals; });
     // The refusals may come with the first sending, before the test could listen: the window tells.
     ASSERT_TRUE(QTest::qWaitFor([&] { return messageWindow().first == "Not delivered"; }, 20000))
         << "told to the candidate, in the window that does not wait";
@@ -166,7 +165,8 @@ TEST_F(LrsWindowTest, AnEndpointHandedOverIsUsedForTheNextFinishAndARefusalIsTol
     ASSERT_TRUE(kx::Outbox(outboxFolder()).put({kBadId, kBadEntry}));
     finish();
     const std::string id = registration();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id).size() == 3u; }, 20000)) << "the finish reached the store";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id).size() == 3u; }, 20000))
+        << "the finish reached the store";
     ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > before; }, 20000)) << "refused again";
     settle();
     EXPECT_EQ(messageWindow().first, "") << "a refusal is told once a run";

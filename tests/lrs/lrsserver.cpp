@@ -92,17 +92,22 @@ bool LrsServer::start(const std::filesystem::path& folder) {
     port_ = freeLoopbackPort();
     const auto server = lrsToolsFolder() / "node_modules" / "xapi-statements" / "dist" / "server.js";
     const std::string port = std::to_string(port_);
-    const std::vector<std::string> env = {
-        "EVENTS_REPO=test", "AUTH_REPO=test", "MODELS_REPO=memory", "STORAGE_REPO=local",
-        "EXPRESS_PORT=" + port, "FS_LOCAL_STORAGE_DIR=" + (folder / "storage").string(),
-        "EXPRESS_MORGAN_DIRECTORY=" + (folder / "access").string(), "WINSTON_CONSOLE_LEVEL=warn"};
+    const std::vector<std::string> env = {"EVENTS_REPO=test",
+                                          "AUTH_REPO=test",
+                                          "MODELS_REPO=memory",
+                                          "STORAGE_REPO=local",
+                                          "EXPRESS_PORT=" + port,
+                                          "FS_LOCAL_STORAGE_DIR=" + (folder / "storage").string(),
+                                          "EXPRESS_MORGAN_DIRECTORY=" + (folder / "access").string(),
+                                          "WINSTON_CONSOLE_LEVEL=warn"};
     if (!process_.start({server.string()}, env, folder / "lrs.log")) return false;
     return waitForPort(port_, 30000);
 }
 
 bool Relay::start(const std::filesystem::path& log) {
     const auto script = std::filesystem::path(KX_LRS_TEST_DIR) / "proxy.js";
-    if (!process_.start({script.string(), std::to_string(port_), std::to_string(target_)}, {}, log)) return false;
+    if (!process_.start({script.string(), std::to_string(port_), std::to_string(target_)}, {}, log))
+        return false;
     return waitForPort(port_, 10000);
 }
 

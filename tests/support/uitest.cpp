@@ -1,9 +1,9 @@
 #include "support/uitest.h"
 
 #include "kxutils/kxfile.h"
+#include "shell/ui/settings.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
-#include "shell/ui/settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,7 +16,8 @@ bool XvfbServer::start(int firstNumber, const QString& screen) {
     if (xvfb.isEmpty()) return false;
     for (int number = firstNumber; number < firstNumber + 100 && display_.isEmpty(); ++number) {
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) continue;
+        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
         server_.start(xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", screen, "-nolisten", "tcp"});
         if (!server_.waitForStarted(5000)) continue;
         QElapsedTimer clock;

@@ -105,7 +105,8 @@ TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     // Every picture, sound and the like of the demo is in the work folder.
     for (size_t c = 0; c < source.content->media.size(); ++c) {
         EXPECT_EQ(main->test().mediaNames[c], source.content->media[c].name);
-        EXPECT_TRUE(fs::exists(main->test().workFolder / main->test().mediaFiles[c])) << main->test().mediaFiles[c];
+        EXPECT_TRUE(fs::exists(main->test().workFolder / main->test().mediaFiles[c]))
+            << main->test().mediaFiles[c];
     }
     saveScreenshot(main, QStringLiteral("bank_demo_pretest"));
 

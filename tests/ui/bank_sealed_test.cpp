@@ -44,9 +44,9 @@ protected:
     // A bank with two media files and a question worth 2.50, sealed (quick
     // key derivation: a test, not an exam); keyed, its results go sealed to keys.
     fs::path sealedBank(const std::string& name, bool keyed) {
-        const fs::path plain =
-            writeGoodBank("plain-" + name, kSettings, {page("q0", button(1, "2.50")), page("q1")}, {},
-                          {{"a.gif", mediaSource("a.gif", 70000, 3)}, {"b.wav", mediaSource("b.wav", 900, 4)}});
+        const fs::path plain = writeGoodBank(
+            "plain-" + name, kSettings, {page("q0", button(1, "2.50")), page("q1")}, {},
+            {{"a.gif", mediaSource("a.gif", 70000, 3)}, {"b.wav", mediaSource("b.wav", 900, 4)}});
         const fs::path sealed = root / "banks" / name;
         std::optional<kx::seal::PublicKey> key;
         if (keyed) key = keys->publicKey;
@@ -160,7 +160,8 @@ TEST_F(SealedBankTest, WithoutAnExaminersKeyTheResultsAreOrdinary) {
     const fs::path results = root / "open.kxr";
     ASSERT_TRUE(main->saveResultsFile(results));
     EXPECT_FALSE(kx::seal::isSealedResultsFile(results));
-    EXPECT_EQ(kx::getTagValue(kx::decodeResultsFile(kx::readKxFile(results)).testSettings, "testName"), "Sealed");
+    EXPECT_EQ(kx::getTagValue(kx::decodeResultsFile(kx::readKxFile(results)).testSettings, "testName"),
+              "Sealed");
 }
 
 TEST_F(SealedBankTest, ADamagedOrCutBankIsRefusedNamingItAndNothingIsExtracted) {
@@ -171,12 +172,14 @@ TEST_F(SealedBankTest, ADamagedOrCutBankIsRefusedNamingItAndNothingIsExtracted) 
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"flipped-in-media", [&] {
+        {"flipped-in-media",
+         [&] {
              std::string b = bytes;
              b[b.size() - 500] ^= 0x40;
              return b;
          }()},
-        {"flipped-in-text", [&] {
+        {"flipped-in-text",
+         [&] {
              std::string b = bytes;
              b[kx::seal::kEnvelopeHeaderSize + 100] ^= 0x01;
              return b;

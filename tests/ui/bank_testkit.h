@@ -5,19 +5,19 @@
 
 #include "bank/bankfile.h"
 #include "bank/bankwriter.h"
-#include "shell/ui/bankwindows.h"
 #include "bank/ui/desktopsize.h"
 #include "bank/ui/passworddialog.h"
 #include "bank/ui/userdetailsdialog.h"
 #include "core/bank_test_support.h"
 #include "kxutils/kxfile.h"
 #include "kxutils/markup.h"
-#include "widgets/ui/dialogs.h"
+#include "shell/ui/bankwindows.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include <QApplication>
 #include <QKeyEvent>

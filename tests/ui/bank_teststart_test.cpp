@@ -55,7 +55,8 @@ TEST_P(DrawingTest, BuildsTheQuestionList) {
         return;
     }
     // Drawn pages are numbered from the last down to 0 in drawing order, with nothing between them.
-    EXPECT_TRUE(main->test().questionFileList.starts_with("<questionFile" + std::to_string(c.expectedLast) + ">"));
+    EXPECT_TRUE(
+        main->test().questionFileList.starts_with("<questionFile" + std::to_string(c.expectedLast) + ">"));
     EXPECT_TRUE(main->test().questionFileList.ends_with("</questionFile0>"));
     const auto ids = pageIds(main->test().questionFileList);
     ASSERT_EQ(ids.size(), static_cast<size_t>(c.expectedLast + 1));

@@ -4,7 +4,6 @@
 // the language's text 83.
 #include "mainform_answers_testkit.h"
 
-
 #include <QScrollBar>
 #include <QTest>
 

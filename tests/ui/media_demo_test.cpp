@@ -52,10 +52,12 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     main->questionSlider->setValue(main->test().lastQuestion);
     kxtest::settle(); // movies open from the event loop
     ASSERT_EQ(kx::getTagValue(main->test().currentPage, "questionAudioAbs"), "page-chime.wav");
-    const auto chime = std::find(main->test().mediaNames.begin(), main->test().mediaNames.end(), "page-chime.wav");
+    const auto chime =
+        std::find(main->test().mediaNames.begin(), main->test().mediaNames.end(), "page-chime.wav");
     ASSERT_NE(chime, main->test().mediaNames.end());
     EXPECT_EQ(main->soundPlayer.currentFile(),
-              kx::fromPath(main->test().workFolder / main->test().mediaFiles[chime - main->test().mediaNames.begin()]));
+              kx::fromPath(main->test().workFolder /
+                           main->test().mediaFiles[chime - main->test().mediaNames.begin()]));
     EXPECT_TRUE(kxtest::waitFor([&] { return main->soundPlayer.isPlaying(); }));
 
     auto* pageMovie = dynamic_cast<kx::kxVideo*>(main->page().videoLayers()[0].get());

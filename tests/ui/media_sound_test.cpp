@@ -7,10 +7,10 @@
 #include "media/ui/speechvoice.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAction>
 #include <QTest>

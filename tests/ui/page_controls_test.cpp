@@ -6,10 +6,10 @@
 #include "layers_testkit.h"
 
 #include "bank/banksource.h"
-#include "shell/ui/controlpanel.h"
 #include "layers/pageblocks.h"
 #include "layers/ui/kxfeedback.h"
 #include "shell/ui/colorbutton.h"
+#include "shell/ui/controlpanel.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
@@ -424,12 +424,12 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
 // slider's own keys keep it on the slider, so the next arrow pages on.
 TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
     startShownPlayer();
-    main->loadBank(writeGoodBank("focus.kxb", kAllowAll,
-                                 {page("q0", textBlock("Which city is  the capital?", 5, 10, 10, 300, 20) +
-                                                      textBlock("A second text", 5, 10, 40, 300, 20) + fieldBlock("")),
-                                                 page("q1", buttonBlock("b", 6, 20, 20, 1)),
-                                  page("q2"), page("q3", fieldBlock(""))},
-                                 {page("pre0")}));
+    main->loadBank(
+        writeGoodBank("focus.kxb", kAllowAll,
+                      {page("q0", textBlock("Which city is  the capital?", 5, 10, 10, 300, 20) +
+                                      textBlock("A second text", 5, 10, 40, 300, 20) + fieldBlock("")),
+                       page("q1", buttonBlock("b", 6, 20, 20, 1)), page("q2"), page("q3", fieldBlock(""))},
+                      {page("pre0")}));
     settle();
     activate();
     ASSERT_TRUE(main->StartTestButton->isVisible());
@@ -558,9 +558,9 @@ TEST_F(PanelTest, TheStartPicturesFocusRingStandsOutFromThePage) {
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     };
     for (const char* colour : {"clWhite", "clBlack", "clGray", "clNavy"}) {
-        const std::string welcome = pictureBlock("framed.gif", 6, 300, 200, 40, 30, 0,
-                                                 "<PictureName>StartTest</PictureName>") +
-                                    "<bgColour>" + colour + "</bgColour><pageId>pre0</pageId>";
+        const std::string welcome =
+            pictureBlock("framed.gif", 6, 300, 200, 40, 30, 0, "<PictureName>StartTest</PictureName>") +
+            "<bgColour>" + colour + "</bgColour><pageId>pre0</pageId>";
         kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
         main->loadBank(writeGoodBank(std::string("ring-") + colour + ".kxb", "", {page("q0")}, {welcome},
                                      {{"framed.gif", gif}}));
@@ -580,7 +580,8 @@ TEST_F(PanelTest, TheStartPicturesFocusRingStandsOutFromThePage) {
         ASSERT_EQ(focused(), picture) << colour;
         QImage shot = canvas->grab().toImage();
         for (const QPoint& at : outside)
-            EXPECT_GE(contrast(shot.pixelColor(at), pageColour), 3.0) << colour << " at " << at.x() << "," << at.y();
+            EXPECT_GE(contrast(shot.pixelColor(at), pageColour), 3.0)
+                << colour << " at " << at.x() << "," << at.y();
         if (std::string(colour) == "clNavy") saveScreenshot(main, QStringLiteral("panel_start_ring_navy"));
 
         main->HelpButton->setFocus(Qt::TabFocusReason);

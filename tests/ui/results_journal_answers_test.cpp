@@ -129,8 +129,8 @@ TEST_F(JournalAnswersTest, TypingJustBeforeLeavingIsInTheJournalKeptAside) {
     startPlayer();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    bank = writeGoodBank("typed.kxb", "", {page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris"))),
-                                           page("q1")});
+    bank = writeGoodBank("typed.kxb", "",
+                         {page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris"))), page("q1")});
     main->loadBank(bank);
     settle();
     ASSERT_TRUE(fieldAt(0));

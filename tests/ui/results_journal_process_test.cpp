@@ -67,7 +67,9 @@ protected:
         return record;
     }
 
-    void leave(const kx::JournalRecord& record) const { kx::JournalStore(root / "state" / "kxx").write(record); }
+    void leave(const kx::JournalRecord& record) const {
+        kx::JournalStore(root / "state" / "kxx").write(record);
+    }
 
     // Starts KXX with arguments offscreen and waits until its log says expected
     // (or it ends, or 20 s pass); the log so far.
@@ -105,8 +107,9 @@ protected:
 
 TEST_F(JournalProcess, TheNextStartOnTheBankOffersToResume) {
     leave(leftByTheKill());
-    const QByteArray output = runUntilLogged({QStringLiteral("openShellCall"), QString::fromStdString(bank.string())},
-                                             "journal offered: JournalResume");
+    const QByteArray output =
+        runUntilLogged({QStringLiteral("openShellCall"), QString::fromStdString(bank.string())},
+                       "journal offered: JournalResume");
     EXPECT_TRUE(output.contains("journal offered: JournalResume")) << output.toStdString();
 }
 

@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -144,7 +144,8 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     EXPECT_FALSE(kx::passwordDialog(*main)->isVisible());
     EXPECT_FALSE(kx::userDetailsDialog(*main)->isVisible());
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    // The settings as they were, and the interruption (from the journal's last write until now) for the examiner.
+    // The settings as they were, and the interruption (from the journal's last write until now) for the
+    // examiner.
     const std::string interruptions = kx::getTagValue(main->test().testList, "interruptions");
     EXPECT_TRUE(interruptions.starts_with("<interruption><from>")) << interruptions;
     EXPECT_EQ(main->test().testList, kx::setTagValue(record.testList, "interruptions", interruptions));
@@ -152,7 +153,8 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     EXPECT_EQ(main->test().shownPage, 3);
     EXPECT_EQ(main->questionSlider->value(), 3);
     EXPECT_EQ(main->questionSlider->maximum(), 5);
-    EXPECT_EQ(pageValues(main->test().questionFileList), pageValues(record.questionFileList)); // order and answers
+    EXPECT_EQ(pageValues(main->test().questionFileList),
+              pageValues(record.questionFileList)); // order and answers
     EXPECT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q2");
 
     // And the journal goes on from there.
@@ -282,7 +284,8 @@ TEST_F(JournalTest, LeavingTheTestOnPurposeRemovesItsJournal) {
     const fs::path second = writeGoodBank("second.kxb", "", pages("s", 3));
     main->loadBank(second);
     EXPECT_FALSE(journalOf(first));
-    EXPECT_TRUE(fs::exists(store().fileFor(first.string()).string() + ".discarded")); // kept aside all the same
+    EXPECT_TRUE(
+        fs::exists(store().fileFor(first.string()).string() + ".discarded")); // kept aside all the same
     ASSERT_TRUE(journalOf(second));
 
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -311,8 +314,9 @@ TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
         fs::path file;
         std::pair<std::string, std::string> message;
     };
-    for (const Refused& refused : {Refused{noise, {"T78", "T79\nnoise.kxb"}}, Refused{v2, {"T63", "T64\nv2.kxb"}},
-                                   Refused{blankResults, {"T67", "T68"}}}) {
+    for (const Refused& refused :
+         {Refused{noise, {"T78", "T79\nnoise.kxb"}}, Refused{v2, {"T63", "T64\nv2.kxb"}},
+          Refused{blankResults, {"T67", "T68"}}}) {
         SCOPED_TRACE(refused.file.string());
         clearShown();
         Dialogs::setNextAnswer(Dialogs::Answer::Yes); // would leave the test, were it asked
@@ -346,16 +350,17 @@ TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
     const auto secondRunning = journalOf(second);
     ASSERT_TRUE(secondRunning);
     const fs::path results = root / "other.kxr";
-    ASSERT_TRUE(kx::writeResultsFile(kx::ResultsFile{"{\\rtf1 Other results\\par}", "", "", "",
-                                                     "<showResults>1</showResults>", ""},
-                                     results));
+    ASSERT_TRUE(kx::writeResultsFile(
+        kx::ResultsFile{"{\\rtf1 Other results\\par}", "", "", "", "<showResults>1</showResults>", ""},
+        results));
     clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->openResultsFile(results);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T61"});
     EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_FALSE(journalOf(second));
-    EXPECT_EQ(kx::decodeJournal(bytesOf(store().fileFor(second.string()).string() + ".discarded")), secondRunning);
+    EXPECT_EQ(kx::decodeJournal(bytesOf(store().fileFor(second.string()).string() + ".discarded")),
+              secondRunning);
 }
 
 // A journal write that fails (here past the file size limit, which binds the
@@ -385,7 +390,8 @@ TEST_F(JournalTest, AFailingWriteIsToldOnceAndSoIsItsRecovery) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Not kept: " + file.string() + " (" + std::strerror(EFBIG) + ")"});
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Not kept: " + file.string() + " (" + std::strerror(EFBIG) + ")"});
     EXPECT_EQ(main->tellMeKey, "xJournalWriteFailed");
     EXPECT_EQ(journalOf(bank)->shownPage, 0);
     EXPECT_EQ(main->test().runState, kx::stateTest);
@@ -516,7 +522,8 @@ TEST_F(UnsavedAtStartTest, YesShowsThemWithoutAskingAgain) {
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     startPlayer();
     EXPECT_EQ(offers(), std::vector<std::string>{"Unsaved scored.kxb at 9:45 am, Monday 14 December, 2026, "
-                                                 "else " + file.string() + ".discarded?"});
+                                                 "else " +
+                                                 file.string() + ".discarded?"});
     EXPECT_EQ(main->test().bankPath, bank);
     EXPECT_EQ(main->test().runState, kx::stateFinished);
     EXPECT_EQ(main->test().testList, record.testList);
@@ -558,7 +565,8 @@ TEST_F(UnsavedAtStartTest, OnlyFinishedTestsOfBanksStillThereNewestFirst) {
         older.testList = kx::setTagValue(older.testList, "testEndDisplayDate", "older");
         store.write(older);
         store.flush();
-        fs::last_write_time(store.fileFor(other.string()), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::last_write_time(store.fileFor(other.string()),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
         store.write(finishedBeforeACrash(bank));
         store.write(leftByACrash(running)); // unfinished: waits for its own bank
         store.write(finishedBeforeACrash(gone));
@@ -583,7 +591,8 @@ TEST_F(UnsavedAtStartTest, ABankHandedOverWhileTheOfferWaitsWins) {
     const fs::path bank = scoredBank();
     leaveJournal(finishedBeforeACrash(bank));
     const fs::path other = writeGoodBank("other.kxb", "", pages("o", 3));
-    Dialogs::setWhileOpen([&] { main->handleHandOff("<p1>openShellCall</p1><p2>" + other.string() + "</p2>"); });
+    Dialogs::setWhileOpen(
+        [&] { main->handleHandOff("<p1>openShellCall</p1><p2>" + other.string() + "</p2>"); });
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late answer
     startPlayer();
     EXPECT_EQ(offers().size(), 1u);

@@ -109,8 +109,8 @@ TEST_F(JournalStoreTest, AnUnusableFolderSaysWhy) {
 TEST_F(JournalStoreTest, ReadAllGivesTheWholeJournalsNewestFirst) {
     JournalStore store(root() / "kxx");
     const auto when = fs::file_time_type::clock::now();
-    const std::pair<std::string, int> written[] = {{"/banks/old.kxb", 3}, {"/banks/new.kxb", 1},
-                                                   {"/banks/mid.kxb", 2}};
+    const std::pair<std::string, int> written[] = {
+        {"/banks/old.kxb", 3}, {"/banks/new.kxb", 1}, {"/banks/mid.kxb", 2}};
     for (const auto& [bank, hoursAgo] : written) {
         store.write(recordWithAnswer(bank, hoursAgo));
         store.flush();
@@ -180,7 +180,7 @@ TEST_F(JournalStoreTest, JournalsNotPlainlyOursAreRefusedAndLeftAlone) {
     fs::remove(file);
 
     for (const std::string& bytes : {std::string(), std::string("garbage"),
-                                    kx::encodeJournal(recordWithAnswer("/banks/a.kxb", 9)).substr(0, 400)}) {
+                                     kx::encodeJournal(recordWithAnswer("/banks/a.kxb", 9)).substr(0, 400)}) {
         std::ofstream(file, std::ios::binary) << bytes;
         const auto found = store.read("/banks/a.kxb");
         EXPECT_EQ(found.found, JournalFound::damaged);

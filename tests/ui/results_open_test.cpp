@@ -244,15 +244,16 @@ TEST_F(ResultsOpenTest, SavingAgainKeepsEverythingAndEndsInKxr) {
 TEST_F(ResultsOpenTest, TheSaveDialogOffersAFittingNameInAnExistingFolderAndRemembersTheFolderUsed) {
     start();
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 1));
-    const std::string settings =
-        settingsFor(2, "<testName>Geography: Rivers</testName><shouldUserEnterDetails>1</shouldUserEnterDetails>"
-                       "<userDetails1>Ann/Lee</userDetails1><testEndDate>20261217093000</testEndDate>");
+    const std::string settings = settingsFor(
+        2, "<testName>Geography: Rivers</testName><shouldUserEnterDetails>1</shouldUserEnterDetails>"
+           "<userDetails1>Ann/Lee</userDetails1><testEndDate>20261217093000</testEndDate>");
     main->openResultsFile(writeResults(root / "r.kxr", bank, settings));
     const auto offered = [this] {
         clearShown();
         main->SaveResults1Click(); // no name queued: the dialog is cancelled
         const auto& shown = Dialogs::shown();
-        return shown.isEmpty() || shown.back().kind != Dialogs::Kind::SaveFile ? QString() : shown.back().place;
+        return shown.isEmpty() || shown.back().kind != Dialogs::Kind::SaveFile ? QString()
+                                                                               : shown.back().place;
     };
     // Never a folder that is not there (a missing desktop folder became the name "Desktop").
     QFileInfo first(offered());

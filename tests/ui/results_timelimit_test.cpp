@@ -7,13 +7,13 @@
 #include "kxutils/folderentries.h"
 #include "results/resultsfile.h"
 #include "results/richtext.h"
-#include "results/ui/reportview.h"
 #include "results/ui/journalstore.h"
+#include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
 
 #include <QLabel>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -36,8 +36,7 @@ protected:
         startPlayer();
         main->timeLimit().setClock([this] { return now; });
         main->show();
-        const std::string question =
-            page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")));
+        const std::string question = page("q0", field("f", 50, 200, 0, entry("FieldAnswer1", "Paris")));
         bank = writeGoodBank("timed.kxb",
                              "<version>1</version><testName>Timed</testName>" + settings +
                                  "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
@@ -49,7 +48,9 @@ protected:
         now = ms;
         main->timeLimit().tick();
     }
-    std::string countdown() const { return main->TimeLeft->isVisible() ? main->TimeLeft->text().toStdString() : ""; }
+    std::string countdown() const {
+        return main->TimeLeft->isVisible() ? main->TimeLeft->text().toStdString() : "";
+    }
     std::vector<fs::path> savedResults() const {
         std::vector<fs::path> files;
         for (const auto& entry : kx::folderEntries(kx::JournalStore::defaultFolder() / "results"))
@@ -75,7 +76,8 @@ TEST_F(TimeLimitTest, CountsDownFromTheTestsStartAndWarnsOnceAtEachMark) {
     ASSERT_EQ(main->test().runState, kx::stateTest);
     const int64_t started = now;
     EXPECT_EQ(countdown(), "30:00");
-    EXPECT_EQ(main->TimeLeft->accessibleName().toStdString(), "Time left") << "a fixed name: no reading every second";
+    EXPECT_EQ(main->TimeLeft->accessibleName().toStdString(), "Time left")
+        << "a fixed name: no reading every second";
 
     at(started + 12 * kMinute + 400);
     EXPECT_EQ(countdown(), "18:00");
@@ -157,8 +159,9 @@ TEST_F(TimeLimitTest, ExtraTimeHandedOverByALaterStartIsGivenForItsBank) {
     startPlayer();
     main->timeLimit().setClock([this] { return now; });
     main->show();
-    const fs::path file = writeGoodBank("handed.kxb", "<version>1</version><timeLimitMinutes>10</timeLimitMinutes>",
-                                        {page("q0"), page("q1")});
+    const fs::path file =
+        writeGoodBank("handed.kxb", "<version>1</version><timeLimitMinutes>10</timeLimitMinutes>",
+                      {page("q0"), page("q1")});
     main->handleHandOff("<p1>openShellCall</p1><p2>" + file.string() + "</p2><p4>100</p4>");
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(countdown(), "20:00");
@@ -190,7 +193,8 @@ TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
     const auto lines = kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document()));
     std::vector<std::string> head;
     for (const auto& line : lines)
-        if (line.text.starts_with("Used") || line.text.starts_with("Ran out") || line.text.starts_with("Stopped"))
+        if (line.text.starts_with("Used") || line.text.starts_with("Ran out") ||
+            line.text.starts_with("Stopped"))
             head.push_back(line.text.substr(0, 7));
     EXPECT_EQ(head, (std::vector<std::string>{"Used 30", "Ran out", "Stopped"}));
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),

@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSettings>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdlib>
@@ -42,7 +42,9 @@ protected:
     // Whether this client could take the keyboard now (it gives it back at once).
     bool keyboardFree() {
         auto* answer = xcb_grab_keyboard_reply(
-            x, xcb_grab_keyboard(x, 0, rootWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+            x,
+            xcb_grab_keyboard(x, 0, rootWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
         const bool free = answer && answer->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(answer);
         if (free) {
@@ -64,8 +66,8 @@ protected:
 };
 
 TEST_F(ExamOnX11, TheKeyboardIsHeldWhileTheExamRunsAndGivenBackWhenItFinishes) {
-    const fs::path bank = writeGoodBank("kiosk.kxb", "<version>1</version><timeLimitMinutes>1</timeLimitMinutes>",
-                                        {page("q0"), page("q1")});
+    const fs::path bank = writeGoodBank(
+        "kiosk.kxb", "<version>1</version><timeLimitMinutes>1</timeLimitMinutes>", {page("q0"), page("q1")});
     const fs::path home = root / "home";
     for (const char* sub : {"run", "config/DravelKexelEx", "state", "tmp"})
         fs::create_directories(home / sub);

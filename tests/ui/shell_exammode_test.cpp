@@ -4,14 +4,14 @@
 // in the test's settings, the journal, the report's head and the results.
 #include "mainform_answers_testkit.h"
 
-#include "shell/ui/bankwindows.h"
 #include "bank/ui/passworddialog.h"
 #include "kxutils/markup.h"
 #include "results/examclock.h"
 #include "results/richtext.h"
-#include "results/ui/reportview.h"
 #include "results/ui/journalstore.h"
+#include "results/ui/reportview.h"
 #include "shell/ui/backcover.h"
+#include "shell/ui/bankwindows.h"
 #include "shell/ui/examlock.h"
 
 #include <QLineEdit>
@@ -27,17 +27,19 @@ class ExamModeTest : public MainFormAnswerTest {
 protected:
     void SetUp() override {
         MainFormAnswerTest::SetUp();
-        languageExtras = "Texts ReportFocusLoss Away at %1 for %2 s\r\nTexts LeaveExamPassword Password to leave\r\n";
+        languageExtras =
+            "Texts ReportFocusLoss Away at %1 for %2 s\r\nTexts LeaveExamPassword Password to leave\r\n";
     }
     void open(const std::string& settings, bool kiosk = false) {
         startPlayer();
         main->kioskMode = kiosk;
         main->timeLimit().setClock([this] { return now; });
         main->show();
-        main->loadBank(writeGoodBank("exam.kxb",
-                                     "<version>1</version><testName>Exam</testName>" + settings +
-                                         "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
-                                     {page("q0"), page("q1")}));
+        main->loadBank(
+            writeGoodBank("exam.kxb",
+                          "<version>1</version><testName>Exam</testName>" + settings +
+                              "<showResults>1</showResults><showResultsSummary>0</showResultsSummary>",
+                          {page("q0"), page("q1")}));
         settle();
         if (kx::getTagValue(settings, "BankPassword").empty()) return;
         TPassword* asked = kx::passwordDialog(*main);
@@ -66,7 +68,8 @@ TEST_F(ExamModeTest, AnExamCoversTheScreenCentresTheWindowAndLetsGoOnlyAtTheFini
     EXPECT_TRUE(main->backCoverWindow->isVisible());
     EXPECT_TRUE(main->backCoverWindow->isFullScreen());
     const QRect screen = main->screen()->geometry();
-    EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 4) << "in the middle, give or take the frame";
+    EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 4)
+        << "in the middle, give or take the frame";
     EXPECT_LE(std::abs(main->frameGeometry().center().y() - screen.center().y()), 4);
     // Closing is refused while the exam runs.
     EXPECT_FALSE(main->close());
@@ -125,7 +128,8 @@ TEST_F(ExamModeTest, EveryTimeTheCandidateLeftIsKeptWithItsLengthAndShownInTheRe
     ASSERT_EQ(losses.size(), 3u);
     EXPECT_EQ(losses[2].seconds, 4);
     const auto lines = reportLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Away at "); }),
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Away at "); }),
               3);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Away at " + losses[0].at + " for 3 s"), lines.end());
 

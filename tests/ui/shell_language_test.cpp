@@ -2,12 +2,12 @@
 // numbered texts and the form-text lines that reach named controls.
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -219,7 +219,8 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         }
         const QLabel* keys = main->helpWindow->HelpKeys;
         EXPECT_TRUE(keys->text().contains(QStringLiteral("F2"))) << language;
-        EXPECT_LE(keys->heightForWidth(keys->width()), keys->height()) << language << ": the key list fits its page";
+        EXPECT_LE(keys->heightForWidth(keys->width()), keys->height())
+            << language << ": the key list fits its page";
         EXPECT_NE(main->OpenDialog->title, "Open Question Bank...") << language;
     }
 }

@@ -1,11 +1,11 @@
 // Remembered settings: defaults, the integer rule, the recent lists and the
 // once-only check of the bank file type at start-up.
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAction>
 #include <QSettings>

@@ -1,11 +1,11 @@
 // What startCall opens: a request on the command line, a bank named in
 // "KXX.txt", or a bank lying beside the program (CD mode).
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include "kxutils/kxfile.h"
 

@@ -7,23 +7,23 @@
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/progresswindow.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/qtext.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QPushButton>
-#include <QTest>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "kxutils/folderentries.h"
 #include "kxutils/kxfile.h"
 
 #include <algorithm>
@@ -34,9 +35,8 @@ std::vector<std::filesystem::path> resultsFilesOf(const std::vector<std::filesys
             continue;
         }
         std::vector<std::filesystem::path> found;
-        for (const auto& entry : std::filesystem::directory_iterator(input, ec)) {
-            if (kx::fileKindOf(entry.path()) == 4 && entry.is_regular_file(ec)) found.push_back(entry.path());
-        }
+        for (const kx::FolderEntry& entry : kx::folderEntries(input))
+            if (kx::fileKindOf(entry.path) == 4 && entry.regularFile) found.push_back(entry.path);
         std::sort(found.begin(), found.end());
         files.insert(files.end(), found.begin(), found.end());
     }

@@ -110,7 +110,8 @@ int runDump(const std::filesystem::path& file) {
     if (kind != 3 && kind != 4 && kind != 5)
         return fail("cannot tell what \"" + file.string() + "\" is: dump reads .kxb, .kxr and .kxc files");
     if (kind == 3 && kx::seal::isSealedBankFile(file))
-        return fail("\"" + file.string() + "\" is a sealed bank: nothing in it can be shown without its password "
+        return fail("\"" + file.string() +
+                    "\" is a sealed bank: nothing in it can be shown without its password "
                     "(kxpack unseal)");
     if (kind == 3) return dumpBank(file);
     auto bytes = readWholeFile(file);

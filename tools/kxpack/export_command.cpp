@@ -112,9 +112,10 @@ Row csvRow(const std::filesystem::path& file, const ScoredResults& scored) {
                 (limited ? std::string(kx::getTagValue(s, "timeRanOut") == "1" ? "1" : "0") : std::string());
     const auto losses = kx::focusLossesOf(s);
     int64_t away = 0;
-    for (const kx::FocusLoss& one : losses) away += one.seconds;
-    row.tail += "," + std::to_string(kx::interruptionsOf(s).size()) + "," + std::to_string(losses.size()) + "," +
-                std::to_string(away);
+    for (const kx::FocusLoss& one : losses)
+        away += one.seconds;
+    row.tail += "," + std::to_string(kx::interruptionsOf(s).size()) + "," + std::to_string(losses.size()) +
+                "," + std::to_string(away);
     return row;
 }
 
@@ -238,12 +239,14 @@ Written writeCsv(const std::vector<std::filesystem::path>& files, const std::fil
         rows.push_back(std::move(row));
     });
     const bool ok = kx::writeFileAtomically(out, [&](const kx::PieceWriter& write) {
-        std::string text = "file,label1,details1,label2,details2,label3,details3,test,start,end,score,maximum,"
-                           "minimum,percentage,items";
+        std::string text =
+            "file,label1,details1,label2,details2,label3,details3,test,start,end,score,maximum,"
+            "minimum,percentage,items";
         for (const std::string& name : names)
             text += "," + csvText(name + " score") + "," + csvText(name + " percentage");
-        text += ",rules,started,ended,timeLimitMinutes,extraTimePercent,timeUsedSeconds,timeRanOut,interruptions,"
-                "focusLosses,focusLossSeconds\r\n";
+        text +=
+            ",rules,started,ended,timeLimitMinutes,extraTimePercent,timeUsedSeconds,timeRanOut,interruptions,"
+            "focusLosses,focusLossSeconds\r\n";
         for (const Row& row : rows) {
             text += row.text;
             for (const std::string& name : names) {
@@ -282,7 +285,8 @@ Written writeStreamed(const std::vector<std::filesystem::path>& files, Format fo
                 const std::string label = row.identityLabel.empty()
                                               ? "details" + std::to_string(moodle.identity)
                                               : row.identityLabel;
-                text += csvText(label) + "," + csvText(row.testName.empty() ? "grade" : row.testName) + "\r\n";
+                text +=
+                    csvText(label) + "," + csvText(row.testName.empty() ? "grade" : row.testName) + "\r\n";
             }
             first = false;
             text += row.text;
@@ -308,8 +312,9 @@ int runExport(bool json, const std::filesystem::path& out, const std::vector<std
 
 int runExportCommand(const std::vector<std::string>& args) {
     // args: --moodle-csv OUT [--identity N] [--grade percentage|score] FILE.kxr|FOLDER...
-    if (args.size() < 3) return fail("usage: kxpack export --moodle-csv OUT.csv [--identity N] "
-                                     "[--grade percentage|score] FILE.kxr|FOLDER...");
+    if (args.size() < 3)
+        return fail("usage: kxpack export --moodle-csv OUT.csv [--identity N] "
+                    "[--grade percentage|score] FILE.kxr|FOLDER...");
     const std::filesystem::path out = args[1];
     MoodleOptions options;
     std::vector<std::filesystem::path> inputs;

@@ -9,28 +9,29 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage:\n"
-                               "  kxpack scramble IN OUT      plain IN -> OUT scrambled by OUT's extension\n"
-                               "  kxpack unscramble IN OUT    IN scrambled by its extension -> plain OUT\n"
-                               "  kxpack bank SRC_DIR OUT.kxb build a bank from a source folder\n"
-                               "  kxpack dump FILE            print a bank, results or language file\n"
-                               "  kxpack mark FILE.kxr [--json]\n"
-                               "                              score a results file again from its answers\n"
-                               "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
-                               "                              one row per results file, as CSV or JSON\n"
-                               "  kxpack seal [--password-file F] [--results-key KEY.pub] --out SEALED.kxb BANK.kxb\n"
-                               "                              encrypt a bank with a password\n"
-                               "  kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
-                               "  kxpack keygen --out NAME       the examiner's key pair NAME.pub, NAME.key\n"
-                               "  kxpack check SRC_DIR|BANK.kxb\n"
-                               "                              report what the player would drop or not find\n"
-                               "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
-                               "                              a bank from Moodle XML, GIFT or Aiken files\n"
-                               "  kxpack export --moodle-csv OUT.csv [--identity N] [--grade percentage|score]\n"
-                               "                FILE.kxr|FOLDER...  a gradebook import for Moodle\n"
-                               "  kxpack send --lrs URL [--key K] [--account-detail N] [--home-page URL]\n"
-                               "                FILE.kxr|FOLDER...  the results as xAPI statements to an LRS\n"
-                               "  mark, export and dump take --key NAME.key for sealed results files\n";
+constexpr const char* kUsage =
+    "usage:\n"
+    "  kxpack scramble IN OUT      plain IN -> OUT scrambled by OUT's extension\n"
+    "  kxpack unscramble IN OUT    IN scrambled by its extension -> plain OUT\n"
+    "  kxpack bank SRC_DIR OUT.kxb build a bank from a source folder\n"
+    "  kxpack dump FILE            print a bank, results or language file\n"
+    "  kxpack mark FILE.kxr [--json]\n"
+    "                              score a results file again from its answers\n"
+    "  kxpack export --csv|--json OUT FILE.kxr|FOLDER...\n"
+    "                              one row per results file, as CSV or JSON\n"
+    "  kxpack seal [--password-file F] [--results-key KEY.pub] --out SEALED.kxb BANK.kxb\n"
+    "                              encrypt a bank with a password\n"
+    "  kxpack unseal [--password-file F] --out BANK.kxb SEALED.kxb\n"
+    "  kxpack keygen --out NAME       the examiner's key pair NAME.pub, NAME.key\n"
+    "  kxpack check SRC_DIR|BANK.kxb\n"
+    "                              report what the player would drop or not find\n"
+    "  kxpack import [--window WxH] [--title TEXT] --out OUT.kxb|--source DIR FILE...\n"
+    "                              a bank from Moodle XML, GIFT or Aiken files\n"
+    "  kxpack export --moodle-csv OUT.csv [--identity N] [--grade percentage|score]\n"
+    "                FILE.kxr|FOLDER...  a gradebook import for Moodle\n"
+    "  kxpack send --lrs URL [--key K] [--account-detail N] [--home-page URL]\n"
+    "                FILE.kxr|FOLDER...  the results as xAPI statements to an LRS\n"
+    "  mark, export and dump take --key NAME.key for sealed results files\n";
 
 } // namespace
 

@@ -98,7 +98,8 @@ nlohmann::ordered_json courseJson(const std::string& testSettings) {
     const auto losses = kx::focusLossesOf(testSettings);
     if (!losses.empty()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const kx::FocusLoss& one : losses) list.push_back({{"at", utf8Of(one.at)}, {"seconds", one.seconds}});
+        for (const kx::FocusLoss& one : losses)
+            list.push_back({{"at", utf8Of(one.at)}, {"seconds", one.seconds}});
         out["focusLosses"] = std::move(list);
     }
     return out;

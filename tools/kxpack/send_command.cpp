@@ -30,7 +30,7 @@ std::optional<std::string> promptSecret() {
     if (tty < 0) return std::nullopt;
     const std::string_view prompt = "LRS secret: ";
     (void)!::write(tty, prompt.data(), prompt.size());
-    termios old {};
+    termios old{};
     const bool haveTerm = ::tcgetattr(tty, &old) == 0;
     if (haveTerm) {
         termios quiet = old;
@@ -60,9 +60,12 @@ int runSend(const std::vector<std::string>& args) {
     for (size_t n = 0; n < args.size(); ++n) {
         const std::string& a = args[n];
         const bool hasValue = n + 1 < args.size();
-        if (a == "--lrs" && hasValue) base = args[++n];
-        else if (a == "--key" && hasValue) key = args[++n];
-        else if (a == "--home-page" && hasValue) homePage = args[++n];
+        if (a == "--lrs" && hasValue)
+            base = args[++n];
+        else if (a == "--key" && hasValue)
+            key = args[++n];
+        else if (a == "--home-page" && hasValue)
+            homePage = args[++n];
         else if (a == "--account-detail" && hasValue) {
             const std::string& v = args[++n];
             if (v != "1" && v != "2" && v != "3") return fail("--account-detail takes 1, 2 or 3");
@@ -83,8 +86,10 @@ int runSend(const std::vector<std::string>& args) {
     if (!endpoint) return fail("cannot send to \"" + base + "\": " + why);
 
     std::optional<std::string> secret;
-    if (const char* fromEnvironment = std::getenv("KXX_LRS_SECRET")) secret = fromEnvironment;
-    else secret = promptSecret();
+    if (const char* fromEnvironment = std::getenv("KXX_LRS_SECRET"))
+        secret = fromEnvironment;
+    else
+        secret = promptSecret();
     if (!secret) return fail("no secret: set KXX_LRS_SECRET or run on a terminal");
 
     int argc = 1;
@@ -101,7 +106,8 @@ int runSend(const std::vector<std::string>& args) {
     bool failed = false;
     for (const auto& file : resultsFilesOf(inputs)) {
         std::error_code ec;
-        const auto results = std::filesystem::is_regular_file(file, ec) ? kx::readResultsFile(file) : std::nullopt;
+        const auto results =
+            std::filesystem::is_regular_file(file, ec) ? kx::readResultsFile(file) : std::nullopt;
         if (!results || results->testSettings.empty()) {
             fail("\"" + file.string() + "\" is not a results file");
             failed = true;
@@ -126,7 +132,8 @@ int runSend(const std::vector<std::string>& args) {
             break;
         case kx::SendOutcome::Retry:
             fail("\"" + file.string() + "\": not sent: " +
-                 (answer.status ? "HTTP " + std::to_string(answer.status) + ": " : std::string()) + answer.reason);
+                 (answer.status ? "HTTP " + std::to_string(answer.status) + ": " : std::string()) +
+                 answer.reason);
             failed = true;
             break;
         }

@@ -1,13 +1,13 @@
 // Opening a bank: what may interrupt the run state, the reset of the window,
 // reading and checking the bank's text block, and the password decision.
-#include "shell/ui/bankwindows.h"
 #include "bank/ui/passworddialog.h"
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"
+#include "shell/ui/bankwindows.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
 #include "bank/bankbytes.h"
@@ -53,8 +53,8 @@ struct Refusal {
 };
 
 // Why the lists read from a bank cannot make a test, if they cannot.
-std::optional<Refusal> listsRefusal(const std::string& fileHeader, const std::string& testList, int64_t textLength,
-                                    int64_t bankSize) {
+std::optional<Refusal> listsRefusal(const std::string& fileHeader, const std::string& testList,
+                                    int64_t textLength, int64_t bankSize) {
     if (fileHeader.size() < kShortestFileHeader)
         return Refusal{LanguageText::NoQuestionsCaption, LanguageText::NoQuestions};
     // Entries whose distinct segments overlap would let a small bank write far
@@ -144,10 +144,11 @@ void TMainForm::loadBank(const std::filesystem::path& path) {
 void TMainForm::sealedBankTried(seal::OpenedBank opened) {
     if (!opened.bytes || !opened.sealed) {
         // Damaged, altered, cut short or unreadable: refused whole, naming the file.
-        qWarning().noquote() << "sealed bank" << fromPath(test_.bankPath) << "refused:"
-                             << QString::fromStdString(seal::describe(opened.error));
+        qWarning().noquote() << "sealed bank" << fromPath(test_.bankPath)
+                             << "refused:" << QString::fromStdString(seal::describe(opened.error));
         sayMessage("xSealedBankDamaged");
-        Dialogs::warningOk(this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
+        Dialogs::warningOk(
+            this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
         return;
     }
     bankBytes_ = std::move(opened.bytes);
@@ -189,7 +190,8 @@ void TMainForm::readOpenedBank() {
         return;
     }
     TPassword* dialog = passwordDialog(*this);
-    dialog->setWindowTitle(languageText(LanguageText::PasswordCaption) + QStringLiteral(": ") + fromPath(path.stem()));
+    dialog->setWindowTitle(languageText(LanguageText::PasswordCaption) + QStringLiteral(": ") +
+                           fromPath(path.stem()));
     // Modal, but not blocking: the dialog's own buttons carry the start on.
     dialog->show();
     dialog->raise();
@@ -197,7 +199,8 @@ void TMainForm::readOpenedBank() {
 }
 
 bool TMainForm::readBankTextLength() {
-    const auto length = bankBytes_ ? kx::readBankTextLength(*bankBytes_) : kx::readBankTextLength(test_.bankPath);
+    const auto length =
+        bankBytes_ ? kx::readBankTextLength(*bankBytes_) : kx::readBankTextLength(test_.bankPath);
     test_.bankTextLength = length.value_or(0);
     if (test_.bankTextLength >= 1) return true;
     showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);

@@ -1,23 +1,23 @@
 // From an open bank to a running test: the candidate's details, unpacking the
 // media, sizing the window, the pre-test pages, and the start of the test with
 // its date stamps, question drawing and control panel.
-#include "shell/ui/bankwindows.h"
-#include "shell/ui/controlpanel.h"
 #include "bank/ui/desktopsize.h"
 #include "bank/ui/localdates.h"
 #include "bank/ui/userdetailsdialog.h"
 #include "shell/ui/backcover.h"
+#include "shell/ui/bankwindows.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
+#include "shell/ui/controlpanel.h"
 #include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/privatefolder.h"
 #include "shell/ui/progresswindow.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
+#include "bank/bankbytes.h"
 #include "bank/bankfile.h"
 #include "bank/datestamps.h"
-#include "bank/bankbytes.h"
 #include "bank/extraction.h"
 #include "bank/questiondraw.h"
 #include "bank/windowsize.h"
@@ -53,7 +53,8 @@ void TMainForm::askUserDetails() {
         return;
     }
     TUserDetails* dialog = userDetailsDialog(*this);
-    dialog->setLabels({getTagValue(test_.testList, "userEntryLabel1"), getTagValue(test_.testList, "userEntryLabel2"),
+    dialog->setLabels({getTagValue(test_.testList, "userEntryLabel1"),
+                       getTagValue(test_.testList, "userEntryLabel2"),
                        getTagValue(test_.testList, "userEntryLabel3")});
     dialog->show();
     dialog->raise();
@@ -94,7 +95,8 @@ void TMainForm::startTest() {
     } else {
         const std::tm now = localNow();
         test_.testList = setTagValue(test_.testList, "testStartDate", compactDateStamp(now));
-        test_.testList = setTagValue(test_.testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
+        test_.testList =
+            setTagValue(test_.testList, "testStartDisplayDate", displayDateStamp(now, localDateNames()));
 
         // The pool is the bank's question pages whatever the pre-test pages left in
         // lastQuestion, so banks with several pre-test pages start like the others.
@@ -183,8 +185,10 @@ bool TMainForm::extractEmbeddedFiles(std::string header) {
         }
     };
     const ExtractionResult result =
-        bankBytes_ ? kx::extractEmbeddedFiles(*bankBytes_, test_.bankTextLength, header, test_.workFolder, progress)
-                   : kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, header, test_.workFolder, progress);
+        bankBytes_
+            ? kx::extractEmbeddedFiles(*bankBytes_, test_.bankTextLength, header, test_.workFolder, progress)
+            : kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, header, test_.workFolder,
+                                       progress);
     const size_t kept = std::min(result.media.size(), static_cast<size_t>(kMediaSlots));
     for (size_t c = 0; c < kept; ++c) {
         test_.mediaNames.push_back(result.media[c].name);
@@ -201,13 +205,14 @@ bool TMainForm::extractEmbeddedFiles(std::string header) {
         bankBytes_.reset();
         setRunState(stateIdle);
         sayMessage("xSealedBankDamaged");
-        Dialogs::warningOk(this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
+        Dialogs::warningOk(
+            this, namedText("SealedBankDamaged").replace(QLatin1String("%1"), fromPath(test_.bankPath)));
         return false;
     }
     if (result.spaceNeeded > 0) {
         const QString megabytes = QString::number((result.spaceNeeded + (1 << 20) - 1) >> 20);
-        Dialogs::warningOk(this,
-                           namedText("HardenWorkFolderFull").arg(megabytes) + '\n' + fromPath(test_.workFolder));
+        Dialogs::warningOk(this, namedText("HardenWorkFolderFull").arg(megabytes) + '\n' +
+                                     fromPath(test_.workFolder));
     } else if (result.overlapping) {
         showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);
     } else if (!result.missing.empty()) {

@@ -28,7 +28,8 @@ QString comparable(const std::string& cp1252) {
 
 } // namespace
 
-TPassword::TPassword(QWidget* parent, kx::BankOpening& bankOpening) : QDialog(parent), bankOpening(bankOpening) {
+TPassword::TPassword(QWidget* parent, kx::BankOpening& bankOpening)
+    : QDialog(parent), bankOpening(bankOpening) {
     setObjectName(QStringLiteral("Password"));
     setWindowTitle(QStringLiteral("Password"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -121,7 +122,8 @@ void TPassword::trySealedPassword() {
     const std::string password = BankPassword->text().toStdString();
     // The key derivation and the check of every chunk take a while: off the
     // window thread, and never quicker than the delay of any other try.
-    auto opening = std::async(std::launch::async, [path, password] { return kx::seal::openBank(path, password); });
+    auto opening =
+        std::async(std::launch::async, [path, password] { return kx::seal::openBank(path, password); });
     QElapsedTimer clock;
     clock.start();
     QEventLoop wait;
@@ -139,7 +141,8 @@ void TPassword::trySealedPassword() {
     // Another bank opened meanwhile closes this dialog; its try is void.
     if (!isVisible() || sealedAsking != asking) return;
 
-    if (opened.error == kx::seal::SealError::wrongPassword || opened.error == kx::seal::SealError::emptyPassword) {
+    if (opened.error == kx::seal::SealError::wrongPassword ||
+        opened.error == kx::seal::SealError::emptyPassword) {
         kx::Dialogs::plain(this, bankOpening.languageText(kx::LanguageText::WrongPassword));
         BankPassword->selectAll();
         return;

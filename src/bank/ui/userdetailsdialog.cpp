@@ -25,7 +25,8 @@ std::string withoutMarkup(std::string text) {
 
 } // namespace
 
-TUserDetails::TUserDetails(QWidget* parent, kx::BankOpening& bankOpening) : QDialog(parent), bankOpening(bankOpening) {
+TUserDetails::TUserDetails(QWidget* parent, kx::BankOpening& bankOpening)
+    : QDialog(parent), bankOpening(bankOpening) {
     setObjectName(QStringLiteral("UserDetails"));
     setWindowTitle(QStringLiteral("Your Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -29,8 +29,7 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
     host.hideResultsReports();
     if (index < 0 || index > state.lastQuestion) return;
 
-    if (isTakingTest(state.runState))
-        page.collectAnswers(state.questionFileList, state.shownPage);
+    if (isTakingTest(state.runState)) page.collectAnswers(state.questionFileList, state.shownPage);
     page.clearSelections();
     state.shownPage = review ? position : index;
 
@@ -46,7 +45,8 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
 
     QWidget* startButton = host.startTestButton();
     if (startButton && startButton->isVisible()) startButton->raise();
-    if (startButton && index == state.lastQuestion && isPreTest(state.runState) && !page.hasStartTestPicture()) {
+    if (startButton && index == state.lastQuestion && isPreTest(state.runState) &&
+        !page.hasStartTestPicture()) {
         highlightControl(startButton->geometry(), startButton->parentWidget());
         startButton->setEnabled(true);
         startButton->show();

@@ -15,7 +15,6 @@
 namespace kx {
 namespace {
 
-
 std::string lowerExtensionOf(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),

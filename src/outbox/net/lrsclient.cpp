@@ -19,7 +19,8 @@ std::string reasonOf(const QByteArray& body, int status) {
     std::string reason;
     const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (json.is_object()) {
-        if (json.contains("message") && json["message"].is_string()) reason = json["message"].get<std::string>();
+        if (json.contains("message") && json["message"].is_string())
+            reason = json["message"].get<std::string>();
         if (json.contains("warnings") && json["warnings"].is_array()) {
             for (const auto& w : json["warnings"])
                 if (w.is_string()) reason += (reason.empty() ? "" : "; ") + w.get<std::string>();
@@ -66,7 +67,8 @@ SendAnswer LrsClient::post(const OutboxEntry& entry) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         answer.status = status.toInt();
-        if (answer.status < 200 || answer.status >= 300) answer.reason = reasonOf(reply->readAll(), answer.status);
+        if (answer.status < 200 || answer.status >= 300)
+            answer.reason = reasonOf(reply->readAll(), answer.status);
     } else {
         answer.reason = reply->errorString().toStdString();
     }

@@ -42,12 +42,12 @@ public slots:
             timer_->setSingleShot(true);
             connect(timer_, &QTimer::timeout, this, &OutboxWorker::kick);
         }
-        const DrainReport report =
-            drainOutbox(*outbox_, schedule_, [this](const OutboxEntry& e) { return client_->post(e); }, steadyMs());
+        const DrainReport report = drainOutbox(
+            *outbox_, schedule_, [this](const OutboxEntry& e) { return client_->post(e); }, steadyMs());
         for (const auto& [id, answer] : report.refusals) {
             // The examiner's log: which attempt and what the store said; never the credentials.
-            qWarning().noquote() << "LRS refused attempt" << QString::fromStdString(id) << "HTTP" << answer.status
-                                 << QString::fromStdString(answer.reason);
+            qWarning().noquote() << "LRS refused attempt" << QString::fromStdString(id) << "HTTP"
+                                 << answer.status << QString::fromStdString(answer.reason);
             emit refused(QString::fromStdString(id), answer.status, QString::fromStdString(answer.reason));
         }
         if (report.stored > 0) emit sent(report.stored);
@@ -119,8 +119,9 @@ bool OutboxService::attemptFinished(const TestState& state) {
 
 OutboxSettings OutboxService::settingsFrom(const QSettings& stored, const QString& endpointOverride) {
     OutboxSettings settings;
-    const QString endpoint =
-        endpointOverride.isEmpty() ? stored.value(QStringLiteral("LrsEndpoint")).toString() : endpointOverride;
+    const QString endpoint = endpointOverride.isEmpty()
+                                 ? stored.value(QStringLiteral("LrsEndpoint")).toString()
+                                 : endpointOverride;
     settings.endpoint = endpoint.trimmed().toStdString();
     settings.key = stored.value(QStringLiteral("LrsKey")).toString().toStdString();
     bool ok = false;

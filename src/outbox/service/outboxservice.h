@@ -26,11 +26,11 @@
 namespace kx {
 
 struct OutboxSettings {
-    std::string endpoint;  // the LRS's base address (setting "LrsEndpoint", or --lrs-endpoint)
-    std::string key;       // setting "LrsKey"
-    std::string secret;    // from KXX_LRS_SECRET or the desktop's secret store; never written anywhere
-    int accountDetail = 1; // setting "LrsAccountDetail": which candidate detail is the account name
-    std::string homePage;  // setting "LrsHomePage"; empty: the endpoint
+    std::string endpoint;         // the LRS's base address (setting "LrsEndpoint", or --lrs-endpoint)
+    std::string key;              // setting "LrsKey"
+    std::string secret;           // from KXX_LRS_SECRET or the desktop's secret store; never written anywhere
+    int accountDetail = 1;        // setting "LrsAccountDetail": which candidate detail is the account name
+    std::string homePage;         // setting "LrsHomePage"; empty: the endpoint
     std::filesystem::path folder; // empty: the user's state folder + "/outbox"
     int firstRetryMs = 2000;
     int longestRetryMs = 5 * 60 * 1000;

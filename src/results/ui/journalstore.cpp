@@ -127,7 +127,8 @@ void JournalStore::carryOut(const Request& request) {
     case Request::write: {
         // Written whole and synced, then renamed over the old one, then the
         // folder synced: after a crash either the old or the new journal is there.
-        const WriteResult written = seal::writeJournalFileFor(request.record, request.sealedFor, request.file);
+        const WriteResult written =
+            seal::writeJournalFileFor(request.record, request.sealedFor, request.file);
         if (written) ::chmod(request.file.c_str(), 0600); // the folder is already closed to others
         const bool failed = !written;
         if (failed == failing_) break; // told already

@@ -1,13 +1,13 @@
 // The reports on the main window after a test or from a results file:
 // switching between them, saving and printing them, and opening a results
 // file again with its bank for paging through the answered questions.
-#include "shell/ui/controlpanel.h"
 #include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
+#include "shell/ui/controlpanel.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
@@ -25,8 +25,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <optional>
 #include <system_error>
@@ -122,8 +122,8 @@ void TMainForm::loadRichText(const std::string& detailedRtf, const std::string& 
 }
 
 bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
-    const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), test_.bankPath, test_.testList,
-                                             test_.questionFileList, path);
+    const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), test_.bankPath,
+                                             test_.testList, test_.questionFileList, path);
     std::string reason;
     // Sealed to the examiner's key when the bank carries one: only the examiner reads it.
     if (!seal::writeResultsFileFor(file, test_.resultsKey, path, &reason)) {

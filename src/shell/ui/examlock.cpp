@@ -18,7 +18,8 @@ ExamLock::ExamLock(QWidget* window, QWidget* cover, std::function<qint64()> now)
 }
 
 ExamLock::~ExamLock() {
-    if (grabbed_ && window_ && window_->windowHandle()) window_->windowHandle()->setKeyboardGrabEnabled(false);
+    if (grabbed_ && window_ && window_->windowHandle())
+        window_->windowHandle()->setKeyboardGrabEnabled(false);
 }
 
 void ExamLock::engage() {
@@ -44,9 +45,10 @@ void ExamLock::engage() {
     }
     grabKeyboard();
     // A window manager may map the window a moment later: try once more then.
-    if (!grabbed_) QTimer::singleShot(500, this, [this] {
-        if (engaged_ && !grabbed_) grabKeyboard();
-    });
+    if (!grabbed_)
+        QTimer::singleShot(500, this, [this] {
+            if (engaged_ && !grabbed_) grabKeyboard();
+        });
 }
 
 void ExamLock::grabKeyboard() {
@@ -59,7 +61,8 @@ void ExamLock::release() {
     if (!engaged_) return;
     if (lostSince_) focusChanged(true);
     engaged_ = false;
-    if (grabbed_ && window_ && window_->windowHandle()) window_->windowHandle()->setKeyboardGrabEnabled(false);
+    if (grabbed_ && window_ && window_->windowHandle())
+        window_->windowHandle()->setKeyboardGrabEnabled(false);
     if (grabbed_) qCInfo(lcExamLock) << "keyboard released";
     grabbed_ = false;
 }

@@ -115,7 +115,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     journalSource_ = std::make_unique<MainFormJournalSource>(*this);
     journal_ = std::make_unique<JournalFlow>(test_, *this, *journalSource_);
     timeLimit_ = std::make_unique<TimeLimitFlow>(test_, static_cast<TimeLimitFlow::View&>(*this));
-    finish_ = std::make_unique<FinishFlow>(test_, static_cast<FinishFlow::View&>(*this), *journal_, *timeLimit_);
+    finish_ =
+        std::make_unique<FinishFlow>(test_, static_cast<FinishFlow::View&>(*this), *journal_, *timeLimit_);
 
     buildControlPanel();
     buildMenus();

@@ -24,11 +24,11 @@
 #include "media/ui/speechvoice.h"
 #include "results/examclock.h"
 #include "results/journal.h"
+#include "results/runstate.h"
+#include "results/teststate.h"
 #include "results/ui/finishflow.h"
 #include "results/ui/journalflow.h"
 #include "results/ui/timelimitflow.h"
-#include "results/teststate.h"
-#include "results/runstate.h"
 #include "shell/handoffqueue.h"
 #include "shell/shellrequest.h"
 #include "shell/ui/screensaver.h"
@@ -148,8 +148,8 @@ public:
     // ---- Start-up ------------------------------------------------------------
     std::vector<std::string> commandLine; // arguments after the program name
     std::string lrsEndpoint;              // "--lrs-endpoint" of the command line; empty: the setting
-    std::optional<int> extraTimePercent;  // "--extra-time" of the command line or a hand-off; else the setting
-    std::filesystem::path programFolder;  // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
+    std::optional<int> extraTimePercent; // "--extra-time" of the command line or a hand-off; else the setting
+    std::filesystem::path programFolder; // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
     int splashMilliseconds = 300;
     bool exitRequested = false; // set when start-up decided the program must end
 
@@ -415,7 +415,7 @@ private:
     // The open bank's lists read and checked, then on to resuming, the password and the details.
     void readOpenedBank();
     std::unique_ptr<kx::OutboxService> outbox_;
-    std::string outboxEndpoint_;   // what outbox_ was built for
+    std::string outboxEndpoint_;     // what outbox_ was built for
     bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
     void outboxRefused(int httpStatus, const QString& reason);
     kx::ExamLock* examLock_ = nullptr;
@@ -447,7 +447,7 @@ private:
     // The journal and resuming.
     std::unique_ptr<kx::JournalFlow::Source> journalSource_;
     std::unique_ptr<kx::JournalFlow> journal_;
-    std::optional<int> resumeLastQuestion;       // set while startTest takes up a resumed test
+    std::optional<int> resumeLastQuestion; // set while startTest takes up a resumed test
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;

@@ -186,7 +186,8 @@ bool TMainForm::soundCanBeHeard() {
     toldNoSoundOutput = true;
     // A window of its own, not a box: nothing waits on it.
     sayMessage("xNoSoundOutput");
-    if (messageForm) messageForm->ShowMessageForm(namedText("NoSoundOutputCaption"), namedText("NoSoundOutput"));
+    if (messageForm)
+        messageForm->ShowMessageForm(namedText("NoSoundOutputCaption"), namedText("NoSoundOutput"));
     return false;
 }
 
@@ -208,10 +209,12 @@ void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body) {
     if (messageForm) messageForm->ShowMessageForm(languageText(caption), languageText(body));
 }
 
-void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body, const std::filesystem::path& file) {
+void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body,
+                                    const std::filesystem::path& file) {
     sayMessage(spokenKey(body));
     if (messageForm)
-        messageForm->ShowMessageForm(languageText(caption), languageText(body) + '\n' + fromPath(file.filename()));
+        messageForm->ShowMessageForm(languageText(caption),
+                                     languageText(body) + '\n' + fromPath(file.filename()));
 }
 
 void TMainForm::tell(const std::string& name, const QStringList& args) {

@@ -1,9 +1,9 @@
 // Closing the main window: the run state decides whether it may close; the
 // work folder is emptied on the way out.
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/privatefolder.h"
+#include "widgets/ui/dialogs.h"
 
 #include "bank/ui/passworddialog.h"
 #include "kxutils/filters.h"

@@ -3,10 +3,10 @@
 // and the keys that reach all of it without a mouse.
 #include "shell/ui/mainform.h"
 
-#include "shell/ui/controlpanel.h"
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
 #include "shell/ui/colorbutton.h"
+#include "shell/ui/controlpanel.h"
 #include "widgets/ui/accessfactory.h"
 
 #include <QAccessible>
@@ -51,7 +51,8 @@ public:
 
 QAccessibleInterface* pageSliderAccessible(const QString&, QObject* object) {
     auto* slider = qobject_cast<QScrollBar*>(object);
-    if (slider && slider->objectName() == QLatin1String("questionSlider")) return new PageSliderAccessible(slider);
+    if (slider && slider->objectName() == QLatin1String("questionSlider"))
+        return new PageSliderAccessible(slider);
     return nullptr;
 }
 

@@ -26,8 +26,8 @@ kx::ExamLock& TMainForm::examLock() {
 void TMainForm::examFocusLost(const QDateTime& at, qint64 lostMs) {
     if (!isTakingTest(test_.runState)) return;
     const std::string stamp = displayStampOf(static_cast<std::time_t>(at.toSecsSinceEpoch()));
-    qInfo().noquote() << "the exam window lost the focus at" << QString::fromStdString(stamp) << "for" << lostMs
-                      << "ms";
+    qInfo().noquote() << "the exam window lost the focus at" << QString::fromStdString(stamp) << "for"
+                      << lostMs << "ms";
     test_.testList = withFocusLoss(test_.testList, stamp, lostMs);
     journal_->write();
 }

@@ -8,9 +8,9 @@
 #include "results/ui/reportview.h"
 #include "shell/ui/backcover.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
 #include "bank/datestamps.h"
@@ -118,5 +118,6 @@ std::filesystem::path TMainForm::automaticResultsPath(const std::filesystem::pat
                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() +
                std::to_string(draw(random)) + ".kxr";
     };
-    return freshResultsPath(folder.empty() ? test_.resultsFolder : folder, name).value_or(std::filesystem::path());
+    return freshResultsPath(folder.empty() ? test_.resultsFolder : folder, name)
+        .value_or(std::filesystem::path());
 }

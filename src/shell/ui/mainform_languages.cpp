@@ -2,12 +2,12 @@
 // applying its form-text lines to named controls of the windows.
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/colorbutton.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "widgets/ui/qtext.h"
 #include "shell/ui/qttranslations.h"
+#include "widgets/ui/dialogs.h"
+#include "widgets/ui/qtext.h"
 
 #include "kxutils/folderentries.h"
 #include "kxutils/kxfile.h"
@@ -44,7 +44,6 @@ void setWidgetHint(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint);
     widget->setToolTipDuration(kHintDurationMs);
 }
-
 
 // Applies one form text to a control by its kind; the first kind that fits wins.
 void applyToControl(QObject* control, const std::string& property, const std::string& rawValue) {
@@ -123,8 +122,7 @@ void TMainForm::setUpLanguages() {
         std::string extension = file.substr(file.size() - 4);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".kxc" && !entry.directory)
-            names.push_back(file.substr(0, file.size() - 4));
+        if (extension == ".kxc" && !entry.directory) names.push_back(file.substr(0, file.size() - 4));
     }
     // The listing order of the file system is arbitrary; the menu reads better sorted.
     std::sort(names.begin(), names.end());

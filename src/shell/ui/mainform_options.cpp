@@ -1,9 +1,9 @@
 // Menu items the main window handles itself: the option toggles kept in the
 // settings, the product web pages, help, About, print set-up and exit.
 #include "shell/ui/aboutbox.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -20,13 +20,14 @@ void TMainForm::setUpOutbox(const std::string& endpoint) {
     // The old service's worker ends first: two senders must never share the folder.
     outbox_.reset();
     outboxEndpoint_ = endpoint;
-    OutboxSettings settings = OutboxService::settingsFrom(*Settings::open(), QString::fromStdString(endpoint));
+    OutboxSettings settings =
+        OutboxService::settingsFrom(*Settings::open(), QString::fromStdString(endpoint));
     if (settings.endpoint.empty()) return; // nothing is sent without an endpoint
     const std::string where = settings.endpoint;
     auto service = std::make_unique<OutboxService>(std::move(settings));
     if (!service->enabled()) {
-        qCWarning(lcOutbox).noquote() << "results are not sent to" << QString::fromStdString(where) << "-"
-                                      << service->problem();
+        qCWarning(lcOutbox).noquote()
+            << "results are not sent to" << QString::fromStdString(where) << "-" << service->problem();
         return;
     }
     qCInfo(lcOutbox).noquote() << "results go to" << QString::fromStdString(where);
@@ -41,8 +42,8 @@ void TMainForm::outboxRefused(int httpStatus, const QString& reason) {
     if (std::exchange(outboxRefusalTold_, true)) return;
     QString text = namedText("LrsRefused");
     if (text.isEmpty()) text = QStringLiteral("%1");
-    const QString why = reason.isEmpty() ? QString::number(httpStatus)
-                                         : QStringLiteral("%1 %2").arg(httpStatus).arg(reason);
+    const QString why =
+        reason.isEmpty() ? QString::number(httpStatus) : QStringLiteral("%1 %2").arg(httpStatus).arg(reason);
     text.replace(QLatin1String("%1"), why);
     sayMessage("xLrsRefused");
     // Not modal: it may arrive in the middle of the next candidate's test.

@@ -1,6 +1,6 @@
 // File > Open, the two recent-files lists and the Reopen submenu built from them.
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
 #include <QAction>

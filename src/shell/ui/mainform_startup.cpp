@@ -1,9 +1,9 @@
 // Start-up work of the main window: the one-time startCall on first paint and
 // the handling of a later start's hand-off.
 #include "shell/ui/aboutbox.h"
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/filetype.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
 #include "kxutils/folderentries.h"
@@ -84,9 +84,12 @@ void TMainForm::startCall() {
     setUpLanguages();
     if (exitRequested) return;
     qCDebug(lcStartup).noquote() << "start-up: language" << languageName;
-    if (aboutBox) aboutBox->setVersionTexts(languageText(LanguageText::ProgramVersion), languageText(LanguageText::ProgramDescription));
+    if (aboutBox)
+        aboutBox->setVersionTexts(languageText(LanguageText::ProgramVersion),
+                                  languageText(LanguageText::ProgramDescription));
 
-    const bool splash = aboutBox && !topLevelWindowTitled({languageText(LanguageText::AuthorName), languageText(LanguageText::AuthorPreviewCaption)});
+    const bool splash = aboutBox && !topLevelWindowTitled({languageText(LanguageText::AuthorName),
+                                                           languageText(LanguageText::AuthorPreviewCaption)});
     if (splash) {
         aboutBox->showAsSplash();
         QCoreApplication::processEvents();
@@ -209,12 +212,13 @@ void TMainForm::actOnHandOff(const std::string& current) {
     if (!request) {
         qCDebug(lcHandOff) << "hand-off: front only";
         // A later start named a file that cannot be opened: say why nothing happens.
-        if (const std::string refused = refusedHandOffPath(current); !refused.empty()) tellCannotOpen(refused);
+        if (const std::string refused = refusedHandOffPath(current); !refused.empty())
+            tellCannotOpen(refused);
     } else {
-        qCDebug(lcHandOff).noquote()
-            << "hand-off:" << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
-            << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
-            << QString::fromStdString(request->path);
+        qCDebug(lcHandOff).noquote() << "hand-off:"
+                                     << (request->mode == ShellRequest::Mode::Open ? "open" : "print")
+                                     << (request->kind == ShellRequest::FileKind::Bank ? "bank" : "results")
+                                     << QString::fromStdString(request->path);
         actOnShellRequest(*request);
     }
 }

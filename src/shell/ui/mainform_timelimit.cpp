@@ -7,8 +7,8 @@
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
-#include "shell/ui/controlpanel.h"
 #include "kxutils/privatefolder.h"
+#include "shell/ui/controlpanel.h"
 
 #include <QDebug>
 #include <QLabel>

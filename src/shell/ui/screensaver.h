@@ -23,5 +23,4 @@ private:
     uint32_t cookie = 0; // 0: no inhibition held with the desktop
 };
 
-
 } // namespace kx

@@ -1,10 +1,10 @@
 // Build-time tool: runs the player offscreen on the demo bank and saves the
 // pictures of the introduction with their captions.
 // Usage: introshots PROGRAM_FOLDER DEMO.kxb OUT_FOLDER
-#include "widgets/ui/dialogs.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

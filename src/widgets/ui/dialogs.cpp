@@ -128,8 +128,8 @@ QString Dialogs::openFileName(QWidget* parent, const QString& title, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& name,
-                              const QString& filter, const QString& defaultSuffix) {
+QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& folder,
+                              const QString& name, const QString& filter, const QString& defaultSuffix) {
     const QString place = name.isEmpty() ? folder : QDir(folder).filePath(name);
     if (test().on) return takeFileName(Kind::SaveFile, title, place);
     // The folder and the name are set apart: a folder given as the dialog's

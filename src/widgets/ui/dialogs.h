@@ -50,7 +50,7 @@ public:
     // queued name (cancel when none). Every box shown is recorded.
     struct Shown {
         Kind kind;
-        QString text;  // a box's text, a file dialog's title
+        QString text;       // a box's text, a file dialog's title
         QString place = {}; // a file dialog's folder, with the proposed name for a save dialog
     };
     static void setTestMode(bool on);
