@@ -107,7 +107,8 @@ public:
             if (!line.empty()) out.lines.push_back(std::move(line));
         out.bold = letters_ > 0 && boldLetters_ == letters_;
         // A text layer has one style: bold or italic words within it are shown plain.
-        if ((boldLetters_ > 0 && boldLetters_ < letters_) || (italicLetters_ > 0 && italicLetters_ < letters_))
+        if ((boldLetters_ > 0 && boldLetters_ < letters_) ||
+            (italicLetters_ > 0 && italicLetters_ < letters_))
             out.dropped.push_back("bold or italic words inside the text (shown plain)");
         out.italic = letters_ > 0 && italicLetters_ == letters_;
         return out;

@@ -62,6 +62,13 @@ std::optional<double> number(std::string_view s) {
     return v;
 }
 
+// A number as Moodle writes it in cloze answers: a decimal point or comma.
+std::optional<double> moodleNumber(std::string s) {
+    for (char& c : s)
+        if (c == ',') c = '.';
+    return number(s);
+}
+
 // Reads the element the reader stands on (a StartElement) with everything inside.
 std::unique_ptr<Element> readElement(QXmlStreamReader& xml, int depth) {
     auto e = std::make_unique<Element>();
@@ -86,6 +93,93 @@ std::unique_ptr<Element> readElement(QXmlStreamReader& xml, int depth) {
     return e;
 }
 
+// ---- cloze gaps: {weight:TYPE:answers} ----
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<GapKind> clozeKind(std::string_view name, bool& caseSensitive) {
+    const std::string n = upperAscii(name);
+    caseSensitive = n == "SHORTANSWER_C" || n == "SAC" || n == "MWC";
+    if (n == "SHORTANSWER" || n == "SA" || n == "MW" || caseSensitive) return GapKind::ShortAnswer;
+    if (n == "NUMERICAL" || n == "NM") return GapKind::Numerical;
+    for (const char* c : {"MULTICHOICE", "MC", "MULTICHOICE_V", "MCV", "MULTICHOICE_H", "MCH",
+                          "MULTICHOICE_S", "MCS", "MULTICHOICE_VS", "MCVS", "MULTICHOICE_HS", "MCHS"})
+        if (n == c) return GapKind::Choice;
+    for (const char* c : {"MULTIRESPONSE", "MR", "MULTIRESPONSE_H", "MRH", "MULTIRESPONSE_S", "MRS",
+                          "MULTIRESPONSE_HS", "MRHS"})
+        if (n == c) return GapKind::MultipleResponse;
+    return std::nullopt;
+}
+
+// Text of a gap's answer: escapes undone, HTML entities and tags read.
+std::string clozeText(std::string_view raw) {
+    std::string plain;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+        plain += raw[i];
+    }
+    RichText text;
+    text.lines = htmlToText(plain).lines;
+    return text.joined(" ");
+}
+
+struct ClozeAnswer {
+    double percent = 0;
+    std::string text; // raw, escapes kept
+    bool feedback = false;
+};
+
+// "=right#fb~%50%half~wrong" into answers; escaped "\~", "\#", "\}", "\=" stay in the text.
+std::vector<ClozeAnswer> clozeAnswers(std::string_view s) {
+    std::vector<ClozeAnswer> out;
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            parts.back() += s.substr(i, 2);
+            ++i;
+        } else if (s[i] == '~') {
+            parts.emplace_back();
+        } else {
+            parts.back() += s[i];
+        }
+    }
+    for (std::string& part : parts) {
+        ClozeAnswer a;
+        std::string_view t = part;
+        if (!t.empty() && t[0] == '=') {
+            a.percent = 100;
+            t.remove_prefix(1);
+        } else if (t.size() > 1 && t[0] == '%') {
+            const size_t end = t.find('%', 1);
+            if (end != std::string_view::npos) {
+                a.percent = number(t.substr(1, end - 1)).value_or(0);
+                t.remove_prefix(end + 1);
+            }
+        }
+        size_t hash = std::string_view::npos;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == '\\') {
+                ++i;
+            } else if (t[i] == '#') {
+                hash = i;
+                break;
+            }
+        }
+        if (hash != std::string_view::npos) {
+            a.feedback = !kx::trimControl(t.substr(hash + 1)).empty();
+            t = t.substr(0, hash);
+        }
+        a.text = std::string(t);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
 class QuestionMapper {
 public:
     QuestionMapper(const std::string& file, ReadResult& result) : file_(file), result_(result) {}
@@ -99,6 +193,10 @@ private:
     // A text element (questiontext, answer, feedback...) as rich text, its
     // pictures resolved from its <file> children.
     RichText richText(Question& q, const Element* holder, const std::string* textInstead = nullptr);
+    // The gaps of a cloze text: each becomes "(n)" in the returned text.
+    std::string readGaps(Question& q, const std::string& raw, int line);
+    std::optional<Gap> readGap(Question& q, GapKind kind, bool caseSensitive, double weight,
+                               std::string_view answers, int line, int n);
     std::string plainText(Question& q, const Element* holder) { return richText(q, holder).joined(" "); }
 
     const std::string& file_;
@@ -161,6 +259,120 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
     return out;
 }
 
+std::optional<Gap> QuestionMapper::readGap(Question& q, GapKind kind, bool caseSensitive, double weight,
+                                           std::string_view answers, int line, int n) {
+    const std::string which = "gap (" + std::to_string(n) + ")";
+    Gap gap;
+    gap.kind = kind;
+    gap.weight = weight;
+    bool feedback = false;
+    for (const ClozeAnswer& a : clozeAnswers(answers)) {
+        feedback = feedback || a.feedback;
+        const std::string text = kx::trimControl(clozeText(a.text));
+        if (kind == GapKind::Numerical) {
+            if (text == "*") {
+                note(q, line, which + ": the \"any other answer\" entry: dropped");
+                continue;
+            }
+            NumericAnswer number;
+            number.text = text;
+            number.percent = a.percent;
+            const size_t colon = text.find(':');
+            const auto v = moodleNumber(text.substr(0, colon));
+            const auto t =
+                colon == std::string::npos ? std::optional<double>(0) : moodleNumber(text.substr(colon + 1));
+            if (!v || !t) {
+                note(q, line, which + ": numerical answer \"" + text + "\" is no number: dropped");
+                continue;
+            }
+            number.value = *v;
+            number.tolerance = std::fabs(*t);
+            gap.numbers.push_back(number);
+            continue;
+        }
+        if (text.empty()) continue;
+        Choice c;
+        c.text.lines.push_back(text);
+        c.percent = a.percent;
+        gap.choices.push_back(std::move(c));
+    }
+    if (feedback) note(q, line, which + ": per-answer feedback cannot be shown: dropped");
+    if (caseSensitive) note(q, line, which + ": case-sensitive answers: the field accepts any case");
+    const bool choice = kind == GapKind::Choice || kind == GapKind::MultipleResponse;
+    if (choice && gap.choices.size() < 2) {
+        note(q, line, which + ": fewer than two answers to choose from: dropped");
+        return std::nullopt;
+    }
+    auto best = [](double most, double p) { return std::max(most, p); };
+    double most = -1e9;
+    for (const auto& c : gap.choices)
+        most = best(most, c.percent);
+    for (const auto& number : gap.numbers)
+        most = best(most, number.percent);
+    if (most <= 0) {
+        note(q, line, which + ": no answer earns a mark: dropped");
+        return std::nullopt;
+    }
+    return gap;
+}
+
+std::string QuestionMapper::readGaps(Question& q, const std::string& raw, int line) {
+    std::string sentence;
+    size_t at = 0;
+    int n = 0;
+    for (size_t open = raw.find('{'); open != std::string::npos; open = raw.find('{', open + 1)) {
+        // "{", digits (the weight, 1 when missing), ":", a type, ":": anything else is text.
+        size_t i = open + 1;
+        while (i < raw.size() && std::isdigit(static_cast<unsigned char>(raw[i])))
+            ++i;
+        if (i >= raw.size() || raw[i] != ':') continue;
+        const size_t typeStart = i + 1;
+        // Type names are short: a look of 24 characters keeps many "{1:" linear.
+        const size_t typeLength = std::string_view(raw).substr(typeStart, 24).find(':');
+        if (typeLength == std::string_view::npos) continue;
+        const size_t typeEnd = typeStart + typeLength;
+        bool caseSensitive = false;
+        const auto kind =
+            clozeKind(std::string_view(raw).substr(typeStart, typeEnd - typeStart), caseSensitive);
+        if (!kind) {
+            note(q, line,
+                 "\"" + raw.substr(open, typeEnd + 1 - open) + "\" is no cloze answer type: kept as text");
+            continue;
+        }
+        size_t close = std::string::npos;
+        for (size_t k = typeEnd + 1; k < raw.size(); ++k) {
+            if (raw[k] == '\\') {
+                ++k;
+            } else if (raw[k] == '}') {
+                close = k;
+                break;
+            }
+        }
+        if (close == std::string::npos) {
+            note(q, line,
+                 "\"" + raw.substr(open, typeEnd + 1 - open) + "\" has no closing brace: kept as text");
+            break;
+        }
+        const std::string weightText = raw.substr(open + 1, i - open - 1);
+        const double weight = weightText.empty() ? 1 : std::max(0.0, number(weightText).value_or(1));
+        ++n;
+        const auto gap = readGap(q, *kind, caseSensitive, weight,
+                                 std::string_view(raw).substr(typeEnd + 1, close - typeEnd - 1), line, n);
+        sentence += raw.substr(at, open - at);
+        if (gap && weight > 0) {
+            sentence += "(" + std::to_string(n) + ")";
+            q.gaps.push_back(*gap);
+        } else {
+            if (gap) note(q, line, "gap (" + std::to_string(n) + ") has weight 0: dropped");
+            sentence += "_____";
+        }
+        at = close + 1;
+        open = close;
+    }
+    sentence += raw.substr(std::min(at, raw.size()));
+    return sentence;
+}
+
 void QuestionMapper::map(const Element& e, const std::string& category) {
     const std::string type = e.attr("type");
     Question q;
@@ -214,7 +426,8 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         q.kind = QuestionKind::TrueFalse;
         bool seenTrue = false, seenFalse = false;
         for (const Element* a : e.all("answer")) {
-            const std::string word = kx::trimControl(a->textOf("text").empty() ? a->text : a->child("text")->text);
+            const std::string word =
+                kx::trimControl(a->textOf("text").empty() ? a->text : a->child("text")->text);
             const double f = fractionOf(a);
             checkFeedback(a);
             if (word == "true") {
@@ -318,6 +531,19 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         note(q, e.line,
              "gaps are numbered in the text and answered by dragging cards onto numbered boxes below it");
         if (groups.size() > 1) note(q, e.line, "choice groups are not kept: every card may go in every gap");
+    } else if (type == "multianswer") {
+        // Gaps "{1:MULTICHOICE:=a~b}" are numbered in the text, answered below it in reading order.
+        q.kind = QuestionKind::Cloze;
+        const Element* holder = e.child("questiontext");
+        const std::string raw =
+            holder ? (holder->child("text") ? holder->child("text")->text : holder->text) : "";
+        const std::string sentence = readGaps(q, raw, holder ? holder->line : e.line);
+        q.text = richText(q, holder, &sentence);
+        if (q.gaps.empty()) {
+            note(q, e.line, "cloze question without a usable gap: question skipped");
+            return;
+        }
+        note(q, e.line, "gaps are numbered in the text and answered below it in the same order");
     } else if (type == "description") {
         q.kind = QuestionKind::Description;
     } else if (type == "essay" || type == "calculated" || type == "calculatedsimple" ||

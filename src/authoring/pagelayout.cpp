@@ -177,6 +177,19 @@ private:
     void addMultipleChoice();
     void addTrueFalse();
     void addField();
+    // A text or number field at (left, top) accepting the full-credit answers;
+    // why not when there is none. part starts the notes ("gap (2): ").
+    std::string addFieldAt(bool numeric, const std::vector<Choice>& choices,
+                           const std::vector<NumericAnswer>& numbers, int32_t mark, int left, int top,
+                           const std::string& name, const std::string& part, int& height);
+    void addCloze();
+    void addPictureDrop();
+    // The answers of a choice gap in a row (or a column when a row is too
+    // narrow) from left: answer buttons, or round places for a dragged dot.
+    int addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
+                      const std::string& part, int32_t& most, int32_t& least);
+    std::string shapeLayer(int left, int top, int width, int height, int shape, const QColor& fill,
+                           int penStyle);
     void addMatching();
     void addFeedback();
     void addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
@@ -306,29 +319,36 @@ void PageBuilder::addTrueFalse() {
 }
 
 void PageBuilder::addField() {
-    const bool numeric = q_.kind == QuestionKind::Numerical;
+    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
+    int height = 0;
+    const std::string refused = addFieldAt(q_.kind == QuestionKind::Numerical, q_.choices, q_.numbers,
+                                           marksFor(q_.grade, 100), margin_, y_, name, "", height);
+    if (!refused.empty()) {
+        note(refused + ": question skipped");
+        skip_ = true;
+        return;
+    }
+    y_ += height + px(16);
+}
+
+std::string PageBuilder::addFieldAt(bool numeric, const std::vector<Choice>& choices,
+                                    const std::vector<NumericAnswer>& numbers, int32_t mark, int left,
+                                    int top, const std::string& name, const std::string& part, int& height) {
     std::vector<std::string> accepted;
     int restriction = 0;
     bool range = false;
-    int32_t mark = marksFor(q_.grade, 100);
     if (numeric) {
         std::vector<const NumericAnswer*> full;
-        for (const auto& n : q_.numbers) {
+        for (const auto& n : numbers) {
             if (fullCredit(n.percent))
                 full.push_back(&n);
             else
-                note("partial-credit answer " + n.text + " cannot be expressed: dropped");
+                note(part + "partial-credit answer " + n.text + " cannot be expressed: dropped");
         }
-        if (full.empty()) {
-            note("no full-credit answer: question skipped");
-            skip_ = true;
-            return;
-        }
+        if (full.empty()) return "no full-credit answer";
         for (const auto* n : full)
             if (std::fabs(n->value) + n->tolerance > kLargestDecimal) {
-                note("answer " + n->text + " is beyond the largest number a field holds: question skipped");
-                skip_ = true;
-                return;
+                return "answer " + n->text + " is beyond the largest number a field holds";
             }
         const bool anyTolerance =
             std::any_of(full.begin(), full.end(), [](auto* n) { return n->tolerance > 0; });
@@ -340,48 +360,233 @@ void PageBuilder::addField() {
             range = true;
             accepted = {text(full[0]->value - full[0]->tolerance), text(full[0]->value + full[0]->tolerance)};
             for (size_t i = 1; i < full.size(); ++i)
-                note("further full-credit answer " + full[i]->text +
+                note(part + "further full-credit answer " + full[i]->text +
                      " cannot be expressed beside a range: dropped");
         } else {
             for (const auto* n : full)
                 accepted.push_back(text(n->value));
         }
     } else {
-        for (const auto& c : q_.choices) {
+        for (const auto& c : choices) {
             const std::string a = c.text.joined(" ");
             if (!fullCredit(c.percent)) {
-                note("partial-credit answer \"" + a + "\" cannot be expressed: dropped");
+                note(part + "partial-credit answer \"" + a + "\" cannot be expressed: dropped");
                 continue;
             }
             if (a.find('*') != std::string::npos)
-                note("answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
+                note(part + "answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
             accepted.push_back(markupText(a, lossy_));
         }
-        if (accepted.empty()) {
-            note("no full-credit answer: question skipped");
-            skip_ = true;
-            return;
-        }
+        if (accepted.empty()) return "no full-credit answer";
     }
     if (int(accepted.size()) > kAcceptedAnswers) {
-        note("more than 20 accepted answers: the first 20 kept");
+        note(part + "more than 20 accepted answers: the first 20 kept");
         accepted.resize(kAcceptedAnswers);
     }
     const int w = numeric ? px(200) : std::min(width_, px(360));
     const int h = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
-    std::string block = "<kxField>" + tag("FieldLeft", margin_) + tag("FieldTop", y_) + tag("FieldWidth", w) +
+    std::string block = "<kxField>" + tag("FieldLeft", left) + tag("FieldTop", top) + tag("FieldWidth", w) +
                         tag("FieldHeight", h) + tag("editRestriction", restriction) +
                         tag("useRange", range ? 1 : 0);
     for (size_t i = 0; i < accepted.size(); ++i)
         block += tag("FieldAnswer" + std::to_string(i + 1), accepted[i]);
-    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
     block += tag("FieldMarkIfCorrect", hundredths(mark)) + tag("FieldMarkIfIncorrect", "0") +
              tag("FieldMarkIfNotSelected", "0") + tag("userAnswer", "") +
              tag("FieldName", name.empty() ? kBlank : name) +
              tag("FieldResultsText", name.empty() ? kBlank : name) + "</kxField>\r\n";
     layers_ += block;
-    y_ += h + px(16);
+    height = h;
+    return {};
 }
+
+std::string PageBuilder::shapeLayer(int left, int top, int width, int height, int shape, const QColor& fill,
+                                    int penStyle) {
+    return "<kxShape>" + tag("ShapeLayer", 8) + tag("feedback", "0") + tag("ShapeLeft", left) +
+           tag("ShapeTop", top) + tag("ShapeWidth", width) + tag("ShapeHeight", height) +
+           tag("ShapeShape", shape) + tag("ShapePenWidth", 2) +
+           tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", penStyle) +
+           tag("ShapeColor", colourText(fill)) + tag("ShapeTransparent", 0) + tag("ShapeStyle", 0) +
+           "</kxShape>\r\n";
+}
+
+// Grade shares in hundredths by weight; the remainders go to the largest
+// fractions first, so the shares sum exactly to the grade.
+std::vector<int32_t> sharesByWeight(int32_t total, const std::vector<double>& weights) {
+    double sum = 0;
+    for (const double w : weights)
+        sum += w;
+    std::vector<int32_t> shares(weights.size(), 0);
+    if (sum <= 0 || weights.empty()) return shares;
+    std::vector<std::pair<double, size_t>> rest;
+    int32_t given = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const double exact = double(total) * weights[i] / sum;
+        shares[i] = int32_t(std::floor(exact));
+        given += shares[i];
+        rest.push_back({exact - shares[i], i});
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (size_t k = 0; given < total && k < rest.size(); ++k, ++given)
+        shares[rest[k].second] += 1;
+    return shares;
+}
+
+int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
+                               const std::string& part, int32_t& most, int32_t& least) {
+    const bool several = gap.kind == GapKind::MultipleResponse;
+    const QFont body = fontOf(px(kBodyPixels));
+    const int side = kChoiceButtonSide;
+    const int right = margin_ + width_;
+    // Marks: the share times each answer's fraction; right answers that make
+    // 100 % together make exactly the share.
+    std::vector<int32_t> marks;
+    double positive = 0;
+    int32_t positiveMarks = 0;
+    bool negative = false;
+    for (const auto& c : gap.choices) {
+        marks.push_back(marksFor(share / 100.0, c.percent));
+        if (c.percent > 0) positive += c.percent, positiveMarks += marks.back();
+        negative = negative || marks.back() < 0;
+    }
+    if (several && std::fabs(positive - 100) < 0.01 && positiveMarks != share) {
+        const size_t largest = size_t(std::max_element(marks.begin(), marks.end()) - marks.begin());
+        marks[largest] += share - positiveMarks;
+        positiveMarks = share;
+    }
+    if (several) {
+        // Scored as the source does: the chosen answers summed, held between 0 and the share.
+        most += std::min(positiveMarks, share);
+        if (negative && q_.gaps.size() > 1)
+            note(part + "answers with negative marks: the page's score, not the gap's, is held at 0");
+    } else {
+        most += std::max(0, *std::max_element(marks.begin(), marks.end()));
+        least += std::min(0, *std::min_element(marks.begin(), marks.end()));
+    }
+    const int markerLeft = left;
+    if (dot) left += kMarkerSide + px(18);
+    // A row when every answer fits beside the others, else one answer a line.
+    int rowWidth = 0;
+    std::vector<int> widths;
+    for (const auto& c : gap.choices) {
+        widths.push_back(std::min(right - left - side - px(8),
+                                  textWidth(body, QString::fromStdString(c.text.joined(" ")))));
+        rowWidth += side + px(6) + widths.back() + px(20);
+    }
+    const bool row = rowWidth - px(20) <= right - left;
+    const int lineH = QFontMetrics(body).height();
+    int x = left, top = y_, height = 0;
+    std::string targets;
+    for (size_t k = 0; k < gap.choices.size(); ++k) {
+        const QString text = QString::fromStdString(gap.choices[k].text.joined(" "));
+        const int textLeft = x + side + px(6);
+        const int textW = row ? widths[k] : right - textLeft;
+        const int h = std::max(side, textHeight(body, text, textW));
+        const std::string answer = markupText(gap.choices[k].text.joined(" ").substr(0, 200), lossy_);
+        if (dot) {
+            layers_ += shapeLayer(x, top, side, side, 2, style::kPage, 0);
+            std::string targetName = answer;
+            for (char& c : targetName)
+                if (c == ',' || c == ';') c = ' ';
+            targets += std::to_string(k) + "," + (targetName.empty() ? std::string("-") : targetName) + "," +
+                       hundredths(marks[k]) + "," + std::to_string(x) + "," + std::to_string(top) + "," +
+                       std::to_string(side) + "," + std::to_string(side) + ";";
+        } else {
+            const std::string art = several ? "kx-check-" : "kx-radio-";
+            layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 0) + tag("buttonLeft", x) +
+                       tag("buttonTop", top) + tag("s1", art + "1.bmp") + tag("s2", art + "2.bmp") +
+                       tag("s3", art + "3.bmp") + tag("ButtonSound1", "0") + tag("userAnswer", 0) +
+                       tag("buttonMarkIfSelected", hundredths(marks[k])) +
+                       tag("buttonMarkIfNotSelected", "0") +
+                       tag("ButtonName", answer.empty() ? kBlank : answer) +
+                       tag("buttonResultsText", name + ": " + answer) + "</kxButton>\r\n";
+        }
+        layers_ += textLayer(text, body, style::kText, textLeft, top + std::max(0, (side - lineH) / 2) - 2,
+                             textW, textHeight(body, text, textW));
+        if (row) {
+            x = textLeft + textW + px(20);
+            height = std::max(height, h);
+        } else {
+            top += h + px(8);
+            height += h + (k + 1 < gap.choices.size() ? px(8) : 0);
+        }
+    }
+    if (dot) {
+        const int at = y_ + (side - kMarkerSide) / 2;
+        layers_ += "<kxDrag>" + tag("dragFilePathAbs", "kx-marker.bmp") +
+                   tag("dragOverFilePathAbs", "kx-marker-over.bmp") +
+                   tag("dragDownFilePathAbs", "kx-marker-over.bmp") + tag("DragLeft", markerLeft) +
+                   tag("DragTop", at) + tag("DragWidth", kMarkerSide) + tag("DragHeight", kMarkerSide) +
+                   tag("DragName", name) + tag("targets", targets) + tag("dragCanIntersect", 0) +
+                   tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) + tag("DragResultsText", name) +
+                   "</kxDrag>\r\n";
+    }
+    return height;
+}
+
+void PageBuilder::addCloze() {
+    const QFont body = fontOf(px(kBodyPixels));
+    const QFont label = fontOf(px(kBodyPixels), true);
+    std::vector<double> weights;
+    int choiceGaps = 0;
+    bool responseGaps = false;
+    for (const auto& g : q_.gaps) {
+        weights.push_back(g.weight);
+        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
+        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
+    }
+    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
+    // One choice gap takes answer buttons of which one may be chosen, as a
+    // one-answer question does; several share the page, so each gets a dot
+    // to drag onto its answer, one answer per gap.
+    const bool buttons = choiceGaps == 1 && !responseGaps;
+    const int labelW = textWidth(label, QStringLiteral("(%1)").arg(q_.gaps.size())) + px(8);
+    const int left = margin_ + labelW;
+    int32_t most = 0, least = 0;
+    bool any = false;
+    for (size_t g = 0; g < q_.gaps.size(); ++g) {
+        const Gap& gap = q_.gaps[g];
+        const std::string number = "(" + std::to_string(g + 1) + ")";
+        const std::string part = "gap " + number + ": ";
+        const std::string name = markupText((q_.name.substr(0, 180) + " " + number), lossy_);
+        const QString shown = QString::fromStdString(number);
+        const int labelH = textHeight(label, shown, labelW);
+        int h = 0;
+        if (gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical) {
+            const std::string refused = addFieldAt(gap.kind == GapKind::Numerical, gap.choices, gap.numbers,
+                                                   shares[g], left, y_, name, part, h);
+            if (!refused.empty()) {
+                note(part + refused + ": dropped");
+                continue;
+            }
+            most += shares[g];
+        } else {
+            h = addGapChoices(gap, shares[g], left, gap.kind == GapKind::Choice && !buttons, name, part, most,
+                              least);
+        }
+        any = true;
+        const int rowTop = gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical
+                               ? std::max(0, (h - labelH) / 2)
+                               : std::max(0, (kChoiceButtonSide - QFontMetrics(label).height()) / 2) - 2;
+        layers_ += textLayer(shown, label, style::kAccent, margin_, y_ + std::max(0, rowTop), labelW, labelH);
+        y_ += std::max(h, labelH) + px(12);
+        if (over()) return;
+    }
+    if (!any) {
+        note("no gap can be answered: question skipped");
+        skip_ = true;
+        return;
+    }
+    if (!buttons && choiceGaps > 0) {
+        const QFont hint = fontOf(px(kSmallPixels), false, true);
+        const QString text = QStringLiteral("Drag the dot of each gap onto the answer you choose.");
+        y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
+    }
+    entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
+    entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
+    entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+}
+
+void PageBuilder::addPictureDrop() {}
 
 void PageBuilder::addMatching() {
     std::vector<const MatchPair*> stems;
@@ -556,6 +761,12 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     case QuestionKind::Matching:
         addMatching();
         break;
+    case QuestionKind::Cloze:
+        addCloze();
+        break;
+    case QuestionKind::PictureDrop:
+        addPictureDrop();
+        break;
     case QuestionKind::Description:
         break;
     }
@@ -597,7 +808,7 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         categories.push_back(name);
     }
 
-    bool anyChoice = false, anyCheck = false, anyTrueFalse = false;
+    bool anyChoice = false, anyCheck = false, anyTrueFalse = false, anyMarker = false, anySound = false;
     int index = 0;
     for (const auto& q : questions) {
         if (int(bank.pages.size()) >= kMaxPages) {
@@ -615,7 +826,8 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
             header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
         const std::string name = markupText(q.name.substr(0, 200), lossy);
         header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
-        if (q.kind != QuestionKind::MultipleChoice) header += tag("numSelections", 0) + "\r\n";
+        if (q.kind != QuestionKind::MultipleChoice && q.kind != QuestionKind::Cloze)
+            header += tag("numSelections", 0) + "\r\n";
 
         std::string page;
         bool fitted = false;
@@ -641,9 +853,12 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         if (page.empty()) continue; // skipped with a note
         for (auto& m : trialMedia)
             bank.media.push_back(std::move(m));
-        anyChoice = anyChoice || (q.kind == QuestionKind::MultipleChoice && !q.multipleAnswers);
-        anyCheck = anyCheck || (q.kind == QuestionKind::MultipleChoice && q.multipleAnswers);
-        anyTrueFalse = anyTrueFalse || q.kind == QuestionKind::TrueFalse;
+        // The generated pictures the page names.
+        anyChoice = anyChoice || page.find("kx-radio-1.bmp") != std::string::npos;
+        anyCheck = anyCheck || page.find("kx-check-1.bmp") != std::string::npos;
+        anyTrueFalse = anyTrueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
+        anyMarker = anyMarker || page.find("kx-marker.bmp") != std::string::npos;
+        anySound = anySound || page.find("kx-sound.bmp") != std::string::npos;
         bank.pages.push_back(std::move(page));
         ++index;
     }
@@ -659,6 +874,14 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
     if (anyTrueFalse)
         for (int n = 1; n <= 7; ++n)
             bank.media.push_back({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
+    if (anyMarker) {
+        bank.media.push_back({"kx-marker.bmp", markerPicture(false)});
+        bank.media.push_back({"kx-marker-over.bmp", markerPicture(true)});
+    }
+    if (anySound) {
+        bank.media.push_back({"kx-sound.bmp", soundButtonPicture(false)});
+        bank.media.push_back({"kx-sound-over.bmp", soundButtonPicture(true)});
+    }
     std::sort(bank.media.begin(), bank.media.end(),
               [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
 
@@ -677,7 +900,8 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
                     tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" + tag("showResults", 1) + "\r\n" +
                     tag("showResultsSummary", 1) + "\r\n" + tag("allowFinishedQuestionViewing", 1) + "\r\n" +
                     "<kxCategories>" + list + "</kxCategories>\r\n";
-    if (options.timeLimitMinutes > 0) bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
+    if (options.timeLimitMinutes > 0)
+        bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
     return bank;
 }
 

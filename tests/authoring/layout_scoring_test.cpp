@@ -10,6 +10,8 @@
 
 #include <QRect>
 
+#include <tuple>
+
 using namespace kx::authoring;
 using namespace kxtest;
 
@@ -131,6 +133,91 @@ TEST(ImportScoring, GiftDecimalRangesAndPartialShares) {
     EXPECT_EQ(scoreOf(pairs).maximum, 100);
 }
 
+// A page answered by (tag, k, value) triples in turn.
+std::string answeredAll(std::string page,
+                        const std::vector<std::tuple<std::string, int, std::string>>& answers) {
+    for (const auto& [tag, k, value] : answers)
+        page = answered(page, tag, k, value);
+    return page;
+}
+
+TEST(ImportScoring, ClozeGapsShareTheGradeByWeightAndScoreAsTheSourceDoes) {
+    const Imported in = import("cloze.xml");
+    ASSERT_EQ(in.bank.pages.size(), 3u) << notesText(in.bank.notes);
+    struct Case {
+        std::string page;
+        std::vector<std::tuple<std::string, int, std::string>> answers;
+        int32_t score;
+    };
+    // Grade 4 over weights 2, 1, 1: the word 2.00, the number 1.00, the colour 1.00 (100, 50, 0, -50 %).
+    // Grade 2 over two choice gaps (a dot each): 50 %, 100 %, 0 % and 100 %, 0 %, 25 %.
+    // Grade 2 on one multiple-response gap: 50 %, 50 %, -100 %, the sum held between 0 and 2.
+    const Case cases[] = {
+        {"Fields and one choice",
+         {{"kxField", 0, "paris"}, {"kxField", 1, "4.5"}, {"kxButton", 0, "1"}},
+         400},
+        {"Fields and one choice", {{"kxField", 0, "Paris"}}, 200},
+        {"Fields and one choice", {{"kxField", 0, "Lyon"}, {"kxField", 1, "3.4"}}, 0},
+        {"Fields and one choice", {{"kxField", 1, "3.5"}, {"kxButton", 1, "1"}}, 150},
+        {"Fields and one choice", {{"kxButton", 3, "1"}}, -50},
+        {"Fields and one choice", {}, 0},
+        {"Two choices and escapes", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}}, 200},
+        {"Two choices and escapes", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "2"}}, 75},
+        {"Two choices and escapes", {{"kxDrag", 0, "2"}, {"kxDrag", 1, "1"}}, 0},
+        {"Two choices and escapes", {{"kxDrag", 1, "0"}}, 100},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 1, "1"}}, 200},
+        {"Primes", {{"kxButton", 1, "1"}}, 100},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 2, "1"}}, 0},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 1, "1"}, {"kxButton", 2, "1"}}, 0},
+    };
+    for (const auto& c : cases) {
+        const Score s = scoreOf(answeredAll(pageNamed(in, c.page), c.answers));
+        EXPECT_EQ(s.score, c.score) << c.page << " with " << c.answers.size() << " answers";
+    }
+    const struct {
+        std::string page;
+        int32_t maximum, minimum;
+        std::string selections;
+    } ranges[] = {{"Fields and one choice", 400, -50, "1"},
+                  {"Two choices and escapes", 200, 0, "0"},
+                  {"Primes", 200, 0, "0"}};
+    for (const auto& r : ranges) {
+        const std::string page = pageNamed(in, r.page);
+        EXPECT_EQ(scoreOf(page).maximum, r.maximum) << r.page;
+        EXPECT_EQ(scoreOf(page).minimum, r.minimum) << r.page;
+        EXPECT_EQ(kx::getTagValue(page, "numSelections"), r.selections) << r.page;
+    }
+    // Each dot may lie on its own gap's answers only.
+    const std::string two = pageNamed(in, "Two choices and escapes");
+    const auto drags = kx::answerBlocks(two, kx::AnswerKind::Drag, kx::Reading::Finish);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(kx::dragTargetName(kx::parseTargets(kx::getTagValue(drags[1], "targets")), 0), "{a=b}");
+}
+
+TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
+    ensureGuiApplication();
+    Question q;
+    q.name = "Thirds";
+    q.kind = QuestionKind::Cloze;
+    q.grade = 1;
+    q.text.lines = {"(1) (2) (3)"};
+    for (int i = 0; i < 3; ++i) {
+        Gap g;
+        g.kind = GapKind::ShortAnswer;
+        Choice c;
+        c.text.lines = {"w" + std::to_string(i)};
+        c.percent = 100;
+        g.choices.push_back(c);
+        q.gaps.push_back(g);
+    }
+    const LaidOutBank bank = layOutBank({q}, {1, "t"});
+    ASSERT_EQ(bank.pages.size(), 1u);
+    const std::string all =
+        answeredAll(bank.pages[0], {{"kxField", 0, "w0"}, {"kxField", 1, "w1"}, {"kxField", 2, "w2"}});
+    EXPECT_EQ(scoreOf(all).score, 100) << "33 + 33 + 34 hundredths";
+    EXPECT_EQ(scoreOf(all).maximum, 100);
+}
+
 TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
     struct Case {
         double grade, percent;
@@ -143,7 +230,7 @@ TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
 }
 
 TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt"}) {
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml"}) {
         const Imported in = import(fixture);
         kx::TestState state;
         std::string pages;
@@ -254,7 +341,7 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
 
 TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
     const struct { int code, width, height; } windows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}};
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt"})
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml"})
         for (const auto& w : windows) {
             const Imported in = import(fixture, w.code);
             ASSERT_FALSE(in.bank.pages.empty());

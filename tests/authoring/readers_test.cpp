@@ -238,6 +238,88 @@ TEST(MoodleXml, PicturesThatCannotBeFoundOrDecodedAreReported) {
         << notes;
 }
 
+TEST(MoodleXml, ClozeGapsWithTheirKindsWeightsFractionsAndEscapes) {
+    const ReadResult r = readMoodleXml(fixtureText("cloze.xml"), "cloze.xml");
+    ASSERT_EQ(r.questions.size(), 3u) << notesText(r.notes);
+    const Question& mixed = r.questions[0];
+    EXPECT_EQ(mixed.kind, QuestionKind::Cloze);
+    EXPECT_EQ(mixed.category, "Cloze");
+    EXPECT_EQ(mixed.text.joined(), "The capital of France is (1), two and two make (2) and the sky is (3).");
+    ASSERT_EQ(mixed.gaps.size(), 3u);
+    EXPECT_EQ(mixed.gaps[0].kind, GapKind::ShortAnswer);
+    EXPECT_EQ(mixed.gaps[0].weight, 2);
+    ASSERT_EQ(mixed.gaps[0].choices.size(), 2u);
+    EXPECT_EQ(mixed.gaps[0].choices[0].text.joined(), "Paris") << "feedback after # is no part of the answer";
+    EXPECT_EQ(mixed.gaps[0].choices[1].percent, 50);
+    EXPECT_EQ(mixed.gaps[1].kind, GapKind::Numerical);
+    ASSERT_EQ(mixed.gaps[1].numbers.size(), 2u);
+    EXPECT_EQ(mixed.gaps[1].numbers[0].value, 4);
+    EXPECT_EQ(mixed.gaps[1].numbers[0].tolerance, 0.5);
+    EXPECT_EQ(mixed.gaps[1].numbers[1].percent, 50);
+    EXPECT_EQ(mixed.gaps[2].kind, GapKind::Choice);
+    EXPECT_EQ(mixed.gaps[2].choices[3].percent, -50);
+
+    const Question& escapes = r.questions[1];
+    ASSERT_EQ(escapes.gaps.size(), 2u);
+    EXPECT_EQ(escapes.gaps[0].choices[1].percent, 100);
+    const std::vector<std::string> written = {escapes.gaps[1].choices[0].text.joined(),
+                                              escapes.gaps[1].choices[1].text.joined(),
+                                              escapes.gaps[1].choices[2].text.joined()};
+    EXPECT_EQ(written, (std::vector<std::string>{"{a=b}", "a ~ b", "a # b"}));
+    EXPECT_EQ(escapes.gaps[1].choices[2].percent, 25);
+
+    const Question& primes = r.questions[2];
+    ASSERT_EQ(primes.gaps.size(), 1u);
+    EXPECT_EQ(primes.gaps[0].kind, GapKind::MultipleResponse);
+    EXPECT_EQ(primes.gaps[0].weight, 1) << "a gap without a weight weighs 1";
+
+    const std::string notes = notesText(r.notes);
+    for (const std::string line : {
+             "cloze.xml:8: question \"Fields and one choice\": gap (1): per-answer feedback cannot be shown",
+             "cloze.xml:24: question \"Broken gaps\": \"{1:FOO:\" is no cloze answer type: kept as text",
+             "cloze.xml:24: question \"Broken gaps\": \"{1:MULTICHOICE:\" has no closing brace",
+             "cloze.xml:22: question \"Broken gaps\": cloze question without a usable gap: question skipped",
+             "cloze.xml:12: question \"Two choices and escapes\": gaps are numbered in the text",
+         })
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
+}
+
+TEST(MoodleXml, BrokenClozeGapsAreReportedAndTheRestKept) {
+    struct Case {
+        std::string text;
+        size_t gaps;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"{1:MULTICHOICE:=only} and {1:SA:=x}", 1, "gap (1): fewer than two answers to choose from: dropped"},
+        {"{1:SA:~none} and {1:SA:=x}", 1, "gap (1): no answer earns a mark: dropped"},
+        {"{1:NM:=abc} {1:NM:=2}", 1, "gap (1): numerical answer \"abc\" is no number: dropped"},
+        {"{0:SA:=x} {1:SA:=y}", 1, "gap (1) has weight 0: dropped"},
+        {"{1:NUMERICAL:=3,5:0,1~*#other}", 1, "gap (1): the \"any other answer\" entry: dropped"},
+        {"{1:SAC:=Rome}", 1, "gap (1): case-sensitive answers: the field accepts any case"},
+        {"no gaps {at all}", 0, "cloze question without a usable gap: question skipped"},
+        {std::string(200000, '{') + "1:", 0, "cloze question without a usable gap"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = "<quiz>\n<question type=\"multianswer\"><name><text>C</text></name>"
+                                "<questiontext><text><![CDATA[" +
+                                c.text + "]]></text></questiontext></question></quiz>";
+        const ReadResult r = readMoodleXml(xml, "f.xml");
+        ASSERT_FALSE(r.failed);
+        EXPECT_EQ(r.questions.empty() ? 0u : r.questions[0].gaps.size(), c.gaps) << c.text.substr(0, 60);
+        EXPECT_NE(notesText(r.notes).find("f.xml:2: question \"C\": " + c.note), std::string::npos)
+            << c.text.substr(0, 60) << "\n"
+            << notesText(r.notes).substr(0, 400);
+    }
+    const ReadResult comma = readMoodleXml("<quiz><question type=\"multianswer\"><name><text>C</text></name>"
+                                           "<questiontext><text>{1:NM:=3,5:0,1}</text></questiontext>"
+                                           "</question></quiz>",
+                                           "f.xml");
+    ASSERT_EQ(comma.questions.size(), 1u);
+    EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].value, 3.5) << "a decimal comma";
+    EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].tolerance, 0.1);
+}
+
 TEST(HtmlText, ParagraphsBreaksListsEntitiesAndStyles) {
     struct Case {
         std::string html;
