@@ -195,6 +195,10 @@ private:
     RichText richText(Question& q, const Element* holder, const std::string* textInstead = nullptr);
     // The gaps of a cloze text: each becomes "(n)" in the returned text.
     std::string readGaps(Question& q, const std::string& raw, int line);
+    // A <file> element's picture; false (with a note) when it is no base64.
+    bool filePicture(Question& q, const Element* file, SourcePicture& out);
+    // ddimageortext and ddmarker: the background, the drag items and their places.
+    bool readPictureDrop(Question& q, const Element& e, bool markers);
     std::optional<Gap> readGap(Question& q, GapKind kind, bool caseSensitive, double weight,
                                std::string_view answers, int line, int n);
     std::string plainText(Question& q, const Element* holder) { return richText(q, holder).joined(" "); }
@@ -257,6 +261,144 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
         out.pictures.push_back(std::move(p));
     }
     return out;
+}
+
+bool QuestionMapper::filePicture(Question& q, const Element* file, SourcePicture& out) {
+    out.name = file->attr("name");
+    if (!decodeBase64(file->text, out.bytes)) {
+        note(q, file->line, "picture \"" + out.name + "\" is not valid base64: dropped");
+        out.bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+// "x,y" as two whole numbers.
+std::optional<std::pair<int, int>> point(std::string_view text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto x = number(text.substr(0, comma));
+    const auto y = number(text.substr(comma + 1));
+    if (!x || !y || std::fabs(*x) > 100000 || std::fabs(*y) > 100000) return std::nullopt;
+    return std::pair<int, int>{int(std::lround(*x)), int(std::lround(*y))};
+}
+
+// A ddmarker place's bounding box from its shape: "x,y;r" (circle), "x,y;w,h"
+// (rectangle) or "x1,y1;x2,y2;..." (polygon).
+std::optional<DropZone> markerZone(const std::string& shape, const std::string& coords) {
+    std::vector<std::string> parts(1);
+    for (const char c : coords) {
+        if (c == ';')
+            parts.emplace_back();
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            parts.back() += c;
+    }
+    if (parts.size() > 1000) return std::nullopt;
+    DropZone z;
+    if (shape == "circle") {
+        const auto centre = point(parts[0]);
+        const auto r = parts.size() == 2 ? number(parts[1]) : std::nullopt;
+        if (!centre || !r || *r <= 0 || *r > 100000) return std::nullopt;
+        const int radius = int(std::lround(*r));
+        z = {centre->first - radius, centre->second - radius, 2 * radius, 2 * radius, -1};
+    } else if (shape == "rectangle") {
+        const auto corner = point(parts[0]);
+        const auto size = parts.size() == 2 ? point(parts[1]) : std::nullopt;
+        if (!corner || !size || size->first <= 0 || size->second <= 0) return std::nullopt;
+        z = {corner->first, corner->second, size->first, size->second, -1};
+    } else if (shape == "polygon") {
+        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (const auto& part : parts) {
+            const auto p = point(part);
+            if (!p) return std::nullopt;
+            left = std::min(left, p->first), right = std::max(right, p->first);
+            top = std::min(top, p->second), bottom = std::max(bottom, p->second);
+        }
+        if (parts.size() < 3 || right <= left || bottom <= top) return std::nullopt;
+        z = {left, top, right - left, bottom - top, -1};
+    } else {
+        return std::nullopt;
+    }
+    return z;
+}
+
+bool QuestionMapper::readPictureDrop(Question& q, const Element& e, bool markers) {
+    q.kind = QuestionKind::PictureDrop;
+    q.markersOnly = markers;
+    // The background: a <file> of <bgimage>, or one directly inside the question.
+    const Element* bg = nullptr;
+    if (const Element* holder = e.child("bgimage")) bg = holder->child("file");
+    if (!bg) bg = e.child("file");
+    if (!bg || !filePicture(q, bg, q.background)) {
+        if (!bg)
+            note(q, e.line, "no background picture inside the file: question skipped");
+        else
+            note(q, e.line, "the background picture cannot be read: question skipped");
+        return false;
+    }
+    // Drag items by their number.
+    std::map<int, size_t> byNumber;
+    bool groups = false;
+    for (const Element* d : e.all("drag")) {
+        const auto no = number(d->textOf("no"));
+        if (!no || byNumber.count(int(*no))) {
+            note(q, d->line, "drag item without a number of its own: dropped");
+            continue;
+        }
+        DragItem item;
+        RichText label;
+        label.lines = htmlToText(d->textOf("text")).lines;
+        item.text = kx::trimControl(label.joined(" "));
+        if (const Element* f = d->child("file")) {
+            if (!filePicture(q, f, item.picture) && item.text.empty()) continue;
+        }
+        if (item.text.empty() && item.picture.bytes.empty()) {
+            note(q, d->line, "drag item without a text or a picture: dropped");
+            continue;
+        }
+        const std::string group = kx::trimControl(d->textOf("draggroup"));
+        groups = groups || (!group.empty() && group != "1");
+        byNumber[int(*no)] = q.dragItems.size();
+        q.dragItems.push_back(std::move(item));
+    }
+    for (const Element* d : e.all("drop")) {
+        const auto choice = number(d->textOf("choice"));
+        const auto found = choice ? byNumber.find(int(*choice)) : byNumber.end();
+        if (found == byNumber.end()) {
+            note(q, d->line, "place whose drag item does not exist: dropped");
+            continue;
+        }
+        std::optional<DropZone> zone;
+        if (markers) {
+            zone = markerZone(kx::trimControl(d->textOf("shape")), d->textOf("coords"));
+            if (!zone) {
+                note(q, d->line,
+                     "place of shape \"" + kx::trimControl(d->textOf("shape")).substr(0, 20) + "\" at \"" +
+                         kx::trimControl(d->textOf("coords")).substr(0, 40) + "\" cannot be read: dropped");
+                continue;
+            }
+        } else {
+            const auto x = number(d->textOf("xleft"));
+            const auto y = number(d->textOf("ytop"));
+            if (!x || !y || *x < 0 || *y < 0 || *x > 100000 || *y > 100000) {
+                note(q, d->line, "place without a readable position: dropped");
+                continue;
+            }
+            zone = DropZone{int(std::lround(*x)), int(std::lround(*y)), 0, 0, -1};
+        }
+        zone->choice = int(found->second);
+        q.dropZones.push_back(*zone);
+    }
+    if (q.dropZones.empty()) {
+        note(q, e.line, "no usable place to drop onto: question skipped");
+        return false;
+    }
+    if (groups && !markers) note(q, e.line, "drag groups are not kept: every item may go on every place");
+    if (markers)
+        note(q, e.line,
+             "the places are not shown (as in the source); each marker can be placed as often as its places "
+             "need, no more");
+    return true;
 }
 
 std::optional<Gap> QuestionMapper::readGap(Question& q, GapKind kind, bool caseSensitive, double weight,
@@ -544,6 +686,8 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
             return;
         }
         note(q, e.line, "gaps are numbered in the text and answered below it in the same order");
+    } else if (type == "ddimageortext" || type == "ddmarker") {
+        if (!readPictureDrop(q, e, type == "ddmarker")) return;
     } else if (type == "description") {
         q.kind = QuestionKind::Description;
     } else if (type == "essay" || type == "calculated" || type == "calculatedsimple" ||

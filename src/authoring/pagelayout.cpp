@@ -184,6 +184,8 @@ private:
                            const std::string& name, const std::string& part, int& height);
     void addCloze();
     void addPictureDrop();
+    // The grade shared by the places of a picture drop question.
+    std::vector<int32_t> placeShares(int32_t total) const;
     // The answers of a choice gap in a row (or a column when a row is too
     // narrow) from left: answer buttons, or round places for a dragged dot.
     int addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
@@ -192,6 +194,8 @@ private:
                            int penStyle);
     void addMatching();
     void addFeedback();
+    // The height addFeedback will take.
+    int feedbackHeight() const;
     void addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
                   const std::string& max, const QColor& panel, const QColor& ink, int top);
 
@@ -586,7 +590,220 @@ void PageBuilder::addCloze() {
     entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
 }
 
-void PageBuilder::addPictureDrop() {}
+std::vector<int32_t> PageBuilder::placeShares(int32_t total) const {
+    // Equal shares; the hundredths left over go to whole items' places where they can, so that two
+    // cards of one item are worth the same on either of its places (each then shows its tick).
+    const size_t n = q_.dropZones.size();
+    std::vector<int32_t> shares(n, total / int32_t(n));
+    const size_t rest = size_t(total % int32_t(n));
+    std::map<int, std::vector<size_t>> byItem;
+    for (size_t k = 0; k < n; ++k)
+        byItem[q_.dropZones[k].choice].push_back(k);
+    // Which items' places make up the rest exactly: a small subset sum over the items.
+    std::vector<std::vector<int>> reach(rest + 1);
+    std::vector<bool> can(rest + 1, false);
+    can[0] = true;
+    for (const auto& [item, places] : byItem)
+        for (size_t r = rest; r >= places.size() && r > 0; --r)
+            if (!can[r] && can[r - places.size()]) {
+                can[r] = true;
+                reach[r] = reach[r - places.size()];
+                reach[r].push_back(item);
+            }
+    if (can[rest]) {
+        for (const int item : reach[rest])
+            for (const size_t k : byItem[item])
+                shares[k] += 1;
+    } else {
+        for (size_t k = 0; k < rest; ++k)
+            shares[k] += 1;
+    }
+    return shares;
+}
+
+void PageBuilder::addPictureDrop() {
+    const int bottom = window_.height - kControlPanelHeight;
+    if (q_.dropZones.size() > size_t(kAnswerBlockLimit) || q_.dragItems.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 places or drag items: question skipped");
+        skip_ = true;
+        return;
+    }
+    // One card per place (an item wanted on two places, or a marker, is a card each time), then the
+    // items no place wants.
+    std::vector<size_t> cards;
+    std::vector<bool> wanted(q_.dragItems.size(), false);
+    for (const auto& z : q_.dropZones) {
+        cards.push_back(size_t(z.choice));
+        wanted[size_t(z.choice)] = true;
+    }
+    for (size_t i = 0; i < q_.dragItems.size(); ++i)
+        if (!wanted[i]) cards.push_back(i);
+    if (cards.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 drag items: question skipped");
+        skip_ = true;
+        return;
+    }
+    // The cards' looks: text cards sized by their text, pictures scaled down to a card's largest size.
+    const QFont cardFont = fontOf(px(kBodyPixels), true);
+    const QSize largestPicture(px(150), px(100));
+    struct Look {
+        QByteArray normal, over;
+        std::string ext;
+        QSize size;
+        std::string name;
+    };
+    std::vector<Look> looks(q_.dragItems.size());
+    for (size_t i = 0; i < q_.dragItems.size(); ++i) {
+        const DragItem& item = q_.dragItems[i];
+        Look& look = looks[i];
+        look.name = item.text.empty() ? item.picture.name : item.text;
+        if (!item.picture.bytes.empty()) {
+            std::string why;
+            if (const auto shown = preparePicture(item.picture, largestPicture, why)) {
+                look.normal = look.over = shown->bytes;
+                look.ext = shown->extension;
+                look.size = shown->size;
+                continue;
+            }
+            note("drag picture \"" + item.picture.name + "\": " + why +
+                 (item.text.empty() ? ": shown as its name" : ": shown as its text"));
+        }
+        const QString text = QString::fromStdString(look.name);
+        const int w = std::clamp(textWidth(cardFont, text) + 2 * style::kCardPadding, px(50), width_ / 3);
+        const int h = std::max(QFontMetrics(cardFont).height() + 2 * px(6),
+                               textHeight(cardFont, text, w - 2 * style::kCardPadding) + 12);
+        look.size = QSize(w, h);
+        look.normal = cardPicture(text, cardFont, look.size, false);
+        look.over = cardPicture(text, cardFont, look.size, true);
+        look.ext = ".bmp";
+    }
+    int cardW = 0, cardH = 0;
+    for (const auto& look : looks)
+        cardW = std::max(cardW, look.size.width()), cardH = std::max(cardH, look.size.height());
+    // The pool's height below the picture, rows of cards.
+    int poolH = 0;
+    {
+        int x = margin_, rowH = 0;
+        for (const size_t c : cards) {
+            const QSize size = looks[c].size;
+            if (x > margin_ && x + size.width() > margin_ + width_) {
+                poolH += rowH + px(10);
+                x = margin_;
+                rowH = 0;
+            }
+            x += size.width() + px(12);
+            rowH = std::max(rowH, size.height());
+        }
+        poolH += rowH;
+    }
+    const QFont hintFont = fontOf(px(kSmallPixels), false, true);
+    const QString hint = q_.markersOnly ? QStringLiteral("Drag each marker to its place on the picture.")
+                                        : QStringLiteral("Drag each item onto its box on the picture.");
+    const int hintH = textHeight(hintFont, hint, width_);
+    const int room = bottom - y_ - px(16) - hintH - px(6) - poolH - px(16) - feedbackHeight();
+    const auto declared = declaredPictureSize(q_.background);
+    if (!declared) {
+        note("background picture \"" + q_.background.name + "\" cannot be read: question skipped");
+        skip_ = true;
+        return;
+    }
+    if (room < px(100)) {
+        y_ = bottom + 1; // does not fit at this size
+        return;
+    }
+    std::string why;
+    const auto shown = preparePicture(q_.background, QSize(width_, room), why);
+    if (!shown) {
+        note("background picture \"" + q_.background.name + "\": " + why + ": question skipped");
+        skip_ = true;
+        return;
+    }
+    const double scale = double(shown->size.width()) / declared->width();
+    if (scale < 0.999)
+        note("background picture scaled to " + std::to_string(int(std::lround(scale * 100))) +
+             " % to fit the window, its places with it");
+    const std::string background = mediaName("background", shown->extension);
+    media_.push_back({background, shown->bytes});
+    const QRect picture(margin_, y_, shown->size.width(), shown->size.height());
+    layers_ += "<kxPicture>" + tag("PictureLayer", 7) + tag("feedback", "0") +
+               tag("picFilePathAbs", background) + tag("picOverFilePathAbs", "0") +
+               tag("picDownFilePathAbs", "0") + tag("picAudioAbs", "0") + tag("PictureLeft", picture.left()) +
+               tag("PictureTop", picture.top()) + tag("PictureWidth", picture.width()) +
+               tag("PictureHeight", picture.height()) + tag("picPosition", 0) + tag("PictureName", "") +
+               "</kxPicture>\r\n";
+    // The places, scaled with the picture and kept on it.
+    std::vector<QRect> places;
+    for (const auto& z : q_.dropZones) {
+        QRect r;
+        if (q_.markersOnly) {
+            // The shape's bounding box, a small one grown around its centre.
+            const int side = px(20);
+            const int w = std::max(side, int(std::lround(z.width * scale)));
+            const int h = std::max(side, int(std::lround(z.height * scale)));
+            const int cx = picture.left() + int(std::lround((z.left + z.width / 2.0) * scale));
+            const int cy = picture.top() + int(std::lround((z.top + z.height / 2.0) * scale));
+            r = QRect(cx - w / 2, cy - h / 2, w, h);
+        } else {
+            r = QRect(picture.left() + int(std::lround(z.left * scale)),
+                      picture.top() + int(std::lround(z.top * scale)), cardW + 8, cardH + 8);
+        }
+        r.moveLeft(std::max(picture.left(), std::min(r.left(), picture.right() + 1 - r.width())));
+        r.moveTop(std::max(picture.top(), std::min(r.top(), picture.bottom() + 1 - r.height())));
+        places.push_back(r);
+        if (!q_.markersOnly)
+            layers_ += "<kxShape>" + tag("ShapeLayer", 6) + tag("feedback", "0") +
+                       tag("ShapeLeft", r.left()) + tag("ShapeTop", r.top()) + tag("ShapeWidth", r.width()) +
+                       tag("ShapeHeight", r.height()) + tag("ShapeShape", 1) + tag("ShapePenWidth", 2) +
+                       tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", 2) +
+                       tag("ShapeColor", colourText(style::kTarget)) + tag("ShapeTransparent", 1) +
+                       tag("ShapeStyle", 0) + "</kxShape>\r\n";
+    }
+    y_ = picture.bottom() + 1 + px(16);
+    layers_ += textLayer(hint, hintFont, style::kMuted, margin_, y_, width_, hintH);
+    y_ += hintH + px(6);
+    // Every place is worth an equal share of the grade; a card earns its place's share on any place
+    // that wants its item.
+    const int32_t gradeMarks = marksFor(q_.grade, 100);
+    const std::vector<int32_t> shares = placeShares(gradeMarks);
+    int x = margin_, rowH = 0, n = 0;
+    for (const size_t c : cards) {
+        const Look& look = looks[c];
+        if (x > margin_ && x + look.size.width() > margin_ + width_) {
+            y_ += rowH + px(10);
+            x = margin_;
+            rowH = 0;
+        }
+        ++n;
+        const std::string card = mediaName("drag" + std::to_string(n), look.ext);
+        const std::string over =
+            look.ext == ".bmp" ? mediaName("drag" + std::to_string(n) + "-over", ".bmp") : card;
+        media_.push_back({card, look.normal});
+        if (over != card) media_.push_back({over, look.over});
+        std::string targets;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const bool right = size_t(q_.dropZones[k].choice) == c;
+            targets += std::to_string(k) + "," + std::to_string(k + 1) + "," +
+                       (right ? hundredths(shares[k]) : std::string("0")) + "," +
+                       std::to_string(places[k].left()) + "," + std::to_string(places[k].top()) + "," +
+                       std::to_string(places[k].width()) + "," + std::to_string(places[k].height()) + ";";
+        }
+        std::string name = markupText(look.name.substr(0, 200), lossy_);
+        for (char& ch : name)
+            if (ch == ',' || ch == ';') ch = ' ';
+        layers_ += "<kxDrag>" + tag("dragFilePathAbs", card) + tag("dragOverFilePathAbs", over) +
+                   tag("dragDownFilePathAbs", over) + tag("DragLeft", x) + tag("DragTop", y_) +
+                   tag("DragWidth", look.size.width()) + tag("DragHeight", look.size.height()) +
+                   tag("DragName", name.empty() ? kBlank : name) + tag("targets", targets) +
+                   tag("dragCanIntersect", 0) + tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                   tag("DragResultsText", name.empty() ? kBlank : name) + "</kxDrag>\r\n";
+        x += look.size.width() + px(12);
+        rowH = std::max(rowH, look.size.height());
+    }
+    y_ += rowH + px(16);
+    // Two cards of one item can each earn on either of its places: the page is worth the grade.
+    entries_ += tag("QuestionMaximum", hundredths(gradeMarks)) + "\r\n";
+    entries_ += tag("QuestionMinimum", "0") + "\r\n";
+}
 
 void PageBuilder::addMatching() {
     std::vector<const MatchPair*> stems;
@@ -705,6 +922,19 @@ void PageBuilder::addPanel(const std::string& id, const std::string& text, int c
                tag("FeedbackHeight", h + 2 * pad) + tag("FeedbackColor", colourText(panel)) +
                tag("FeedbackStyle", 2) + tag("FeedbackAudioAbs", "0") + "</kxFeedback>\r\n";
     layers_ += textLayer(t, font, ink, pad, pad, width_ - 2 * pad, h, id);
+}
+
+int PageBuilder::feedbackHeight() const {
+    if (q_.kind == QuestionKind::Description) return 0;
+    const QFont font = fontOf(px(kBodyPixels));
+    const int pad = px(12);
+    auto heightOf = [&](const std::string& text) {
+        return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
+    };
+    const int specific =
+        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    return (specific > 0 ? specific + px(10) : 0) +
+           (q_.generalFeedback.empty() ? 0 : heightOf(q_.generalFeedback) + px(10));
 }
 
 void PageBuilder::addFeedback() {

@@ -10,6 +10,7 @@
 
 #include <QRect>
 
+#include <set>
 #include <tuple>
 
 using namespace kx::authoring;
@@ -194,6 +195,62 @@ TEST(ImportScoring, ClozeGapsShareTheGradeByWeightAndScoreAsTheSourceDoes) {
     EXPECT_EQ(kx::dragTargetName(kx::parseTargets(kx::getTagValue(drags[1], "targets")), 0), "{a=b}");
 }
 
+TEST(ImportScoring, PictureDropPlacesShareTheGradeAndTwoCardsOfOneItemFitEitherPlace) {
+    const Imported in = import("pictures.xml");
+    ASSERT_EQ(in.bank.pages.size(), 2u) << notesText(in.bank.notes);
+    struct Case {
+        std::string page;
+        std::vector<std::tuple<std::string, int, std::string>> answers;
+        int32_t score;
+    };
+    // Sky and ground, grade 3: cards Cloud (place 1), Brick (place 2), Cloud (place 3), Fish (no place).
+    // Marked places, grade 2: markers A (place 1), B (place 2), A (place 3); 2/3 of the grade is
+    // 1.33 and the item with two places takes both leftover hundredths.
+    const Case cases[] = {
+        {"Sky and ground", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "2"}}, 300},
+        {"Sky and ground", {{"kxDrag", 0, "2"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "0"}}, 300},
+        {"Sky and ground", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}, {"kxDrag", 3, "2"}}, 0},
+        {"Sky and ground", {{"kxDrag", 1, "1"}}, 100},
+        {"Marked places", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "2"}}, 200},
+        {"Marked places", {{"kxDrag", 0, "2"}, {"kxDrag", 2, "0"}}, 134},
+        {"Marked places", {{"kxDrag", 1, "1"}}, 66},
+        {"Marked places", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}}, 0},
+    };
+    for (const auto& c : cases) {
+        const Score s = scoreOf(answeredAll(pageNamed(in, c.page), c.answers));
+        EXPECT_EQ(s.score, c.score) << c.page << " with " << c.answers.size() << " answers";
+    }
+    EXPECT_EQ(scoreOf(pageNamed(in, "Sky and ground")).maximum, 300);
+    EXPECT_EQ(scoreOf(pageNamed(in, "Marked places")).maximum, 200);
+    // The brick is a picture item: its card is its picture, not a text card.
+    const std::string sky = pageNamed(in, "Sky and ground");
+    const auto drags = kx::answerBlocks(sky, kx::AnswerKind::Drag, kx::Reading::Finish);
+    ASSERT_EQ(drags.size(), 4u);
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragName"), "Brick");
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragWidth"), "60");
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragHeight"), "40");
+    // Places at the source's positions on the picture: 30,40 from its corner.
+    const auto pictureLeft = kx::getTagInt(sky, "PictureLeft", -1),
+               pictureTop = kx::getTagInt(sky, "PictureTop", -1);
+    const auto places = kx::parseTargets(kx::getTagValue(drags[0], "targets"));
+    EXPECT_EQ(places[0].left - pictureLeft, 30);
+    EXPECT_EQ(places[0].top - pictureTop, 40);
+    // The marker page's picture is 800 x 500, scaled down to fit the window: the places with it.
+    // The circle at 100,100 with radius 20 is a place centred there; the polygon's is its bounding box.
+    const std::string marked = pageNamed(in, "Marked places");
+    const double scale = kx::getTagInt(marked, "PictureWidth", 0) / 800.0;
+    EXPECT_LT(scale, 1);
+    EXPECT_NEAR(kx::getTagInt(marked, "PictureHeight", 0), 500 * scale, 1);
+    const auto markers = kx::parseTargets(
+        kx::getTagValue(kx::answerBlocks(marked, kx::AnswerKind::Drag, kx::Reading::Finish)[0], "targets"));
+    const int left = kx::getTagInt(marked, "PictureLeft", -1), top = kx::getTagInt(marked, "PictureTop", -1);
+    EXPECT_NEAR(markers[0].left + markers[0].width / 2.0 - left, 100 * scale, 1);
+    EXPECT_NEAR(markers[0].top + markers[0].height / 2.0 - top, 100 * scale, 1);
+    EXPECT_NEAR(markers[0].width, 40 * scale, 1);
+    EXPECT_NEAR(markers[2].left - left, 600 * scale, 1);
+    EXPECT_NEAR(markers[2].width, 100 * scale, 1);
+}
+
 TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
     ensureGuiApplication();
     Question q;
@@ -230,7 +287,7 @@ TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
 }
 
 TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml"}) {
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml"}) {
         const Imported in = import(fixture);
         kx::TestState state;
         std::string pages;
@@ -257,10 +314,15 @@ TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
             for (size_t k = 0; k < fields.size(); ++k)
                 page = answered(page, "kxField", int(k), kx::fieldAnswers(fields[k])[0]);
             const auto drags = kx::answerBlocks(page, kx::AnswerKind::Drag, kx::Reading::Finish);
+            std::set<int> taken; // one item a target
             for (size_t k = 0; k < drags.size(); ++k) {
                 const auto to =
                     kx::dragCheatTargets(kx::parseTargets(kx::getTagValue(drags[k], "targets")), 0);
-                if (!to.empty()) page = answered(page, "kxDrag", int(k), std::to_string(to[0]));
+                for (const int t : to)
+                    if (taken.insert(t).second) {
+                        page = answered(page, "kxDrag", int(k), std::to_string(t));
+                        break;
+                    }
             }
             pages += "<questionFile" + std::to_string(index) + ">" + page + "</questionFile" +
                      std::to_string(index) + ">\r\n";
@@ -341,7 +403,7 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
 
 TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
     const struct { int code, width, height; } windows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}};
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml"})
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml"})
         for (const auto& w : windows) {
             const Imported in = import(fixture, w.code);
             ASSERT_FALSE(in.bank.pages.empty());
@@ -361,6 +423,10 @@ TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
                     EXPECT_TRUE(area.contains(p.rect)) << where << ": " << p.what;
                 for (size_t i = 0; i < boxes.size(); ++i)
                     for (size_t j = i + 1; j < boxes.size(); ++j) {
+                        // The places of a picture drop question lie on their picture.
+                        if (boxes[i].what == "picture" && boxes[j].what == "target" &&
+                            boxes[i].rect.contains(boxes[j].rect))
+                            continue;
                         // Drag items start in their pool; targets lie elsewhere.
                         EXPECT_FALSE(boxes[i].rect.intersects(boxes[j].rect))
                             << where << ": " << boxes[i].what << " / " << boxes[j].what;

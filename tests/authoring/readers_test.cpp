@@ -5,6 +5,8 @@
 
 #include "authoring/htmltext.h"
 
+#include <array>
+
 using namespace kx::authoring;
 using namespace kxtest;
 
@@ -318,6 +320,47 @@ TEST(MoodleXml, BrokenClozeGapsAreReportedAndTheRestKept) {
     ASSERT_EQ(comma.questions.size(), 1u);
     EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].value, 3.5) << "a decimal comma";
     EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].tolerance, 0.1);
+}
+
+TEST(MoodleXml, PictureDropBackgroundsItemsAndPlaces) {
+    const ReadResult r = readMoodleXml(fixtureText("pictures.xml"), "pictures.xml");
+    ASSERT_EQ(r.questions.size(), 2u) << notesText(r.notes);
+    const Question& sky = r.questions[0];
+    EXPECT_EQ(sky.kind, QuestionKind::PictureDrop);
+    EXPECT_FALSE(sky.markersOnly);
+    EXPECT_EQ(sky.background.name, "scene.png");
+    EXPECT_EQ(sky.background.bytes.substr(1, 3), "PNG");
+    ASSERT_EQ(sky.dragItems.size(), 3u);
+    EXPECT_EQ(sky.dragItems[1].text, "Brick");
+    EXPECT_EQ(sky.dragItems[1].picture.name, "brick.png");
+    EXPECT_TRUE(sky.dragItems[0].picture.bytes.empty());
+    ASSERT_EQ(sky.dropZones.size(), 3u);
+    EXPECT_EQ(sky.dropZones[2].left, 430);
+    EXPECT_EQ(sky.dropZones[2].top, 40);
+    EXPECT_EQ(sky.dropZones[2].choice, 0);
+
+    const Question& marked = r.questions[1];
+    EXPECT_TRUE(marked.markersOnly);
+    EXPECT_EQ(marked.background.name, "map.png") << "a <file> straight inside the question";
+    ASSERT_EQ(marked.dropZones.size(), 3u);
+    const std::vector<std::array<int, 5>> zones = {
+        {80, 80, 40, 40, 0}, {400, 200, 60, 40, 1}, {600, 300, 100, 100, 0}};
+    for (size_t k = 0; k < zones.size(); ++k) {
+        const DropZone& z = marked.dropZones[k];
+        EXPECT_EQ((std::array<int, 5>{z.left, z.top, z.width, z.height, z.choice}), zones[k]) << k;
+    }
+    const std::string notes = notesText(r.notes);
+    for (const std::string line : {
+             "pictures.xml:29: question \"Broken places\": no background picture inside the file: question "
+             "skipped",
+             "pictures.xml:40: question \"Unreadable places\": place of shape \"star\" at \"10,10;5\" cannot "
+             "be read",
+             "pictures.xml:41: question \"Unreadable places\": place of shape \"circle\" at \"10,x;5\"",
+             "pictures.xml:42: question \"Unreadable places\": place whose drag item does not exist: dropped",
+             "pictures.xml:35: question \"Unreadable places\": no usable place to drop onto: question "
+             "skipped",
+         })
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
 }
 
 TEST(HtmlText, ParagraphsBreaksListsEntitiesAndStyles) {
