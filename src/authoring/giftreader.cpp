@@ -91,8 +91,8 @@ std::string unescape(std::string_view s) {
 }
 
 // Text with an optional "[html]", "[moodle]", "[plain]" or "[markdown]" marker.
-RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
-                  std::vector<std::string>& sources) {
+RichText giftText(std::string_view raw, std::vector<std::string>& dropped, std::vector<std::string>& sources,
+                  std::vector<std::string>* sounds = nullptr) {
     std::string s = kx::trimControl(raw);
     bool plain = false;
     for (std::string_view marker : {"[html]", "[moodle]", "[plain]", "[markdown]"}) {
@@ -116,6 +116,12 @@ RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
         dropped.push_back(std::move(d));
     for (auto& src : html.pictureSources)
         sources.push_back(std::move(src));
+    for (auto& src : html.soundSources) {
+        if (sounds)
+            sounds->push_back(std::move(src));
+        else
+            dropped.push_back("a sound inside an answer or feedback (not played)");
+    }
     return text;
 }
 
@@ -239,10 +245,10 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             body = kx::trimControl(std::string_view(body).substr(end + 2));
         }
         const size_t open = findUnescaped(body, '{');
-        std::vector<std::string> dropped, sources;
+        std::vector<std::string> dropped, sources, sounds;
         if (open == std::string::npos) {
             q.kind = QuestionKind::Description;
-            q.text = giftText(body, dropped, sources);
+            q.text = giftText(body, dropped, sources, &sounds);
         } else {
             const size_t close = findUnescaped(body, '}', open + 1);
             if (close == std::string::npos) {
@@ -263,7 +269,7 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             }
             // Answers in mid-sentence leave a blank in the text.
             const std::string text = after.empty() ? before : before + " _____ " + after;
-            q.text = giftText(text, dropped, sources);
+            q.text = giftText(text, dropped, sources, &sounds);
 
             std::string upper = inner;
             for (char& c : upper)
@@ -380,6 +386,21 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                 q.text.pictures.push_back(std::move(p));
             } else {
                 noteAt(q.name, "picture \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
+            }
+        }
+        for (const auto& src : sounds) {
+            const size_t comma = src.find(',');
+            SourceSound sound;
+            sound.name = "sound" + std::to_string(q.text.sounds.size() + 1);
+            if (src.substr(0, 5) == "data:" && comma != std::string::npos &&
+                src.substr(0, comma).find(";base64") != std::string::npos) {
+                if (!decodeBase64(std::string_view(src).substr(comma + 1), sound.bytes)) {
+                    noteAt(q.name, "sound data is not base64: dropped");
+                    continue;
+                }
+                q.text.sounds.push_back(std::move(sound));
+            } else {
+                noteAt(q.name, "sound \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
             }
         }
         result.questions.push_back(std::move(q));

@@ -201,7 +201,12 @@ private:
     bool readPictureDrop(Question& q, const Element& e, bool markers);
     std::optional<Gap> readGap(Question& q, GapKind kind, bool caseSensitive, double weight,
                                std::string_view answers, int line, int n);
-    std::string plainText(Question& q, const Element* holder) { return richText(q, holder).joined(" "); }
+    std::string plainText(Question& q, const Element* holder) {
+        const RichText text = richText(q, holder);
+        if (!text.sounds.empty())
+            note(q, holder->line, "a sound outside the question text cannot be played: dropped");
+        return text.joined(" ");
+    }
 
     const std::string& file_;
     ReadResult& result_;
@@ -223,8 +228,9 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
     out.italic = html.italic;
     for (const auto& d : html.dropped)
         note(q, holder->line, d + ": approximated");
-    for (const auto& src : html.pictureSources) {
-        SourcePicture p;
+    // "@@PLUGINFILE@@/name" is a <file> of the holder; "data:...;base64," holds the bytes itself.
+    auto resolve = [&](const std::string& src, const std::string& what, std::string& name,
+                       std::string& bytes) {
         const std::string plugin = "@@PLUGINFILE@@/";
         if (src.substr(0, plugin.size()) == plugin) {
             const std::string wanted =
@@ -239,26 +245,38 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
                 if (path + f->attr("name") == wanted || f->attr("name") == wanted) found = f;
             }
             if (!found) {
-                note(q, holder->line, "picture \"" + wanted + "\" is not inside the file: dropped");
-                continue;
+                note(q, holder->line, what + " \"" + wanted + "\" is not inside the file: dropped");
+                return false;
             }
-            p.name = wanted;
-            if (!decodeBase64(found->text, p.bytes)) {
-                note(q, found->line, "picture \"" + wanted + "\" is not valid base64: dropped");
-                continue;
+            name = wanted;
+            if (!decodeBase64(found->text, bytes)) {
+                note(q, found->line, what + " \"" + wanted + "\" is not valid base64: dropped");
+                return false;
             }
-        } else if (src.substr(0, 5) == "data:" && src.find(',') != std::string::npos &&
-                   src.substr(0, src.find(',')).find(";base64") != std::string::npos) {
-            p.name = "picture" + std::to_string(out.pictures.size() + 1);
-            if (!decodeBase64(std::string_view(src).substr(src.find(',') + 1), p.bytes)) {
-                note(q, holder->line, "picture data is not valid base64: dropped");
-                continue;
-            }
-        } else {
-            note(q, holder->line, "picture \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
-            continue;
+            return true;
         }
+        if (src.substr(0, 5) == "data:" && src.find(',') != std::string::npos &&
+            src.substr(0, src.find(',')).find(";base64") != std::string::npos) {
+            if (!decodeBase64(std::string_view(src).substr(src.find(',') + 1), bytes)) {
+                note(q, holder->line, what + " data is not valid base64: dropped");
+                return false;
+            }
+            return true;
+        }
+        note(q, holder->line, what + " \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
+        return false;
+    };
+    for (const auto& src : html.pictureSources) {
+        SourcePicture p;
+        if (!resolve(src, "picture", p.name, p.bytes)) continue;
+        if (p.name.empty()) p.name = "picture" + std::to_string(out.pictures.size() + 1);
         out.pictures.push_back(std::move(p));
+    }
+    for (const auto& src : html.soundSources) {
+        SourceSound s;
+        if (!resolve(src, "sound", s.name, s.bytes)) continue;
+        if (s.name.empty()) s.name = "sound" + std::to_string(out.sounds.size() + 1);
+        out.sounds.push_back(std::move(s));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "authoring/importart.h"
 #include "authoring/importpictures.h"
+#include "authoring/importsounds.h"
 #include "authoring/importstyle.h"
 #include "bank/bankfile.h"
 #include "bank/banksource.h"
@@ -169,6 +170,8 @@ private:
     // A text block at the running position; returns its height.
     int addText(const QString& text, const QFont& font, const QColor& colour, int left, int width);
     void addPictures(const std::vector<SourcePicture>& pictures);
+    // A Play button for each sound, its name beside it.
+    void addSounds(const std::vector<SourceSound>& sounds);
     std::string mediaName(const std::string& stem, const std::string& ext) const {
         char buf[32];
         std::snprintf(buf, sizeof buf, "q%03d-", index_ + 1);
@@ -261,6 +264,38 @@ void PageBuilder::addPictures(const std::vector<SourcePicture>& pictures) {
     }
 }
 
+void PageBuilder::addSounds(const std::vector<SourceSound>& sounds) {
+    int n = 0;
+    const QFont caption = fontOf(px(kSmallPixels));
+    for (const auto& sound : sounds) {
+        ++n;
+        std::string why;
+        const auto playable = prepareSound(sound, why);
+        if (!playable) {
+            note("sound \"" + sound.name + "\": " + why + ": dropped");
+            continue;
+        }
+        const std::string name = mediaName("sound" + std::to_string(n), playable->extension);
+        media_.push_back({name, QByteArray::fromStdString(playable->bytes)});
+        const std::string shown = markupText(sound.name.substr(0, 120), lossy_);
+        layers_ += "<kxPicture>" + tag("PictureLayer", 6) + tag("feedback", "0") +
+                   tag("picFilePathAbs", "kx-sound.bmp") + tag("picOverFilePathAbs", "kx-sound-over.bmp") +
+                   tag("picDownFilePathAbs", "kx-sound-over.bmp") + tag("picAudioAbs", name) +
+                   tag("PictureLeft", margin_) + tag("PictureTop", y_) +
+                   tag("PictureWidth", kSoundButtonSize.width()) +
+                   tag("PictureHeight", kSoundButtonSize.height()) + tag("picPosition", 0) +
+                   tag("PictureName", "Play the sound " + shown) + "</kxPicture>\r\n";
+        const QString text = QString::fromStdString(sound.name);
+        const int left = margin_ + kSoundButtonSize.width() + px(10);
+        const int w = margin_ + width_ - left;
+        const int h = textHeight(caption, text, w);
+        layers_ += textLayer(text, caption, style::kMuted, left,
+                             y_ + std::max(0, (kSoundButtonSize.height() - h) / 2), w, h);
+        y_ += std::max(kSoundButtonSize.height(), h) + px(10);
+    }
+    if (n > 0) y_ += px(4);
+}
+
 void PageBuilder::addMultipleChoice() {
     const std::vector<int32_t> marks = choiceMarks(q_);
     const bool several = q_.multipleAnswers;
@@ -290,6 +325,7 @@ void PageBuilder::addMultipleChoice() {
         least = std::min(least, marks[i]);
         if (marks[i] > 0) sumPositive += marks[i];
         if (!c.text.pictures.empty()) note("picture inside an answer cannot be shown: dropped");
+        if (!c.text.sounds.empty()) note("sound inside an answer cannot be played: dropped");
     }
     if (several) {
         // Scored as the source does: the sum of the chosen answers, held between 0 and the grade.
@@ -976,6 +1012,7 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
         y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
     if (over()) return false;
     addPictures(text.pictures);
+    addSounds(text.sounds);
     if (over()) return false;
     switch (q_.kind) {
     case QuestionKind::MultipleChoice:

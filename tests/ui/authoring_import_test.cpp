@@ -124,8 +124,8 @@ protected:
 TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHundredPercent) {
     for (const std::string window : {"640x480", "800x600"}) {
         SCOPED_TRACE(window);
-        const fs::path bank =
-            importBank({"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml"}, window);
+        const fs::path bank = importBank(
+            {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml", "sounds.xml"}, window);
         startPlayer();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
@@ -134,7 +134,7 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         ASSERT_EQ(main->test().runState, kx::stateTest);
         clearShown();
         const int pages = main->questionSlider->maximum() + 1;
-        ASSERT_EQ(pages, 8 + 9 + 2 + 3 + 2);
+        ASSERT_EQ(pages, 8 + 9 + 2 + 3 + 2 + 1);
         for (int p = 0; p < pages; ++p) {
             slideTo(p);
             const std::string where = window + " page " + std::to_string(p) + " " +
