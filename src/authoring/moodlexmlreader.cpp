@@ -520,8 +520,8 @@ std::string QuestionMapper::readGaps(Question& q, const std::string& raw, int li
                                  std::string_view(raw).substr(typeEnd + 1, close - typeEnd - 1), line, n);
         sentence += raw.substr(at, open - at);
         if (gap && weight > 0) {
-            sentence += "(" + std::to_string(n) + ")";
             q.gaps.push_back(*gap);
+            sentence += gapMarker(q.gaps.size());
         } else {
             if (gap) note(q, line, "gap (" + std::to_string(n) + ") has weight 0: dropped");
             sentence += "_____";
@@ -703,7 +703,6 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
             note(q, e.line, "cloze question without a usable gap: question skipped");
             return;
         }
-        note(q, e.line, "gaps are numbered in the text and answered below it in the same order");
     } else if (type == "ddimageortext" || type == "ddmarker") {
         if (!readPictureDrop(q, e, type == "ddmarker")) return;
     } else if (type == "description") {

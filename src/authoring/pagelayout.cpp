@@ -184,7 +184,7 @@ private:
     // why not when there is none. part starts the notes ("gap (2): ").
     std::string addFieldAt(bool numeric, const std::vector<Choice>& choices,
                            const std::vector<NumericAnswer>& numbers, int32_t mark, int left, int top,
-                           const std::string& name, const std::string& part, int& height);
+                           const std::string& name, const std::string& part, int& height, int width = 0);
     void addCloze();
     void addPictureDrop();
     // The grade shared by the places of a picture drop question.
@@ -195,6 +195,14 @@ private:
                       const std::string& part, int32_t& most, int32_t& least);
     std::string shapeLayer(int left, int top, int width, int height, int shape, const QColor& fill,
                            int penStyle);
+    // The marks of a choice gap's answers (its share times each fraction), adding the gap's best and worst
+    // to most and least.
+    std::vector<int32_t> gapMarks(const Gap& gap, int32_t share, const std::string& part, int32_t& most,
+                                  int32_t& least);
+    // The cloze text with its fields and answers where the gaps stand; false (nothing written) when
+    // something is wider than a line, so that the gaps are numbered instead.
+    bool addClozeInPlace(bool write);
+    bool clozeInPlace_ = false;
     void addMatching();
     void addFeedback();
     // The height addFeedback will take.
@@ -373,7 +381,8 @@ void PageBuilder::addField() {
 
 std::string PageBuilder::addFieldAt(bool numeric, const std::vector<Choice>& choices,
                                     const std::vector<NumericAnswer>& numbers, int32_t mark, int left,
-                                    int top, const std::string& name, const std::string& part, int& height) {
+                                    int top, const std::string& name, const std::string& part, int& height,
+                                    int width) {
     std::vector<std::string> accepted;
     int restriction = 0;
     bool range = false;
@@ -423,7 +432,7 @@ std::string PageBuilder::addFieldAt(bool numeric, const std::vector<Choice>& cho
         note(part + "more than 20 accepted answers: the first 20 kept");
         accepted.resize(kAcceptedAnswers);
     }
-    const int w = numeric ? px(200) : std::min(width_, px(360));
+    const int w = width > 0 ? width : numeric ? px(200) : std::min(width_, px(360));
     const int h = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
     std::string block = "<kxField>" + tag("FieldLeft", left) + tag("FieldTop", top) + tag("FieldWidth", w) +
                         tag("FieldHeight", h) + tag("editRestriction", restriction) +
@@ -471,12 +480,9 @@ std::vector<int32_t> sharesByWeight(int32_t total, const std::vector<double>& we
     return shares;
 }
 
-int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
-                               const std::string& part, int32_t& most, int32_t& least) {
+std::vector<int32_t> PageBuilder::gapMarks(const Gap& gap, int32_t share, const std::string& part,
+                                           int32_t& most, int32_t& least) {
     const bool several = gap.kind == GapKind::MultipleResponse;
-    const QFont body = fontOf(px(kBodyPixels));
-    const int side = kChoiceButtonSide;
-    const int right = margin_ + width_;
     // Marks: the share times each answer's fraction; right answers that make
     // 100 % together make exactly the share.
     std::vector<int32_t> marks;
@@ -502,6 +508,16 @@ int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot
         most += std::max(0, *std::max_element(marks.begin(), marks.end()));
         least += std::min(0, *std::min_element(marks.begin(), marks.end()));
     }
+    return marks;
+}
+
+int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
+                               const std::string& part, int32_t& most, int32_t& least) {
+    const bool several = gap.kind == GapKind::MultipleResponse;
+    const QFont body = fontOf(px(kBodyPixels));
+    const int side = kChoiceButtonSide;
+    const int right = margin_ + width_;
+    const std::vector<int32_t> marks = gapMarks(gap, share, part, most, least);
     const int markerLeft = left;
     if (dot) left += kMarkerSide + px(18);
     // A row when every answer fits beside the others, else one answer a line.
@@ -563,7 +579,240 @@ int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot
     return height;
 }
 
+// Whether a field gap has an answer a field can accept (the same rules as addFieldAt).
+bool fieldGapUsable(const Gap& gap) {
+    if (gap.kind == GapKind::Numerical)
+        return std::any_of(gap.numbers.begin(), gap.numbers.end(), [](const NumericAnswer& n) {
+            return fullCredit(n.percent) && std::fabs(n.value) + n.tolerance <= kLargestDecimal;
+        });
+    return std::any_of(gap.choices.begin(), gap.choices.end(),
+                       [](const Choice& c) { return fullCredit(c.percent); });
+}
+
+bool PageBuilder::addClozeInPlace(bool write) {
+    const QFont font = fontOf(px(kQuestionPixels), q_.text.bold, q_.text.italic);
+    const QFontMetrics metrics(font);
+    const int lineH = metrics.height();
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int side = kChoiceButtonSide;
+    const int fieldH = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
+    const int right = margin_ + width_;
+    std::vector<double> weights;
+    int choiceGaps = 0;
+    bool responseGaps = false;
+    for (const auto& g : q_.gaps) {
+        weights.push_back(g.weight);
+        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
+        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
+    }
+    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
+    const bool buttons = choiceGaps == 1 && !responseGaps;
+
+    // What flows along the lines: words, fields, the dot of a choice gap, answers (button and text).
+    enum class Kind { Word, Field, Dot, Answer, Blank };
+    struct Atom {
+        Kind kind;
+        QString text;
+        int width = 0, height = 0;
+        size_t gap = 0, answer = 0;
+        int x = 0, row = 0;
+    };
+    std::vector<Atom> atoms;
+    std::vector<int> rowHeights;
+    std::vector<bool> lineStarts; // an atom that starts a source line
+    for (const auto& line : q_.text.lines) {
+        bool first = true;
+        auto add = [&](Atom a) {
+            atoms.push_back(std::move(a));
+            lineStarts.push_back(first);
+            first = false;
+        };
+        for (const auto& piece : splitAtGaps(line)) {
+            if (piece.gap == 0) {
+                for (const QString& word :
+                     QString::fromStdString(piece.text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    add({Kind::Word, word, textWidth(font, word), lineH});
+                continue;
+            }
+            if (piece.gap > q_.gaps.size()) return false;
+            const size_t g = piece.gap - 1;
+            const Gap& gap = q_.gaps[g];
+            if (gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical) {
+                if (!fieldGapUsable(gap)) {
+                    add({Kind::Blank, QStringLiteral("_____"), textWidth(font, QStringLiteral("_____")),
+                         lineH, g});
+                    continue;
+                }
+                // As wide as the longest accepted answer, within reason.
+                int longest = 0;
+                for (const auto& c : gap.choices)
+                    longest = std::max(longest, textWidth(fontOf(px(kBodyPixels)),
+                                                          QString::fromStdString(c.text.joined(" "))));
+                for (const auto& n : gap.numbers)
+                    longest =
+                        std::max(longest, textWidth(fontOf(px(kBodyPixels)), QString::fromStdString(n.text)));
+                add({Kind::Field,
+                     {},
+                     std::clamp(longest + px(30), px(90), std::min(width_, px(300))),
+                     fieldH,
+                     g});
+                continue;
+            }
+            const bool dot = gap.kind == GapKind::Choice && !buttons;
+            if (dot) add({Kind::Dot, {}, kMarkerSide + px(6), side, g});
+            for (size_t k = 0; k < gap.choices.size(); ++k) {
+                const QString text = QString::fromStdString(gap.choices[k].text.joined(" "));
+                add({Kind::Answer, text, side + px(6) + textWidth(font, text), side, g, k});
+            }
+        }
+        if (first) add({Kind::Word, {}, 0, lineH}); // an empty line keeps its place
+    }
+    // Every gap stands in the text once, or they are numbered instead.
+    std::vector<int> seen(q_.gaps.size(), 0);
+    for (const auto& a : atoms)
+        if (a.kind == Kind::Field || a.kind == Kind::Blank || (a.kind == Kind::Answer && a.answer == 0))
+            ++seen[a.gap];
+    if (std::any_of(seen.begin(), seen.end(), [](int n) { return n != 1; })) return false;
+    // Rows: a source line starts a row, a row ends where the next atom would pass the right edge.
+    int x = margin_, row = -1;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        Atom& a = atoms[i];
+        if (a.width > width_) return false;
+        const bool answerAfterAnswer =
+            i > 0 && a.kind == Kind::Answer &&
+            (atoms[i - 1].kind == Kind::Answer || atoms[i - 1].kind == Kind::Dot) &&
+            atoms[i - 1].gap == a.gap;
+        // Punctuation right after a field or an answer stays close to it.
+        const bool punctuation = a.kind == Kind::Word && i > 0 && atoms[i - 1].kind != Kind::Word &&
+                                 !a.text.isEmpty() && QStringLiteral(".,;:!?)").contains(a.text.front());
+        const int gapBefore = answerAfterAnswer ? px(14) : punctuation ? px(1) : space;
+        if (lineStarts[i] || x + gapBefore + a.width > right) {
+            ++row;
+            rowHeights.push_back(0);
+            x = margin_;
+        } else {
+            x += gapBefore;
+        }
+        a.x = x;
+        a.row = row;
+        x += a.width;
+        rowHeights[size_t(row)] = std::max(rowHeights[size_t(row)], a.height);
+    }
+    if (!write) return true;
+
+    // Rows' tops, then every atom written at its place; words of a row between two controls make one text.
+    std::vector<int> rowTops;
+    int top = y_;
+    for (const int h : rowHeights) {
+        rowTops.push_back(top);
+        top += h + px(10);
+    }
+    int32_t most = 0, least = 0;
+    std::vector<std::vector<int32_t>> marks(q_.gaps.size());
+    std::vector<std::string> targets(q_.gaps.size());
+    std::vector<QPoint> dots(q_.gaps.size());
+    std::vector<bool> counted(q_.gaps.size(), false);
+    auto nameOf = [&](size_t g) {
+        return markupText(q_.name.substr(0, 180) + " (" + std::to_string(g + 1) + ")", lossy_);
+    };
+    auto centred = [&](int row, int h) { return rowTops[size_t(row)] + (rowHeights[size_t(row)] - h) / 2; };
+    for (size_t i = 0; i < atoms.size();) {
+        const Atom& a = atoms[i];
+        if (a.kind == Kind::Word || a.kind == Kind::Blank) {
+            QStringList words;
+            size_t j = i;
+            while (j < atoms.size() && (atoms[j].kind == Kind::Word || atoms[j].kind == Kind::Blank) &&
+                   atoms[j].row == a.row) {
+                if (!atoms[j].text.isEmpty()) words << atoms[j].text;
+                ++j;
+            }
+            if (!words.isEmpty()) {
+                const QString run = words.join(QLatin1Char(' '));
+                const int w = textWidth(font, run);
+                layers_ += textLayer(run, font, style::kText, a.x, centred(a.row, lineH) - 2, w,
+                                     textHeight(font, run, w));
+            }
+            i = j;
+            continue;
+        }
+        const size_t g = a.gap;
+        const Gap& gap = q_.gaps[g];
+        const std::string part = "gap (" + std::to_string(g + 1) + "): ";
+        if (a.kind == Kind::Field) {
+            int h = 0;
+            addFieldAt(gap.kind == GapKind::Numerical, gap.choices, gap.numbers, shares[g], a.x,
+                       centred(a.row, fieldH), nameOf(g), part, h, a.width);
+            most += shares[g];
+        } else if (a.kind == Kind::Dot) {
+            dots[g] = QPoint(a.x, centred(a.row, kMarkerSide));
+        } else {
+            if (!counted[g]) {
+                marks[g] = gapMarks(gap, shares[g], part, most, least);
+                counted[g] = true;
+            }
+            const int y = centred(a.row, side);
+            const std::string answer =
+                markupText(gap.choices[a.answer].text.joined(" ").substr(0, 200), lossy_);
+            if (gap.kind == GapKind::Choice && !buttons) {
+                layers_ += shapeLayer(a.x, y, side, side, 2, style::kPage, 0);
+                std::string targetName = answer;
+                for (char& c : targetName)
+                    if (c == ',' || c == ';') c = ' ';
+                targets[g] +=
+                    std::to_string(a.answer) + "," + (targetName.empty() ? std::string("-") : targetName) +
+                    "," + hundredths(marks[g][a.answer]) + "," + std::to_string(a.x) + "," +
+                    std::to_string(y) + "," + std::to_string(side) + "," + std::to_string(side) + ";";
+            } else {
+                const std::string art = gap.kind == GapKind::MultipleResponse ? "kx-check-" : "kx-radio-";
+                layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 0) +
+                           tag("buttonLeft", a.x) + tag("buttonTop", y) + tag("s1", art + "1.bmp") +
+                           tag("s2", art + "2.bmp") + tag("s3", art + "3.bmp") + tag("ButtonSound1", "0") +
+                           tag("userAnswer", 0) +
+                           tag("buttonMarkIfSelected", hundredths(marks[g][a.answer])) +
+                           tag("buttonMarkIfNotSelected", "0") +
+                           tag("ButtonName", answer.empty() ? kBlank : answer) +
+                           tag("buttonResultsText", nameOf(g) + ": " + answer) + "</kxButton>\r\n";
+            }
+            const int textLeft = a.x + side + px(6);
+            const int w = textWidth(font, a.text);
+            layers_ += textLayer(a.text, font, style::kText, textLeft, centred(a.row, lineH) - 2, w,
+                                 textHeight(font, a.text, w));
+            // The dot follows its gap's last answer in the file, its targets known.
+            const bool last =
+                i + 1 == atoms.size() || atoms[i + 1].gap != g || atoms[i + 1].kind != Kind::Answer;
+            if (last && gap.kind == GapKind::Choice && !buttons) {
+                const std::string name = nameOf(g);
+                layers_ += "<kxDrag>" + tag("dragFilePathAbs", "kx-marker.bmp") +
+                           tag("dragOverFilePathAbs", "kx-marker-over.bmp") +
+                           tag("dragDownFilePathAbs", "kx-marker-over.bmp") + tag("DragLeft", dots[g].x()) +
+                           tag("DragTop", dots[g].y()) + tag("DragWidth", kMarkerSide) +
+                           tag("DragHeight", kMarkerSide) + tag("DragName", name) +
+                           tag("targets", targets[g]) + tag("dragCanIntersect", 0) +
+                           tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                           tag("DragResultsText", name) + "</kxDrag>\r\n";
+            }
+        }
+        ++i;
+    }
+    for (size_t g = 0; g < q_.gaps.size(); ++g)
+        if ((q_.gaps[g].kind == GapKind::ShortAnswer || q_.gaps[g].kind == GapKind::Numerical) &&
+            !fieldGapUsable(q_.gaps[g]))
+            note("gap (" + std::to_string(g + 1) + "): no full-credit answer: dropped");
+    y_ = top + px(4);
+    if (!buttons && choiceGaps > 0) {
+        const QFont hint = fontOf(px(kSmallPixels), false, true);
+        const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
+        y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
+    }
+    entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
+    entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
+    entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+    return true;
+}
+
 void PageBuilder::addCloze() {
+    note("gaps are numbered in the text and answered below it in the same order (an answer is wider than a "
+         "line)");
     const QFont body = fontOf(px(kBodyPixels));
     const QFont label = fontOf(px(kBodyPixels), true);
     std::vector<double> weights;
@@ -1008,8 +1257,16 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     RichText text = q_.text;
     QFont questionFont =
         fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
-    if (!text.lines.empty())
+    // A cloze text holds its fields and answers where its gaps stand, if every one fits a line.
+    clozeInPlace_ = q_.kind == QuestionKind::Cloze && addClozeInPlace(false);
+    if (clozeInPlace_) {
+        addClozeInPlace(true);
+        y_ += px(4);
+    } else if (!text.lines.empty()) {
+        for (auto& line : text.lines)
+            line = withGapNumbers(line);
         y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
+    }
     if (over()) return false;
     addPictures(text.pictures);
     addSounds(text.sounds);
@@ -1029,7 +1286,7 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
         addMatching();
         break;
     case QuestionKind::Cloze:
-        addCloze();
+        if (!clozeInPlace_) addCloze();
         break;
     case QuestionKind::PictureDrop:
         addPictureDrop();
@@ -1040,6 +1297,17 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     if (skip_) return true;
     addFeedback();
     if (y_ > window_.height - kControlPanelHeight) return false;
+    // A page reads at most 60 blocks of a kind: the rest would vanish for the candidate.
+    for (const char* block : {"kxText", "kxPicture", "kxShape", "kxButton", "kxField", "kxDrag"}) {
+        const std::string open = std::string("<") + block + ">";
+        size_t count = 0;
+        for (size_t at = layers_.find(open); at != std::string::npos; at = layers_.find(open, at + 1))
+            ++count;
+        if (count > size_t(kAnswerBlockLimit)) {
+            note("more than 60 " + std::string(block) + " blocks on one page: question skipped");
+            return true; // no smaller type helps
+        }
+    }
     if (lossy_) note("characters outside Windows-1252 became \"?\"");
     page = header + entries_ + layers_;
     return true;

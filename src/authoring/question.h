@@ -72,6 +72,19 @@ struct Gap {
     std::vector<NumericAnswer> numbers; // numerical gaps
 };
 
+// Where gap n (from 1) stands in a cloze question's text: "\x1F" n "\x1F". XML
+// text cannot hold the control character, so no source text holds a marker.
+std::string gapMarker(size_t n);
+// The text with every gap marker written "(n)".
+std::string withGapNumbers(const std::string& text);
+// A line split at its gap markers: text pieces, and gap numbers (from 1) where
+// gaps stand (gap 0: a text piece).
+struct LinePiece {
+    std::string text;
+    size_t gap = 0;
+};
+std::vector<LinePiece> splitAtGaps(const std::string& line);
+
 // A place on a background picture (in the picture's own pixels) and the drag
 // item that belongs there.
 struct DropZone {

@@ -257,7 +257,7 @@ TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
     q.name = "Thirds";
     q.kind = QuestionKind::Cloze;
     q.grade = 1;
-    q.text.lines = {"(1) (2) (3)"};
+    q.text.lines = {gapMarker(1) + " " + gapMarker(2) + " " + gapMarker(3)};
     for (int i = 0; i < 3; ++i) {
         Gap g;
         g.kind = GapKind::ShortAnswer;
@@ -273,6 +273,52 @@ TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
         answeredAll(bank.pages[0], {{"kxField", 0, "w0"}, {"kxField", 1, "w1"}, {"kxField", 2, "w2"}});
     EXPECT_EQ(scoreOf(all).score, 100) << "33 + 33 + 34 hundredths";
     EXPECT_EQ(scoreOf(all).maximum, 100);
+}
+
+TEST(ImportLayout, ClozeFieldsAndAnswersStandInTheSentenceUnlessOneIsWiderThanALine) {
+    const Imported in = import("cloze.xml");
+    const std::string page = pageNamed(in, "Fields and one choice");
+    // "The capital of France is [field], two and two make [field] and the sky is ( ) blue ...": the first
+    // field stands right of the sentence's first words, on their line.
+    const auto fields = kx::answerBlocks(page, kx::AnswerKind::Field, kx::Reading::Finish);
+    ASSERT_EQ(fields.size(), 2u);
+    const size_t firstWords = page.find("<kxString>The capital of France is</kxString>");
+    ASSERT_NE(firstWords, std::string::npos) << page;
+    const std::string words = page.substr(page.rfind("<kxText>", firstWords));
+    const int wordsTop = kx::getTagInt(words, "textTop", -1),
+              wordsHeight = kx::getTagInt(words, "textHeight", -1);
+    const int fieldTop = kx::getTagInt(fields[0], "FieldTop", -1);
+    const int fieldHeight = kx::getTagInt(fields[0], "FieldHeight", -1);
+    EXPECT_GE(kx::getTagInt(fields[0], "FieldLeft", -1),
+              kx::getTagInt(words, "textLeft", 0) + kx::getTagInt(words, "textWidth", 0));
+    EXPECT_LT(std::abs((fieldTop + fieldHeight / 2) - (wordsTop + wordsHeight / 2)), 4) << "on one line";
+    EXPECT_EQ(page.find("France is (1)"), std::string::npos) << "no numbers when the gaps stand in place";
+    EXPECT_EQ(notesText(in.bank.notes).find("gaps are numbered"), std::string::npos);
+
+    // An answer wider than any line: the gaps are numbered in the text and answered below it.
+    ensureGuiApplication();
+    Question q;
+    q.file = "f.xml";
+    q.line = 3;
+    q.name = "Wide";
+    q.kind = QuestionKind::Cloze;
+    q.text.lines = {"Pick " + gapMarker(1) + " now."};
+    Gap g;
+    g.kind = GapKind::Choice;
+    for (int k = 0; k < 2; ++k) {
+        Choice c;
+        c.text.lines = {std::string(k == 0 ? "right " : "wrong ") + std::string(150, 'w')};
+        c.percent = k == 0 ? 100 : 0;
+        g.choices.push_back(c);
+    }
+    q.gaps = {g};
+    const LaidOutBank bank = layOutBank({q}, {1, "t"});
+    ASSERT_EQ(bank.pages.size(), 1u) << notesText(bank.notes);
+    EXPECT_NE(bank.pages[0].find("<kxString>Pick (1) now.</kxString>"), std::string::npos);
+    EXPECT_NE(notesText(bank.notes).find("f.xml:3: question \"Wide\": gaps are numbered in the text"),
+              std::string::npos)
+        << notesText(bank.notes);
+    EXPECT_EQ(scoreOf(answered(bank.pages[0], "kxButton", 0, "1")).score, 100);
 }
 
 TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {

@@ -246,7 +246,9 @@ TEST(MoodleXml, ClozeGapsWithTheirKindsWeightsFractionsAndEscapes) {
     const Question& mixed = r.questions[0];
     EXPECT_EQ(mixed.kind, QuestionKind::Cloze);
     EXPECT_EQ(mixed.category, "Cloze");
-    EXPECT_EQ(mixed.text.joined(), "The capital of France is (1), two and two make (2) and the sky is (3).");
+    EXPECT_EQ(withGapNumbers(mixed.text.joined()),
+              "The capital of France is (1), two and two make (2) and the sky is (3).");
+    EXPECT_EQ(splitAtGaps(mixed.text.lines[0])[1].gap, 1u) << "a marker no source text can hold";
     ASSERT_EQ(mixed.gaps.size(), 3u);
     EXPECT_EQ(mixed.gaps[0].kind, GapKind::ShortAnswer);
     EXPECT_EQ(mixed.gaps[0].weight, 2);
@@ -281,7 +283,6 @@ TEST(MoodleXml, ClozeGapsWithTheirKindsWeightsFractionsAndEscapes) {
              "cloze.xml:24: question \"Broken gaps\": \"{1:FOO:\" is no cloze answer type: kept as text",
              "cloze.xml:24: question \"Broken gaps\": \"{1:MULTICHOICE:\" has no closing brace",
              "cloze.xml:22: question \"Broken gaps\": cloze question without a usable gap: question skipped",
-             "cloze.xml:12: question \"Two choices and escapes\": gaps are numbered in the text",
          })
         EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
 }

@@ -85,7 +85,8 @@ TEST_F(KxpackImportTest, ClozeAndPictureDropBanksPassTheirOwnCheck) {
                         (kImports / "cloze.xml").string(), (kImports / "pictures.xml").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(pagesOf(path("new.kxb")), 5);
-    EXPECT_NE(r.err.find("cloze.xml:6: question \"Fields and one choice\": gaps are numbered in the text"),
+    EXPECT_NE(r.err.find("cloze.xml:6: question \"Fields and one choice\": gap (1): partial-credit answer "
+                         "\"Lyon\" cannot be expressed"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("pictures.xml:17: question \"Marked places\": background picture scaled to"),
