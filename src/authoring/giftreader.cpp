@@ -5,6 +5,7 @@
 
 #include "authoring/htmltext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -246,6 +247,8 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
         }
         const size_t open = findUnescaped(body, '{');
         std::vector<std::string> dropped, sources, sounds;
+        bool midSentence = false;
+        std::string before, afterText;
         if (open == std::string::npos) {
             q.kind = QuestionKind::Description;
             q.text = giftText(body, dropped, sources, &sounds);
@@ -255,7 +258,7 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                 noteAt(q.name, "unterminated \"{\": question skipped");
                 continue;
             }
-            const std::string before = body.substr(0, open);
+            before = body.substr(0, open);
             const std::string after = kx::trimControl(std::string_view(body).substr(close + 1));
             if (findUnescaped(after, '{') != std::string::npos) {
                 noteAt(q.name, "more than one answer set in one question: question skipped");
@@ -269,6 +272,8 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             }
             // Answers in mid-sentence leave a blank in the text.
             const std::string text = after.empty() ? before : before + " _____ " + after;
+            midSentence = !after.empty();
+            afterText = after;
             q.text = giftText(text, dropped, sources, &sounds);
 
             std::string upper = inner;
@@ -370,6 +375,32 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             }
         }
         if (q.name.empty()) q.name = nameFromText(q.text);
+        // Answers in mid-sentence: a cloze question of one gap, its field or answers where the blank is.
+        if (midSentence && (q.kind == QuestionKind::MultipleChoice || q.kind == QuestionKind::ShortAnswer ||
+                            q.kind == QuestionKind::Numerical)) {
+            Gap gap;
+            gap.kind = q.kind == QuestionKind::ShortAnswer ? GapKind::ShortAnswer
+                       : q.kind == QuestionKind::Numerical ? GapKind::Numerical
+                       : q.multipleAnswers                 ? GapKind::MultipleResponse
+                                                           : GapKind::Choice;
+            gap.choices = std::move(q.choices);
+            gap.numbers = std::move(q.numbers);
+            q.choices.clear();
+            q.numbers.clear();
+            q.gaps = {std::move(gap)};
+            q.kind = QuestionKind::Cloze;
+            // No stray marker character of the file's own may stand in the text.
+            auto clean = [](std::string t) {
+                std::replace(t.begin(), t.end(), '\x1F', ' ');
+                return t;
+            };
+            std::vector<std::string> ignored;
+            const std::vector<SourcePicture> pictures = std::move(q.text.pictures);
+            const std::vector<SourceSound> questionSounds = std::move(q.text.sounds);
+            q.text = giftText(clean(before) + " " + gapMarker(1) + " " + clean(afterText), ignored, ignored);
+            q.text.pictures = pictures;
+            q.text.sounds = questionSounds;
+        }
         for (const auto& d : dropped)
             noteAt(q.name, d + ": approximated");
         for (const auto& src : sources) {

@@ -81,11 +81,14 @@ TEST(Gift, EveryKindWithWeightsFeedbackAndCategories) {
     EXPECT_EQ(moon.wrongFeedback, "The Moon is a satellite.");
     EXPECT_EQ(moon.rightFeedback, "Correct.");
 
+    // Answers in mid-sentence: a cloze question of one gap where the braces stood.
     const auto& japan = r.questions[2];
-    EXPECT_EQ(japan.kind, QuestionKind::ShortAnswer);
-    EXPECT_EQ(japan.text.joined(), "The capital of Japan is _____ .");
-    ASSERT_EQ(japan.choices.size(), 3u);
-    EXPECT_EQ(japan.choices[2].percent, 50);
+    EXPECT_EQ(japan.kind, QuestionKind::Cloze);
+    EXPECT_EQ(withGapNumbers(japan.text.joined()), "The capital of Japan is (1) .");
+    ASSERT_EQ(japan.gaps.size(), 1u);
+    EXPECT_EQ(japan.gaps[0].kind, GapKind::ShortAnswer);
+    ASSERT_EQ(japan.gaps[0].choices.size(), 3u);
+    EXPECT_EQ(japan.gaps[0].choices[2].percent, 50);
 
     const auto& pi = r.questions[3];
     EXPECT_EQ(pi.category, "Mathematics");
@@ -132,6 +135,37 @@ TEST(Gift, BrokenAndSkippedQuestionsReportTheirLine) {
         EXPECT_TRUE(r.questions.empty()) << c.text;
         EXPECT_NE(notesText(r.notes).find(c.note), std::string::npos) << c.text << "\n" << notesText(r.notes);
     }
+}
+
+TEST(Gift, AnswersInsideASentenceBecomeAGapOfTheirKind) {
+    struct Case {
+        std::string text;
+        GapKind kind;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"The {=cat ~dog} sat.", GapKind::Choice, "The (1) sat."},
+        {"Primes: {~%50%2 ~%50%3 ~%-100%4} are.", GapKind::MultipleResponse, "Primes: (1) are."},
+        {"Pi is {#3.14:0.01} roughly.", GapKind::Numerical, "Pi is (1) roughly."},
+        {"A \x1F"
+         "1"
+         "\x1F stray {=x} marker.",
+         GapKind::ShortAnswer, "A 1 stray (1) marker."},
+    };
+    for (const auto& c : cases) {
+        const ReadResult r = readGift(c.text, "f.gift");
+        ASSERT_EQ(r.questions.size(), 1u) << c.text << notesText(r.notes);
+        const Question& q = r.questions[0];
+        EXPECT_EQ(q.kind, QuestionKind::Cloze) << c.text;
+        ASSERT_EQ(q.gaps.size(), 1u) << c.text;
+        EXPECT_EQ(q.gaps[0].kind, c.kind) << c.text;
+        EXPECT_EQ(withGapNumbers(q.text.joined()), c.sentence) << c.text;
+        const bool stray = c.text.find('\x1F') != std::string::npos;
+        EXPECT_TRUE(stray || q.name.find(gapMarker(1)) == std::string::npos)
+            << "named by the text with its blank";
+    }
+    EXPECT_EQ(readGift("Which? {=a ~b}", "f.gift").questions[0].kind, QuestionKind::MultipleChoice)
+        << "answers after the text stay a question of their own kind";
 }
 
 TEST(Gift, RangesMultipleNumbersAndComments) {
