@@ -686,7 +686,9 @@ bool PageBuilder::addClozeInPlace(bool write) {
         const bool punctuation = a.kind == Kind::Word && i > 0 && atoms[i - 1].kind != Kind::Word &&
                                  !a.text.isEmpty() && QStringLiteral(".,;:!?)").contains(a.text.front());
         const int gapBefore = answerAfterAnswer ? px(14) : punctuation ? px(1) : space;
-        if (lineStarts[i] || x + gapBefore + a.width > right) {
+        // A dot stays on the line of its first answer.
+        const int keep = a.kind == Kind::Dot && i + 1 < atoms.size() ? px(14) + atoms[i + 1].width : 0;
+        if (lineStarts[i] || x + gapBefore + a.width + keep > right) {
             ++row;
             rowHeights.push_back(0);
             x = margin_;
@@ -867,7 +869,7 @@ void PageBuilder::addCloze() {
     }
     if (!buttons && choiceGaps > 0) {
         const QFont hint = fontOf(px(kSmallPixels), false, true);
-        const QString text = QStringLiteral("Drag the dot of each gap onto the answer you choose.");
+        const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
         y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
     }
     entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
