@@ -64,6 +64,20 @@ protected:
         }
     }
 
+    // Each Play button of an imported sound plays its own file when clicked.
+    void checkPlayButtons() {
+        int played = 0;
+        for (const auto& layer : main->page().pictureLayers()) {
+            if (!layer || layer->sound() == "0") continue;
+            QTest::mouseClick(layer->picture(), Qt::LeftButton, {}, QPoint(10, 10));
+            settle();
+            EXPECT_TRUE(main->soundPlayer.currentFile().endsWith(QString::fromStdString(layer->sound())))
+                << main->soundPlayer.currentFile().toStdString() << " for " << layer->sound();
+            ++played;
+        }
+        EXPECT_EQ(played, 3) << "meow.mp3, beep.wav and tune.ogg";
+    }
+
     void answerPageRight() {
         const std::string pageText = main->test().currentPage;
         const bool single = kx::getTagInt(pageText, "numSelections", 0) == 1;
@@ -140,6 +154,8 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
             const std::string where = window + " page " + std::to_string(p) + " " +
                                       kx::getTagValue(main->test().currentPage, "ResultsText");
             checkPageGeometry(where);
+            if (kx::getTagValue(main->test().currentPage, "ResultsText") == "Which animal")
+                checkPlayButtons();
             answerPageRight();
             const kx::MarkSums sums = main->page().markPage(true);
             EXPECT_EQ(sums.score, sums.maximum) << where;
