@@ -463,12 +463,11 @@ std::optional<Gap> QuestionMapper::readGap(Question& q, GapKind kind, bool caseS
         note(q, line, which + ": fewer than two answers to choose from: dropped");
         return std::nullopt;
     }
-    auto best = [](double most, double p) { return std::max(most, p); };
-    double most = -1e9;
+    double most = 0;
     for (const auto& c : gap.choices)
-        most = best(most, c.percent);
+        most = std::max(most, c.percent);
     for (const auto& number : gap.numbers)
-        most = best(most, number.percent);
+        most = std::max(most, number.percent);
     if (most <= 0) {
         note(q, line, which + ": no answer earns a mark: dropped");
         return std::nullopt;

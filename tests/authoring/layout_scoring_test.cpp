@@ -251,6 +251,44 @@ TEST(ImportScoring, PictureDropPlacesShareTheGradeAndTwoCardsOfOneItemFitEitherP
     EXPECT_NEAR(markers[2].width, 100 * scale, 1);
 }
 
+TEST(ImportLayout, APictureDropWhoseBackgroundCannotBeShownIsReportedAndSkipped) {
+    ensureGuiApplication();
+    // A BMP header that declares 8000 x 6000 pixels (more than a picture may have), and bytes that are
+    // no picture at all.
+    std::string bomb = "BM" + std::string(12, '\0');
+    bomb[10] = 54; // where the pixels start
+    std::string info(40, '\0');
+    info[0] = 40;
+    info[4] = char(0x40), info[5] = char(0x1F); // width 8000, little-endian
+    info[8] = char(0x70), info[9] = char(0x17); // height 6000
+    info[12] = 1;                               // planes
+    info[14] = 24;                              // bits a pixel
+    bomb += info + std::string(64, '\x7F');
+    struct Case {
+        std::string bytes;
+        std::string note;
+    };
+    const Case cases[] = {{bomb, "picture too large (8000 x 6000 pixels): question skipped"},
+                          {"not a picture at all", "cannot be read: question skipped"}};
+    for (const auto& c : cases) {
+        Question q;
+        q.file = "f.xml";
+        q.line = 9;
+        q.name = "Map";
+        q.kind = QuestionKind::PictureDrop;
+        q.text.lines = {"Place it."};
+        q.background = {"map.bmp", c.bytes};
+        q.dragItems = {{"A", {}}};
+        q.dropZones = {{10, 10, 0, 0, 0}};
+        const LaidOutBank bank = layOutBank({q}, {1, "t"});
+        EXPECT_TRUE(bank.pages.empty()) << c.note;
+        EXPECT_NE(notesText(bank.notes).find("f.xml:9: question \"Map\": background picture \"map.bmp\""),
+                  std::string::npos)
+            << notesText(bank.notes);
+        EXPECT_NE(notesText(bank.notes).find(c.note), std::string::npos) << notesText(bank.notes);
+    }
+}
+
 TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
     ensureGuiApplication();
     Question q;
