@@ -203,6 +203,10 @@ private:
     // something is wider than a line, so that the gaps are numbered instead.
     bool addClozeInPlace(bool write);
     bool clozeInPlace_ = false;
+    // How notes name gap g: "gap (2): ", nothing when it is the question's only gap.
+    std::string gapPart(size_t g) const {
+        return q_.gaps.size() == 1 ? std::string() : "gap (" + std::to_string(g + 1) + "): ";
+    }
     void addMatching();
     void addFeedback();
     // The height addFeedback will take.
@@ -739,7 +743,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
         }
         const size_t g = a.gap;
         const Gap& gap = q_.gaps[g];
-        const std::string part = "gap (" + std::to_string(g + 1) + "): ";
+        const std::string part = gapPart(g);
         if (a.kind == Kind::Field) {
             int h = 0;
             addFieldAt(gap.kind == GapKind::Numerical, gap.choices, gap.numbers, shares[g], a.x,
@@ -799,7 +803,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
     for (size_t g = 0; g < q_.gaps.size(); ++g)
         if ((q_.gaps[g].kind == GapKind::ShortAnswer || q_.gaps[g].kind == GapKind::Numerical) &&
             !fieldGapUsable(q_.gaps[g]))
-            note("gap (" + std::to_string(g + 1) + "): no full-credit answer: dropped");
+            note(gapPart(g) + "no full-credit answer: dropped");
     y_ = top + px(4);
     if (!buttons && choiceGaps > 0) {
         const QFont hint = fontOf(px(kSmallPixels), false, true);
@@ -837,7 +841,7 @@ void PageBuilder::addCloze() {
     for (size_t g = 0; g < q_.gaps.size(); ++g) {
         const Gap& gap = q_.gaps[g];
         const std::string number = "(" + std::to_string(g + 1) + ")";
-        const std::string part = "gap " + number + ": ";
+        const std::string part = gapPart(g);
         const std::string name = markupText((q_.name.substr(0, 180) + " " + number), lossy_);
         const QString shown = QString::fromStdString(number);
         const int labelH = textHeight(label, shown, labelW);
