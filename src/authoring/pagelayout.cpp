@@ -594,6 +594,11 @@ bool fieldGapUsable(const Gap& gap) {
 }
 
 bool PageBuilder::addClozeInPlace(bool write) {
+    // More text than any page holds is measured no further (the numbered layout reports it).
+    qsizetype length = 0;
+    for (const auto& line : q_.text.lines)
+        length += qsizetype(line.size());
+    if (length > kLongestText || q_.gaps.size() > size_t(kAnswerBlockLimit)) return false;
     const QFont font = fontOf(px(kQuestionPixels), q_.text.bold, q_.text.italic);
     const QFontMetrics metrics(font);
     const int lineH = metrics.height();
@@ -817,6 +822,11 @@ bool PageBuilder::addClozeInPlace(bool write) {
 }
 
 void PageBuilder::addCloze() {
+    if (q_.gaps.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 gaps: question skipped");
+        skip_ = true;
+        return;
+    }
     note("gaps are numbered in the text and answered below it in the same order (an answer is wider than a "
          "line)");
     const QFont body = fontOf(px(kBodyPixels));

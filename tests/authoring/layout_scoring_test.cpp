@@ -289,6 +289,41 @@ TEST(ImportLayout, APictureDropWhoseBackgroundCannotBeShownIsReportedAndSkipped)
     }
 }
 
+TEST(ImportLayout, ClozeQuestionsBeyondAnyPageAreReportedNotMeasuredWithoutEnd) {
+    ensureGuiApplication();
+    auto cloze = [](const std::string& name, size_t gaps, size_t words) {
+        Question q;
+        q.file = "f.xml";
+        q.line = 5;
+        q.name = name;
+        q.kind = QuestionKind::Cloze;
+        std::string line;
+        for (size_t i = 0; i < words; ++i)
+            line += "word ";
+        for (size_t g = 1; g <= gaps; ++g) {
+            line += gapMarker(g) + " ";
+            Gap gap;
+            Choice c;
+            c.text.lines = {"x"};
+            c.percent = 100;
+            gap.choices = {c};
+            q.gaps.push_back(gap);
+        }
+        q.text.lines = {line};
+        return q;
+    };
+    const LaidOutBank bank =
+        layOutBank({cloze("Many gaps", 70, 0), cloze("Many words", 1, 200000)}, {1, "t"});
+    EXPECT_TRUE(bank.pages.empty());
+    const std::string notes = notesText(bank.notes);
+    EXPECT_NE(notes.find("f.xml:5: question \"Many gaps\": more than 60 gaps: question skipped"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("f.xml:5: question \"Many words\": too long for a 800 x 600 window"),
+              std::string::npos)
+        << notes;
+}
+
 TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
     ensureGuiApplication();
     Question q;
