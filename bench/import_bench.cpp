@@ -8,8 +8,9 @@
 // Two questions in five hold a picture of 800 x 600 (about 250 KB of base64):
 // 500 questions make about 50 MB with 200 pictures. A bank holds at most 500
 // pages, so the questions are laid out 500 at a time, as ten imports would be.
-// The PictureSize benchmark shows that the time per picture stays flat in its
-// size once it is scaled to the page.
+// The PictureSize benchmark imports five questions whose pictures grow from
+// 400 to 3200 pixels wide: the time grows with the pixels decoded, the peak
+// memory ("peak_MB") with the largest picture decoded once, not with copies.
 #include "authoring/pagelayout.h"
 #include "authoring/readers.h"
 
@@ -126,11 +127,13 @@ void BM_PictureSize(benchmark::State& state) {
     ensureApplication();
     const int side = int(state.range(0));
     const std::string xml = moodleFile(5, pictureBase64(side, side * 3 / 4));
+    resetPeak();
     for (auto _ : state) {
         const auto read = kx::authoring::readMoodleXml(xml, "bench.xml");
         const auto bank = kx::authoring::layOutBank(read.questions, {1, "bench"});
         benchmark::DoNotOptimize(bank.media.data());
     }
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_PictureSize)->Arg(400)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
