@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <random>
 #include <string>
 
@@ -88,6 +89,7 @@ double peakMegabytes() {
     return 0;
 }
 void resetPeak() {
+    malloc_trim(0); // what an earlier run freed leaves the resident set first
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
