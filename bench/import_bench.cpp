@@ -1,12 +1,16 @@
 // Importing a Moodle XML file: reading, laying out and converting pictures
 // must grow in step with the input. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bin/import_bench
-// Compare Questions/500 with Questions/5000 (ten times the questions: at most
-// about twelve times the time); the time per question is the "per_question"
-// counter. Every fifth question holds a picture of about 180 KB of base64,
-// 500 questions make about 18 MB (200 pictures of 800 x 600 make ~50 MB; the
-// PictureSize benchmark shows that the time per picture stays flat in its size
-// once it is scaled to the page).
+// Compare ImportQuestions/500 with ImportQuestions/5000 (ten times the
+// questions: at most about twelve times the time); "per_question" is the time
+// per question, "input_MB" the file's size and "peak_MB" the process's peak
+// resident memory during the import (its high-water mark is reset first).
+// Two questions in five hold a picture of 800 x 600 (about 250 KB of base64):
+// 500 questions make about 50 MB with 200 pictures. A bank holds at most 500
+// pages, so the questions are laid out 500 at a time, as ten imports would be.
+// The PictureSize benchmark imports five questions whose pictures grow from
+// 400 to 3200 pixels wide: the time grows with the pixels decoded, the peak
+// memory ("peak_MB") with the largest picture decoded once, not with copies.
 #include "authoring/pagelayout.h"
 #include "authoring/readers.h"
 
@@ -15,6 +19,10 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <fstream>
+#include <iterator>
+#include <malloc.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -27,6 +35,11 @@ std::string pictureBase64(int width, int height) {
         p.fillRect(QRect((i * 37) % width, (i * 53) % height, width / 5, height / 7),
                    QColor::fromHsv(i * 9 % 360, 160, 200));
     p.end();
+    // A photograph's grain, so that the file is about as large as a photograph's.
+    std::mt19937 grain(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = y % 2; x < width; x += 2)
+            if (grain() % 8 == 0) image.setPixel(x, y, image.pixel(x, y) ^ (grain() & 0x0F0F0F));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -37,7 +50,7 @@ std::string pictureBase64(int width, int height) {
 std::string moodleFile(int questions, const std::string& picture) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
     for (int i = 0; i < questions; ++i) {
-        const bool withPicture = i % 5 == 0 && !picture.empty();
+        const bool withPicture = i % 5 < 2 && !picture.empty();
         xml += "<question type=\"multichoice\"><name><text>Question " + std::to_string(i) +
                "</text></name><questiontext format=\"html\"><text><![CDATA[<p>Which answer is right for "
                "question " +
@@ -67,18 +80,42 @@ void ensureApplication() {
     (void)warm;
 }
 
+// The process's peak resident memory in MB since the last reset (Linux).
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void resetPeak() {
+    malloc_trim(0); // what an earlier run freed leaves the resident set first
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void BM_ImportQuestions(benchmark::State& state) {
     ensureApplication();
     const int questions = int(state.range(0));
     const std::string xml = moodleFile(questions, pictureBase64(800, 600));
+    resetPeak();
     for (auto _ : state) {
-        const auto read = kx::authoring::readMoodleXml(xml, "bench.xml");
-        const auto bank = kx::authoring::layOutBank(read.questions, {1, "bench"});
-        benchmark::DoNotOptimize(bank.pages.data());
+        auto read = kx::authoring::readMoodleXml(xml, "bench.xml");
+        size_t pages = 0;
+        for (size_t from = 0; from < read.questions.size(); from += 500) {
+            const std::vector<kx::authoring::Question> batch(
+                std::make_move_iterator(read.questions.begin() + std::ptrdiff_t(from)),
+                std::make_move_iterator(read.questions.begin() +
+                                        std::ptrdiff_t(std::min(from + 500, read.questions.size()))));
+            pages += kx::authoring::layOutBank(batch, {1, "bench"}).pages.size();
+        }
+        if (pages != size_t(questions)) state.SkipWithError("not every question became a page");
+        benchmark::DoNotOptimize(pages);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xml.size()));
     state.counters["per_question"] = benchmark::Counter(
         double(questions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["input_MB"] = double(xml.size()) / (1 << 20);
+    state.counters["peak_MB"] = peakMegabytes();
 }
 // Real time: smooth scaling of large pictures runs on Qt's worker threads.
 BENCHMARK(BM_ImportQuestions)
@@ -92,11 +129,13 @@ void BM_PictureSize(benchmark::State& state) {
     ensureApplication();
     const int side = int(state.range(0));
     const std::string xml = moodleFile(5, pictureBase64(side, side * 3 / 4));
+    resetPeak();
     for (auto _ : state) {
         const auto read = kx::authoring::readMoodleXml(xml, "bench.xml");
         const auto bank = kx::authoring::layOutBank(read.questions, {1, "bench"});
         benchmark::DoNotOptimize(bank.media.data());
     }
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_PictureSize)->Arg(400)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

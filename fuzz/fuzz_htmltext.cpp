@@ -11,5 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         total += line.size();
     // Entities only shrink or keep their text, bar a bullet per list item.
     if (total > size * 4 + 16) __builtin_trap();
+    size_t sources = 0;
+    for (const auto& s : t.soundSources)
+        sources += s.size();
+    if (sources > size) __builtin_trap(); // each sound named once, from the input's own text
     return 0;
 }

@@ -1,4 +1,6 @@
-// The Moodle XML reader on any bytes (format detection first, as the import does).
+// The Moodle XML reader on any bytes (format detection first, as the import does),
+// and the sounds it finds made playable.
+#include "authoring/importsounds.h"
 #include "authoring/readers.h"
 
 #include <cstdint>
@@ -8,5 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kx::authoring::detectFormat(input);
     const auto r = kx::authoring::readMoodleXml(input, "f");
     if (r.failed && !r.questions.empty()) __builtin_trap();
+    // Sounds are made playable here too (pictures and pages need the GUI's font metrics: not fuzzed here).
+    for (const auto& q : r.questions)
+        for (const auto& s : q.text.sounds) {
+            std::string why;
+            const auto playable = kx::authoring::prepareSound(s, why);
+            if (playable && playable->bytes.size() > s.bytes.size()) __builtin_trap();
+            if (!playable && why.empty()) __builtin_trap();
+        }
     return 0;
 }

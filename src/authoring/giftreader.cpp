@@ -5,6 +5,7 @@
 
 #include "authoring/htmltext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -91,8 +92,8 @@ std::string unescape(std::string_view s) {
 }
 
 // Text with an optional "[html]", "[moodle]", "[plain]" or "[markdown]" marker.
-RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
-                  std::vector<std::string>& sources) {
+RichText giftText(std::string_view raw, std::vector<std::string>& dropped, std::vector<std::string>& sources,
+                  std::vector<std::string>* sounds = nullptr) {
     std::string s = kx::trimControl(raw);
     bool plain = false;
     for (std::string_view marker : {"[html]", "[moodle]", "[plain]", "[markdown]"}) {
@@ -116,6 +117,12 @@ RichText giftText(std::string_view raw, std::vector<std::string>& dropped,
         dropped.push_back(std::move(d));
     for (auto& src : html.pictureSources)
         sources.push_back(std::move(src));
+    for (auto& src : html.soundSources) {
+        if (sounds)
+            sounds->push_back(std::move(src));
+        else
+            dropped.push_back("a sound inside an answer or feedback (not played)");
+    }
     return text;
 }
 
@@ -239,17 +246,19 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             body = kx::trimControl(std::string_view(body).substr(end + 2));
         }
         const size_t open = findUnescaped(body, '{');
-        std::vector<std::string> dropped, sources;
+        std::vector<std::string> dropped, sources, sounds;
+        bool midSentence = false;
+        std::string before, afterText;
         if (open == std::string::npos) {
             q.kind = QuestionKind::Description;
-            q.text = giftText(body, dropped, sources);
+            q.text = giftText(body, dropped, sources, &sounds);
         } else {
             const size_t close = findUnescaped(body, '}', open + 1);
             if (close == std::string::npos) {
                 noteAt(q.name, "unterminated \"{\": question skipped");
                 continue;
             }
-            const std::string before = body.substr(0, open);
+            before = body.substr(0, open);
             const std::string after = kx::trimControl(std::string_view(body).substr(close + 1));
             if (findUnescaped(after, '{') != std::string::npos) {
                 noteAt(q.name, "more than one answer set in one question: question skipped");
@@ -263,7 +272,9 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             }
             // Answers in mid-sentence leave a blank in the text.
             const std::string text = after.empty() ? before : before + " _____ " + after;
-            q.text = giftText(text, dropped, sources);
+            midSentence = !after.empty();
+            afterText = after;
+            q.text = giftText(text, dropped, sources, &sounds);
 
             std::string upper = inner;
             for (char& c : upper)
@@ -364,6 +375,32 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
             }
         }
         if (q.name.empty()) q.name = nameFromText(q.text);
+        // Answers in mid-sentence: a cloze question of one gap, its field or answers where the blank is.
+        if (midSentence && (q.kind == QuestionKind::MultipleChoice || q.kind == QuestionKind::ShortAnswer ||
+                            q.kind == QuestionKind::Numerical)) {
+            Gap gap;
+            gap.kind = q.kind == QuestionKind::ShortAnswer ? GapKind::ShortAnswer
+                       : q.kind == QuestionKind::Numerical ? GapKind::Numerical
+                       : q.multipleAnswers                 ? GapKind::MultipleResponse
+                                                           : GapKind::Choice;
+            gap.choices = std::move(q.choices);
+            gap.numbers = std::move(q.numbers);
+            q.choices.clear();
+            q.numbers.clear();
+            q.gaps = {std::move(gap)};
+            q.kind = QuestionKind::Cloze;
+            // No stray marker character of the file's own may stand in the text.
+            auto clean = [](std::string t) {
+                std::replace(t.begin(), t.end(), '\x1F', ' ');
+                return t;
+            };
+            std::vector<std::string> ignored;
+            const std::vector<SourcePicture> pictures = std::move(q.text.pictures);
+            const std::vector<SourceSound> questionSounds = std::move(q.text.sounds);
+            q.text = giftText(clean(before) + " " + gapMarker(1) + " " + clean(afterText), ignored, ignored);
+            q.text.pictures = pictures;
+            q.text.sounds = questionSounds;
+        }
         for (const auto& d : dropped)
             noteAt(q.name, d + ": approximated");
         for (const auto& src : sources) {
@@ -380,6 +417,21 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
                 q.text.pictures.push_back(std::move(p));
             } else {
                 noteAt(q.name, "picture \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
+            }
+        }
+        for (const auto& src : sounds) {
+            const size_t comma = src.find(',');
+            SourceSound sound;
+            sound.name = "sound" + std::to_string(q.text.sounds.size() + 1);
+            if (src.substr(0, 5) == "data:" && comma != std::string::npos &&
+                src.substr(0, comma).find(";base64") != std::string::npos) {
+                if (!decodeBase64(std::string_view(src).substr(comma + 1), sound.bytes)) {
+                    noteAt(q.name, "sound data is not base64: dropped");
+                    continue;
+                }
+                q.text.sounds.push_back(std::move(sound));
+            } else {
+                noteAt(q.name, "sound \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
             }
         }
         result.questions.push_back(std::move(q));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 namespace kx::authoring {
@@ -107,7 +108,8 @@ public:
             if (!line.empty()) out.lines.push_back(std::move(line));
         out.bold = letters_ > 0 && boldLetters_ == letters_;
         // A text layer has one style: bold or italic words within it are shown plain.
-        if ((boldLetters_ > 0 && boldLetters_ < letters_) || (italicLetters_ > 0 && italicLetters_ < letters_))
+        if ((boldLetters_ > 0 && boldLetters_ < letters_) ||
+            (italicLetters_ > 0 && italicLetters_ < letters_))
             out.dropped.push_back("bold or italic words inside the text (shown plain)");
         out.italic = letters_ > 0 && italicLetters_ == letters_;
         return out;
@@ -195,7 +197,8 @@ std::vector<std::string> plainLines(std::string_view text) {
 
 HtmlText htmlToText(std::string_view html) {
     Builder b;
-    std::vector<std::string> pictures, dropped;
+    std::vector<std::string> pictures, dropped, sounds;
+    bool audioOpen = false, audioHasSound = false;
     std::string skipUntil; // inside <script> or <style>: the closing tag's name
     auto note = [&dropped](std::string what) {
         if (std::find(dropped.begin(), dropped.end(), what) == dropped.end())
@@ -282,9 +285,26 @@ HtmlText htmlToText(std::string_view html) {
                 note("a picture without a source");
         } else if (name == "table" && !closing) {
             note("a table (its cells become lines)");
-        } else if ((name == "audio" || name == "video" || name == "object" || name == "iframe" ||
-                    name == "embed") &&
-                   !closing) {
+        } else if (name == "audio") {
+            // One sound an <audio>: its src, else its first <source>.
+            audioOpen = !closing;
+            audioHasSound = false;
+            if (!closing) {
+                const std::string src = attribute(tag, "src");
+                if (!src.empty()) sounds.push_back(src), audioHasSound = true;
+            }
+        } else if (name == "source" && audioOpen && !audioHasSound) {
+            const std::string src = attribute(tag, "src");
+            if (!src.empty()) sounds.push_back(src), audioHasSound = true;
+        } else if (name == "a" && !closing) {
+            const std::string href = attribute(tag, "href");
+            const std::string low = lower(href.substr(href.size() > 5 ? href.size() - 5 : 0));
+            for (const std::string_view ext : {".mp3", ".wav", ".ogg", ".oga"})
+                if (low.size() >= ext.size() && low.substr(low.size() - ext.size()) == ext) {
+                    sounds.push_back(href);
+                    break;
+                }
+        } else if ((name == "video" || name == "object" || name == "iframe" || name == "embed") && !closing) {
             note("embedded " + name);
         } else if ((name == "sup" || name == "sub") && !closing) {
             note("superscript or subscript (shown on the line)");
@@ -297,6 +317,9 @@ HtmlText htmlToText(std::string_view html) {
     flushText(html.size());
     HtmlText out = b.finish();
     out.pictureSources = std::move(pictures);
+    std::unordered_set<std::string> seen; // a sound linked twice is one sound
+    for (auto& s : sounds)
+        if (seen.insert(s).second) out.soundSources.push_back(std::move(s));
     out.dropped.insert(out.dropped.end(), dropped.begin(), dropped.end());
     return out;
 }

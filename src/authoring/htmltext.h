@@ -16,6 +16,9 @@ struct HtmlText {
     bool bold = false;              // every letter was inside <b> or <strong>
     bool italic = false;            // every letter was inside <i> or <em>
     std::vector<std::string> pictureSources;
+    // Sounds: an <audio>'s source (its first <source> when it has no src) and
+    // links to .mp3, .wav and .ogg files.
+    std::vector<std::string> soundSources;
     std::vector<std::string> dropped; // what could not be shown ("a table", "a sound")
 };
 

@@ -130,4 +130,52 @@ QByteArray cardPicture(const QString& text, const QFont& font, QSize size, bool 
     return bmpOf(image);
 }
 
+QByteArray markerPicture(bool over) {
+    const int side = kMarkerSide;
+    QImage image = canvas({side, side});
+    QPainter p(&image);
+    smooth(p);
+    p.setPen(QPen(over ? style::kText : style::kAccent, 1.5));
+    p.setBrush(style::kAccent);
+    p.drawEllipse(QRectF(1.5, 1.5, side - 3, side - 3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::kPage);
+    p.drawEllipse(QRectF(side / 2.0 - 2.5, side / 2.0 - 2.5, 5, 5));
+    return bmpOf(image);
+}
+
+QByteArray soundButtonPicture(bool over) {
+    const QSize size = kSoundButtonSize;
+    QImage image = canvas(size);
+    QPainter p(&image);
+    smooth(p);
+    p.setPen(QPen(over ? style::kAccent : style::kOutline, 2));
+    p.setBrush(over ? style::kHover : style::kCard);
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 6, 6);
+    // The loudspeaker: a box and a cone, then two arcs of sound.
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::kText);
+    QPainterPath speaker;
+    speaker.moveTo(10, 12);
+    speaker.lineTo(14, 12);
+    speaker.lineTo(20, 7);
+    speaker.lineTo(20, 25);
+    speaker.lineTo(14, 20);
+    speaker.lineTo(10, 20);
+    speaker.closeSubpath();
+    p.drawPath(speaker);
+    p.setPen(QPen(style::kText, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(16, 10, 10, 12), -50 * 16, 100 * 16);
+    p.drawArc(QRectF(15, 6, 16, 20), -50 * 16, 100 * 16);
+    QFont font(style::kFontFamily);
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(style::kText);
+    p.drawText(QRect(36, 0, size.width() - 40, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Play"));
+    return bmpOf(image);
+}
+
 } // namespace kx::authoring

@@ -24,6 +24,14 @@ QByteArray crossPicture();
 // over: the look while the pointer is on it.
 QByteArray cardPicture(const QString& text, const QFont& font, QSize size, bool over);
 
+// The chooser of a cloze gap's answers when a page has several choice gaps:
+// a dot dragged onto the round place beside the chosen answer.
+inline constexpr int kMarkerSide = 18;
+QByteArray markerPicture(bool over);
+// A button that plays a sound when clicked: a loudspeaker and "Play".
+inline constexpr QSize kSoundButtonSize{96, 32};
+QByteArray soundButtonPicture(bool over);
+
 QByteArray bmpOf(const class QImage& image);
 
 } // namespace kx::authoring

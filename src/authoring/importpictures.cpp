@@ -9,6 +9,19 @@
 
 namespace kx::authoring {
 
+std::optional<QSize> declaredPictureSize(const SourcePicture& picture) {
+    QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), qsizetype(picture.bytes.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (reader.format().isEmpty() || !size.isValid() || size.isEmpty()) return std::nullopt;
+    // A picture turned by its Exif orientation is shown turned.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) return size.transposed();
+    return size;
+}
+
 std::optional<ShownPicture> preparePicture(const SourcePicture& picture, QSize largest, std::string& why) {
     QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), qsizetype(picture.bytes.size()));
     QBuffer buffer(&bytes);

@@ -23,6 +23,9 @@ struct ShownPicture {
 // Largest picture we decode, in pixels: far beyond any window.
 inline constexpr qint64 kLargestPicturePixels = 40'000'000;
 
+// The picture's size as its header declares it; nullopt when unreadable.
+std::optional<QSize> declaredPictureSize(const SourcePicture& picture);
+
 // nullopt with a reason when the picture cannot be shown.
 std::optional<ShownPicture> preparePicture(const SourcePicture& picture, QSize largest, std::string& why);
 

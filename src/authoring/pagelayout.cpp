@@ -2,6 +2,7 @@
 
 #include "authoring/importart.h"
 #include "authoring/importpictures.h"
+#include "authoring/importsounds.h"
 #include "authoring/importstyle.h"
 #include "bank/bankfile.h"
 #include "bank/banksource.h"
@@ -169,6 +170,8 @@ private:
     // A text block at the running position; returns its height.
     int addText(const QString& text, const QFont& font, const QColor& colour, int left, int width);
     void addPictures(const std::vector<SourcePicture>& pictures);
+    // A Play button for each sound, its name beside it.
+    void addSounds(const std::vector<SourceSound>& sounds);
     std::string mediaName(const std::string& stem, const std::string& ext) const {
         char buf[32];
         std::snprintf(buf, sizeof buf, "q%03d-", index_ + 1);
@@ -177,8 +180,37 @@ private:
     void addMultipleChoice();
     void addTrueFalse();
     void addField();
+    // A text or number field at (left, top) accepting the full-credit answers;
+    // why not when there is none. part starts the notes ("gap (2): ").
+    std::string addFieldAt(bool numeric, const std::vector<Choice>& choices,
+                           const std::vector<NumericAnswer>& numbers, int32_t mark, int left, int top,
+                           const std::string& name, const std::string& part, int& height, int width = 0);
+    void addCloze();
+    void addPictureDrop();
+    // The grade shared by the places of a picture drop question.
+    std::vector<int32_t> placeShares(int32_t total) const;
+    // The answers of a choice gap in a row (or a column when a row is too
+    // narrow) from left: answer buttons, or round places for a dragged dot.
+    int addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
+                      const std::string& part, int32_t& most, int32_t& least);
+    std::string shapeLayer(int left, int top, int width, int height, int shape, const QColor& fill,
+                           int penStyle);
+    // The marks of a choice gap's answers (its share times each fraction), adding the gap's best and worst
+    // to most and least.
+    std::vector<int32_t> gapMarks(const Gap& gap, int32_t share, const std::string& part, int32_t& most,
+                                  int32_t& least);
+    // The cloze text with its fields and answers where the gaps stand; false (nothing written) when
+    // something is wider than a line, so that the gaps are numbered instead.
+    bool addClozeInPlace(bool write);
+    bool clozeInPlace_ = false;
+    // How notes name gap g: "gap (2): ", nothing when it is the question's only gap.
+    std::string gapPart(size_t g) const {
+        return q_.gaps.size() == 1 ? std::string() : "gap (" + std::to_string(g + 1) + "): ";
+    }
     void addMatching();
     void addFeedback();
+    // The height addFeedback will take.
+    int feedbackHeight() const;
     void addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
                   const std::string& max, const QColor& panel, const QColor& ink, int top);
 
@@ -244,6 +276,38 @@ void PageBuilder::addPictures(const std::vector<SourcePicture>& pictures) {
     }
 }
 
+void PageBuilder::addSounds(const std::vector<SourceSound>& sounds) {
+    int n = 0;
+    const QFont caption = fontOf(px(kSmallPixels));
+    for (const auto& sound : sounds) {
+        ++n;
+        std::string why;
+        const auto playable = prepareSound(sound, why);
+        if (!playable) {
+            note("sound \"" + sound.name + "\": " + why + ": dropped");
+            continue;
+        }
+        const std::string name = mediaName("sound" + std::to_string(n), playable->extension);
+        media_.push_back({name, QByteArray::fromStdString(playable->bytes)});
+        const std::string shown = markupText(sound.name.substr(0, 120), lossy_);
+        layers_ += "<kxPicture>" + tag("PictureLayer", 6) + tag("feedback", "0") +
+                   tag("picFilePathAbs", "kx-sound.bmp") + tag("picOverFilePathAbs", "kx-sound-over.bmp") +
+                   tag("picDownFilePathAbs", "kx-sound-over.bmp") + tag("picAudioAbs", name) +
+                   tag("PictureLeft", margin_) + tag("PictureTop", y_) +
+                   tag("PictureWidth", kSoundButtonSize.width()) +
+                   tag("PictureHeight", kSoundButtonSize.height()) + tag("picPosition", 0) +
+                   tag("PictureName", "Play the sound " + shown) + "</kxPicture>\r\n";
+        const QString text = QString::fromStdString(sound.name);
+        const int left = margin_ + kSoundButtonSize.width() + px(10);
+        const int w = margin_ + width_ - left;
+        const int h = textHeight(caption, text, w);
+        layers_ += textLayer(text, caption, style::kMuted, left,
+                             y_ + std::max(0, (kSoundButtonSize.height() - h) / 2), w, h);
+        y_ += std::max(kSoundButtonSize.height(), h) + px(10);
+    }
+    if (n > 0) y_ += px(4);
+}
+
 void PageBuilder::addMultipleChoice() {
     const std::vector<int32_t> marks = choiceMarks(q_);
     const bool several = q_.multipleAnswers;
@@ -273,6 +337,7 @@ void PageBuilder::addMultipleChoice() {
         least = std::min(least, marks[i]);
         if (marks[i] > 0) sumPositive += marks[i];
         if (!c.text.pictures.empty()) note("picture inside an answer cannot be shown: dropped");
+        if (!c.text.sounds.empty()) note("sound inside an answer cannot be played: dropped");
     }
     if (several) {
         // Scored as the source does: the sum of the chosen answers, held between 0 and the grade.
@@ -306,29 +371,37 @@ void PageBuilder::addTrueFalse() {
 }
 
 void PageBuilder::addField() {
-    const bool numeric = q_.kind == QuestionKind::Numerical;
+    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
+    int height = 0;
+    const std::string refused = addFieldAt(q_.kind == QuestionKind::Numerical, q_.choices, q_.numbers,
+                                           marksFor(q_.grade, 100), margin_, y_, name, "", height);
+    if (!refused.empty()) {
+        note(refused + ": question skipped");
+        skip_ = true;
+        return;
+    }
+    y_ += height + px(16);
+}
+
+std::string PageBuilder::addFieldAt(bool numeric, const std::vector<Choice>& choices,
+                                    const std::vector<NumericAnswer>& numbers, int32_t mark, int left,
+                                    int top, const std::string& name, const std::string& part, int& height,
+                                    int width) {
     std::vector<std::string> accepted;
     int restriction = 0;
     bool range = false;
-    int32_t mark = marksFor(q_.grade, 100);
     if (numeric) {
         std::vector<const NumericAnswer*> full;
-        for (const auto& n : q_.numbers) {
+        for (const auto& n : numbers) {
             if (fullCredit(n.percent))
                 full.push_back(&n);
             else
-                note("partial-credit answer " + n.text + " cannot be expressed: dropped");
+                note(part + "partial-credit answer " + n.text + " cannot be expressed: dropped");
         }
-        if (full.empty()) {
-            note("no full-credit answer: question skipped");
-            skip_ = true;
-            return;
-        }
+        if (full.empty()) return "no full-credit answer";
         for (const auto* n : full)
             if (std::fabs(n->value) + n->tolerance > kLargestDecimal) {
-                note("answer " + n->text + " is beyond the largest number a field holds: question skipped");
-                skip_ = true;
-                return;
+                return "answer " + n->text + " is beyond the largest number a field holds";
             }
         const bool anyTolerance =
             std::any_of(full.begin(), full.end(), [](auto* n) { return n->tolerance > 0; });
@@ -340,47 +413,697 @@ void PageBuilder::addField() {
             range = true;
             accepted = {text(full[0]->value - full[0]->tolerance), text(full[0]->value + full[0]->tolerance)};
             for (size_t i = 1; i < full.size(); ++i)
-                note("further full-credit answer " + full[i]->text +
+                note(part + "further full-credit answer " + full[i]->text +
                      " cannot be expressed beside a range: dropped");
         } else {
             for (const auto* n : full)
                 accepted.push_back(text(n->value));
         }
     } else {
-        for (const auto& c : q_.choices) {
+        for (const auto& c : choices) {
             const std::string a = c.text.joined(" ");
             if (!fullCredit(c.percent)) {
-                note("partial-credit answer \"" + a + "\" cannot be expressed: dropped");
+                note(part + "partial-credit answer \"" + a + "\" cannot be expressed: dropped");
                 continue;
             }
             if (a.find('*') != std::string::npos)
-                note("answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
+                note(part + "answer \"" + a + "\": \"*\" is taken literally, not as a wildcard");
             accepted.push_back(markupText(a, lossy_));
         }
-        if (accepted.empty()) {
-            note("no full-credit answer: question skipped");
-            skip_ = true;
-            return;
-        }
+        if (accepted.empty()) return "no full-credit answer";
     }
     if (int(accepted.size()) > kAcceptedAnswers) {
-        note("more than 20 accepted answers: the first 20 kept");
+        note(part + "more than 20 accepted answers: the first 20 kept");
         accepted.resize(kAcceptedAnswers);
     }
-    const int w = numeric ? px(200) : std::min(width_, px(360));
+    const int w = width > 0 ? width : numeric ? px(200) : std::min(width_, px(360));
     const int h = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
-    std::string block = "<kxField>" + tag("FieldLeft", margin_) + tag("FieldTop", y_) + tag("FieldWidth", w) +
+    std::string block = "<kxField>" + tag("FieldLeft", left) + tag("FieldTop", top) + tag("FieldWidth", w) +
                         tag("FieldHeight", h) + tag("editRestriction", restriction) +
                         tag("useRange", range ? 1 : 0);
     for (size_t i = 0; i < accepted.size(); ++i)
         block += tag("FieldAnswer" + std::to_string(i + 1), accepted[i]);
-    const std::string name = markupText(q_.name.substr(0, 200), lossy_);
     block += tag("FieldMarkIfCorrect", hundredths(mark)) + tag("FieldMarkIfIncorrect", "0") +
              tag("FieldMarkIfNotSelected", "0") + tag("userAnswer", "") +
              tag("FieldName", name.empty() ? kBlank : name) +
              tag("FieldResultsText", name.empty() ? kBlank : name) + "</kxField>\r\n";
     layers_ += block;
-    y_ += h + px(16);
+    height = h;
+    return {};
+}
+
+std::string PageBuilder::shapeLayer(int left, int top, int width, int height, int shape, const QColor& fill,
+                                    int penStyle) {
+    return "<kxShape>" + tag("ShapeLayer", 8) + tag("feedback", "0") + tag("ShapeLeft", left) +
+           tag("ShapeTop", top) + tag("ShapeWidth", width) + tag("ShapeHeight", height) +
+           tag("ShapeShape", shape) + tag("ShapePenWidth", 2) +
+           tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", penStyle) +
+           tag("ShapeColor", colourText(fill)) + tag("ShapeTransparent", 0) + tag("ShapeStyle", 0) +
+           "</kxShape>\r\n";
+}
+
+// Grade shares in hundredths by weight; the remainders go to the largest
+// fractions first, so the shares sum exactly to the grade.
+std::vector<int32_t> sharesByWeight(int32_t total, const std::vector<double>& weights) {
+    double sum = 0;
+    for (const double w : weights)
+        sum += w;
+    std::vector<int32_t> shares(weights.size(), 0);
+    if (sum <= 0 || weights.empty()) return shares;
+    std::vector<std::pair<double, size_t>> rest;
+    int32_t given = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const double exact = double(total) * weights[i] / sum;
+        shares[i] = int32_t(std::floor(exact));
+        given += shares[i];
+        rest.push_back({exact - shares[i], i});
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (size_t k = 0; given < total && k < rest.size(); ++k, ++given)
+        shares[rest[k].second] += 1;
+    return shares;
+}
+
+std::vector<int32_t> PageBuilder::gapMarks(const Gap& gap, int32_t share, const std::string& part,
+                                           int32_t& most, int32_t& least) {
+    const bool several = gap.kind == GapKind::MultipleResponse;
+    // Marks: the share times each answer's fraction; right answers that make
+    // 100 % together make exactly the share.
+    std::vector<int32_t> marks;
+    double positive = 0;
+    int32_t positiveMarks = 0;
+    bool negative = false;
+    for (const auto& c : gap.choices) {
+        marks.push_back(marksFor(share / 100.0, c.percent));
+        if (c.percent > 0) positive += c.percent, positiveMarks += marks.back();
+        negative = negative || marks.back() < 0;
+    }
+    if (several && std::fabs(positive - 100) < 0.01 && positiveMarks != share) {
+        const size_t largest = size_t(std::max_element(marks.begin(), marks.end()) - marks.begin());
+        marks[largest] += share - positiveMarks;
+        positiveMarks = share;
+    }
+    if (several) {
+        // Scored as the source does: the chosen answers summed, held between 0 and the share.
+        most += std::min(positiveMarks, share);
+        if (negative && q_.gaps.size() > 1)
+            note(part + "answers with negative marks: the page's score, not the gap's, is held at 0");
+    } else {
+        most += std::max(0, *std::max_element(marks.begin(), marks.end()));
+        least += std::min(0, *std::min_element(marks.begin(), marks.end()));
+    }
+    return marks;
+}
+
+int PageBuilder::addGapChoices(const Gap& gap, int32_t share, int left, bool dot, const std::string& name,
+                               const std::string& part, int32_t& most, int32_t& least) {
+    const bool several = gap.kind == GapKind::MultipleResponse;
+    const QFont body = fontOf(px(kBodyPixels));
+    const int side = kChoiceButtonSide;
+    const int right = margin_ + width_;
+    const std::vector<int32_t> marks = gapMarks(gap, share, part, most, least);
+    const int markerLeft = left;
+    if (dot) left += kMarkerSide + px(18);
+    // A row when every answer fits beside the others, else one answer a line.
+    int rowWidth = 0;
+    std::vector<int> widths;
+    for (const auto& c : gap.choices) {
+        widths.push_back(std::min(right - left - side - px(8),
+                                  textWidth(body, QString::fromStdString(c.text.joined(" ")))));
+        rowWidth += side + px(6) + widths.back() + px(20);
+    }
+    const bool row = rowWidth - px(20) <= right - left;
+    const int lineH = QFontMetrics(body).height();
+    int x = left, top = y_, height = 0;
+    std::string targets;
+    for (size_t k = 0; k < gap.choices.size(); ++k) {
+        const QString text = QString::fromStdString(gap.choices[k].text.joined(" "));
+        const int textLeft = x + side + px(6);
+        const int textW = row ? widths[k] : right - textLeft;
+        const int h = std::max(side, textHeight(body, text, textW));
+        const std::string answer = markupText(gap.choices[k].text.joined(" ").substr(0, 200), lossy_);
+        if (dot) {
+            layers_ += shapeLayer(x, top, side, side, 2, style::kPage, 0);
+            std::string targetName = answer;
+            for (char& c : targetName)
+                if (c == ',' || c == ';') c = ' ';
+            targets += std::to_string(k) + "," + (targetName.empty() ? std::string("-") : targetName) + "," +
+                       hundredths(marks[k]) + "," + std::to_string(x) + "," + std::to_string(top) + "," +
+                       std::to_string(side) + "," + std::to_string(side) + ";";
+        } else {
+            const std::string art = several ? "kx-check-" : "kx-radio-";
+            layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 0) + tag("buttonLeft", x) +
+                       tag("buttonTop", top) + tag("s1", art + "1.bmp") + tag("s2", art + "2.bmp") +
+                       tag("s3", art + "3.bmp") + tag("ButtonSound1", "0") + tag("userAnswer", 0) +
+                       tag("buttonMarkIfSelected", hundredths(marks[k])) +
+                       tag("buttonMarkIfNotSelected", "0") +
+                       tag("ButtonName", answer.empty() ? kBlank : answer) +
+                       tag("buttonResultsText", name + ": " + answer) + "</kxButton>\r\n";
+        }
+        layers_ += textLayer(text, body, style::kText, textLeft, top + std::max(0, (side - lineH) / 2) - 2,
+                             textW, textHeight(body, text, textW));
+        if (row) {
+            x = textLeft + textW + px(20);
+            height = std::max(height, h);
+        } else {
+            top += h + px(8);
+            height += h + (k + 1 < gap.choices.size() ? px(8) : 0);
+        }
+    }
+    if (dot) {
+        const int at = y_ + (side - kMarkerSide) / 2;
+        layers_ += "<kxDrag>" + tag("dragFilePathAbs", "kx-marker.bmp") +
+                   tag("dragOverFilePathAbs", "kx-marker-over.bmp") +
+                   tag("dragDownFilePathAbs", "kx-marker-over.bmp") + tag("DragLeft", markerLeft) +
+                   tag("DragTop", at) + tag("DragWidth", kMarkerSide) + tag("DragHeight", kMarkerSide) +
+                   tag("DragName", name) + tag("targets", targets) + tag("dragCanIntersect", 0) +
+                   tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) + tag("DragResultsText", name) +
+                   "</kxDrag>\r\n";
+    }
+    return height;
+}
+
+// Whether a field gap has an answer a field can accept (the same rules as addFieldAt).
+bool fieldGapUsable(const Gap& gap) {
+    if (gap.kind == GapKind::Numerical)
+        return std::any_of(gap.numbers.begin(), gap.numbers.end(), [](const NumericAnswer& n) {
+            return fullCredit(n.percent) && std::fabs(n.value) + n.tolerance <= kLargestDecimal;
+        });
+    return std::any_of(gap.choices.begin(), gap.choices.end(),
+                       [](const Choice& c) { return fullCredit(c.percent); });
+}
+
+bool PageBuilder::addClozeInPlace(bool write) {
+    // More text than any page holds is measured no further (the numbered layout reports it).
+    qsizetype length = 0;
+    for (const auto& line : q_.text.lines)
+        length += qsizetype(line.size());
+    if (length > kLongestText || q_.gaps.size() > size_t(kAnswerBlockLimit)) return false;
+    const QFont font = fontOf(px(kQuestionPixels), q_.text.bold, q_.text.italic);
+    const QFontMetrics metrics(font);
+    const int lineH = metrics.height();
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int side = kChoiceButtonSide;
+    const int fieldH = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
+    const int right = margin_ + width_;
+    std::vector<double> weights;
+    int choiceGaps = 0;
+    bool responseGaps = false;
+    for (const auto& g : q_.gaps) {
+        weights.push_back(g.weight);
+        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
+        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
+    }
+    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
+    const bool buttons = choiceGaps == 1 && !responseGaps;
+
+    // What flows along the lines: words, fields, the dot of a choice gap, answers (button and text).
+    enum class Kind { Word, Field, Dot, Answer, Blank };
+    struct Atom {
+        Kind kind;
+        QString text;
+        int width = 0, height = 0;
+        size_t gap = 0, answer = 0;
+        int x = 0, row = 0;
+    };
+    std::vector<Atom> atoms;
+    std::vector<int> rowHeights;
+    std::vector<bool> lineStarts; // an atom that starts a source line
+    for (const auto& line : q_.text.lines) {
+        bool first = true;
+        auto add = [&](Atom a) {
+            atoms.push_back(std::move(a));
+            lineStarts.push_back(first);
+            first = false;
+        };
+        for (const auto& piece : splitAtGaps(line)) {
+            if (piece.gap == 0) {
+                for (const QString& word :
+                     QString::fromStdString(piece.text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    add({Kind::Word, word, textWidth(font, word), lineH});
+                continue;
+            }
+            if (piece.gap > q_.gaps.size()) return false;
+            const size_t g = piece.gap - 1;
+            const Gap& gap = q_.gaps[g];
+            if (gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical) {
+                if (!fieldGapUsable(gap)) {
+                    add({Kind::Blank, QStringLiteral("_____"), textWidth(font, QStringLiteral("_____")),
+                         lineH, g});
+                    continue;
+                }
+                // As wide as the longest accepted answer, within reason.
+                int longest = 0;
+                for (const auto& c : gap.choices)
+                    longest = std::max(longest, textWidth(fontOf(px(kBodyPixels)),
+                                                          QString::fromStdString(c.text.joined(" "))));
+                for (const auto& n : gap.numbers)
+                    longest =
+                        std::max(longest, textWidth(fontOf(px(kBodyPixels)), QString::fromStdString(n.text)));
+                add({Kind::Field,
+                     {},
+                     std::clamp(longest + px(30), px(90), std::min(width_, px(300))),
+                     fieldH,
+                     g});
+                continue;
+            }
+            const bool dot = gap.kind == GapKind::Choice && !buttons;
+            if (dot) add({Kind::Dot, {}, kMarkerSide + px(6), side, g});
+            for (size_t k = 0; k < gap.choices.size(); ++k) {
+                const QString text = QString::fromStdString(gap.choices[k].text.joined(" "));
+                add({Kind::Answer, text, side + px(6) + textWidth(font, text), side, g, k});
+            }
+        }
+        if (first) add({Kind::Word, {}, 0, lineH}); // an empty line keeps its place
+    }
+    // Every gap stands in the text once, or they are numbered instead.
+    std::vector<int> seen(q_.gaps.size(), 0);
+    for (const auto& a : atoms)
+        if (a.kind == Kind::Field || a.kind == Kind::Blank || (a.kind == Kind::Answer && a.answer == 0))
+            ++seen[a.gap];
+    if (std::any_of(seen.begin(), seen.end(), [](int n) { return n != 1; })) return false;
+    // Rows: a source line starts a row, a row ends where the next atom would pass the right edge.
+    int x = margin_, row = -1;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        Atom& a = atoms[i];
+        if (a.width > width_) return false;
+        const bool answerAfterAnswer =
+            i > 0 && a.kind == Kind::Answer &&
+            (atoms[i - 1].kind == Kind::Answer || atoms[i - 1].kind == Kind::Dot) &&
+            atoms[i - 1].gap == a.gap;
+        // Punctuation right after a field or an answer stays close to it.
+        const bool punctuation = a.kind == Kind::Word && i > 0 && atoms[i - 1].kind != Kind::Word &&
+                                 !a.text.isEmpty() && QStringLiteral(".,;:!?)").contains(a.text.front());
+        const int gapBefore = answerAfterAnswer ? px(14) : punctuation ? px(1) : space;
+        // A dot stays on the line of its first answer.
+        const int keep = a.kind == Kind::Dot && i + 1 < atoms.size() ? px(14) + atoms[i + 1].width : 0;
+        if (lineStarts[i] || x + gapBefore + a.width + keep > right) {
+            ++row;
+            rowHeights.push_back(0);
+            x = margin_;
+        } else {
+            x += gapBefore;
+        }
+        a.x = x;
+        a.row = row;
+        x += a.width;
+        rowHeights[size_t(row)] = std::max(rowHeights[size_t(row)], a.height);
+    }
+    if (!write) return true;
+
+    // Rows' tops, then every atom written at its place; words of a row between two controls make one text.
+    std::vector<int> rowTops;
+    int top = y_;
+    for (const int h : rowHeights) {
+        rowTops.push_back(top);
+        top += h + px(10);
+    }
+    int32_t most = 0, least = 0;
+    std::vector<std::vector<int32_t>> marks(q_.gaps.size());
+    std::vector<std::string> targets(q_.gaps.size());
+    std::vector<QPoint> dots(q_.gaps.size());
+    std::vector<bool> counted(q_.gaps.size(), false);
+    auto nameOf = [&](size_t g) {
+        return markupText(q_.name.substr(0, 180) + " (" + std::to_string(g + 1) + ")", lossy_);
+    };
+    auto centred = [&](int row, int h) { return rowTops[size_t(row)] + (rowHeights[size_t(row)] - h) / 2; };
+    for (size_t i = 0; i < atoms.size();) {
+        const Atom& a = atoms[i];
+        if (a.kind == Kind::Word || a.kind == Kind::Blank) {
+            QStringList words;
+            size_t j = i;
+            while (j < atoms.size() && (atoms[j].kind == Kind::Word || atoms[j].kind == Kind::Blank) &&
+                   atoms[j].row == a.row) {
+                if (!atoms[j].text.isEmpty()) words << atoms[j].text;
+                ++j;
+            }
+            if (!words.isEmpty()) {
+                const QString run = words.join(QLatin1Char(' '));
+                const int w = textWidth(font, run);
+                layers_ += textLayer(run, font, style::kText, a.x, centred(a.row, lineH) - 2, w,
+                                     textHeight(font, run, w));
+            }
+            i = j;
+            continue;
+        }
+        const size_t g = a.gap;
+        const Gap& gap = q_.gaps[g];
+        const std::string part = gapPart(g);
+        if (a.kind == Kind::Field) {
+            int h = 0;
+            addFieldAt(gap.kind == GapKind::Numerical, gap.choices, gap.numbers, shares[g], a.x,
+                       centred(a.row, fieldH), nameOf(g), part, h, a.width);
+            most += shares[g];
+        } else if (a.kind == Kind::Dot) {
+            dots[g] = QPoint(a.x, centred(a.row, kMarkerSide));
+        } else {
+            if (!counted[g]) {
+                marks[g] = gapMarks(gap, shares[g], part, most, least);
+                counted[g] = true;
+            }
+            const int y = centred(a.row, side);
+            const std::string answer =
+                markupText(gap.choices[a.answer].text.joined(" ").substr(0, 200), lossy_);
+            if (gap.kind == GapKind::Choice && !buttons) {
+                layers_ += shapeLayer(a.x, y, side, side, 2, style::kPage, 0);
+                std::string targetName = answer;
+                for (char& c : targetName)
+                    if (c == ',' || c == ';') c = ' ';
+                targets[g] +=
+                    std::to_string(a.answer) + "," + (targetName.empty() ? std::string("-") : targetName) +
+                    "," + hundredths(marks[g][a.answer]) + "," + std::to_string(a.x) + "," +
+                    std::to_string(y) + "," + std::to_string(side) + "," + std::to_string(side) + ";";
+            } else {
+                const std::string art = gap.kind == GapKind::MultipleResponse ? "kx-check-" : "kx-radio-";
+                layers_ += "<kxButton>" + tag("ButtonLayer", 6) + tag("buttonType", 0) +
+                           tag("buttonLeft", a.x) + tag("buttonTop", y) + tag("s1", art + "1.bmp") +
+                           tag("s2", art + "2.bmp") + tag("s3", art + "3.bmp") + tag("ButtonSound1", "0") +
+                           tag("userAnswer", 0) +
+                           tag("buttonMarkIfSelected", hundredths(marks[g][a.answer])) +
+                           tag("buttonMarkIfNotSelected", "0") +
+                           tag("ButtonName", answer.empty() ? kBlank : answer) +
+                           tag("buttonResultsText", nameOf(g) + ": " + answer) + "</kxButton>\r\n";
+            }
+            const int textLeft = a.x + side + px(6);
+            const int w = textWidth(font, a.text);
+            layers_ += textLayer(a.text, font, style::kText, textLeft, centred(a.row, lineH) - 2, w,
+                                 textHeight(font, a.text, w));
+            // The dot follows its gap's last answer in the file, its targets known.
+            const bool last =
+                i + 1 == atoms.size() || atoms[i + 1].gap != g || atoms[i + 1].kind != Kind::Answer;
+            if (last && gap.kind == GapKind::Choice && !buttons) {
+                const std::string name = nameOf(g);
+                layers_ += "<kxDrag>" + tag("dragFilePathAbs", "kx-marker.bmp") +
+                           tag("dragOverFilePathAbs", "kx-marker-over.bmp") +
+                           tag("dragDownFilePathAbs", "kx-marker-over.bmp") + tag("DragLeft", dots[g].x()) +
+                           tag("DragTop", dots[g].y()) + tag("DragWidth", kMarkerSide) +
+                           tag("DragHeight", kMarkerSide) + tag("DragName", name) +
+                           tag("targets", targets[g]) + tag("dragCanIntersect", 0) +
+                           tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                           tag("DragResultsText", name) + "</kxDrag>\r\n";
+            }
+        }
+        ++i;
+    }
+    for (size_t g = 0; g < q_.gaps.size(); ++g)
+        if ((q_.gaps[g].kind == GapKind::ShortAnswer || q_.gaps[g].kind == GapKind::Numerical) &&
+            !fieldGapUsable(q_.gaps[g]))
+            note(gapPart(g) + "no full-credit answer: dropped");
+    y_ = top + px(4);
+    if (!buttons && choiceGaps > 0) {
+        const QFont hint = fontOf(px(kSmallPixels), false, true);
+        const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
+        y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
+    }
+    entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
+    entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
+    entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+    return true;
+}
+
+void PageBuilder::addCloze() {
+    if (q_.gaps.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 gaps: question skipped");
+        skip_ = true;
+        return;
+    }
+    note("gaps are numbered in the text and answered below it in the same order (an answer is wider than a "
+         "line)");
+    const QFont body = fontOf(px(kBodyPixels));
+    const QFont label = fontOf(px(kBodyPixels), true);
+    std::vector<double> weights;
+    int choiceGaps = 0;
+    bool responseGaps = false;
+    for (const auto& g : q_.gaps) {
+        weights.push_back(g.weight);
+        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
+        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
+    }
+    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
+    // One choice gap takes answer buttons of which one may be chosen, as a
+    // one-answer question does; several share the page, so each gets a dot
+    // to drag onto its answer, one answer per gap.
+    const bool buttons = choiceGaps == 1 && !responseGaps;
+    const int labelW = textWidth(label, QStringLiteral("(%1)").arg(q_.gaps.size())) + px(8);
+    const int left = margin_ + labelW;
+    int32_t most = 0, least = 0;
+    bool any = false;
+    for (size_t g = 0; g < q_.gaps.size(); ++g) {
+        const Gap& gap = q_.gaps[g];
+        const std::string number = "(" + std::to_string(g + 1) + ")";
+        const std::string part = gapPart(g);
+        const std::string name = markupText((q_.name.substr(0, 180) + " " + number), lossy_);
+        const QString shown = QString::fromStdString(number);
+        const int labelH = textHeight(label, shown, labelW);
+        int h = 0;
+        if (gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical) {
+            const std::string refused = addFieldAt(gap.kind == GapKind::Numerical, gap.choices, gap.numbers,
+                                                   shares[g], left, y_, name, part, h);
+            if (!refused.empty()) {
+                note(part + refused + ": dropped");
+                continue;
+            }
+            most += shares[g];
+        } else {
+            h = addGapChoices(gap, shares[g], left, gap.kind == GapKind::Choice && !buttons, name, part, most,
+                              least);
+        }
+        any = true;
+        const int rowTop = gap.kind == GapKind::ShortAnswer || gap.kind == GapKind::Numerical
+                               ? std::max(0, (h - labelH) / 2)
+                               : std::max(0, (kChoiceButtonSide - QFontMetrics(label).height()) / 2) - 2;
+        layers_ += textLayer(shown, label, style::kAccent, margin_, y_ + std::max(0, rowTop), labelW, labelH);
+        y_ += std::max(h, labelH) + px(12);
+        if (over()) return;
+    }
+    if (!any) {
+        note("no gap can be answered: question skipped");
+        skip_ = true;
+        return;
+    }
+    if (!buttons && choiceGaps > 0) {
+        const QFont hint = fontOf(px(kSmallPixels), false, true);
+        const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
+        y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
+    }
+    entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
+    entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
+    entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+}
+
+std::vector<int32_t> PageBuilder::placeShares(int32_t total) const {
+    // Equal shares; the hundredths left over go to whole items' places where they can, so that two
+    // cards of one item are worth the same on either of its places (each then shows its tick).
+    const size_t n = q_.dropZones.size();
+    std::vector<int32_t> shares(n, total / int32_t(n));
+    const size_t rest = size_t(total % int32_t(n));
+    std::map<int, std::vector<size_t>> byItem;
+    for (size_t k = 0; k < n; ++k)
+        byItem[q_.dropZones[k].choice].push_back(k);
+    // Which items' places make up the rest exactly: a small subset sum over the items.
+    std::vector<std::vector<int>> reach(rest + 1);
+    std::vector<bool> can(rest + 1, false);
+    can[0] = true;
+    for (const auto& [item, places] : byItem)
+        for (size_t r = rest; r >= places.size() && r > 0; --r)
+            if (!can[r] && can[r - places.size()]) {
+                can[r] = true;
+                reach[r] = reach[r - places.size()];
+                reach[r].push_back(item);
+            }
+    if (can[rest]) {
+        for (const int item : reach[rest])
+            for (const size_t k : byItem[item])
+                shares[k] += 1;
+    } else {
+        for (size_t k = 0; k < rest; ++k)
+            shares[k] += 1;
+    }
+    return shares;
+}
+
+void PageBuilder::addPictureDrop() {
+    const int bottom = window_.height - kControlPanelHeight;
+    if (q_.dropZones.size() > size_t(kAnswerBlockLimit) || q_.dragItems.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 places or drag items: question skipped");
+        skip_ = true;
+        return;
+    }
+    // One card per place (an item wanted on two places, or a marker, is a card each time), then the
+    // items no place wants.
+    std::vector<size_t> cards;
+    std::vector<bool> wanted(q_.dragItems.size(), false);
+    for (const auto& z : q_.dropZones) {
+        cards.push_back(size_t(z.choice));
+        wanted[size_t(z.choice)] = true;
+    }
+    for (size_t i = 0; i < q_.dragItems.size(); ++i)
+        if (!wanted[i]) cards.push_back(i);
+    if (cards.size() > size_t(kAnswerBlockLimit)) {
+        note("more than 60 drag items: question skipped");
+        skip_ = true;
+        return;
+    }
+    // The cards' looks: text cards sized by their text, pictures scaled down to a card's largest size.
+    const QFont cardFont = fontOf(px(kBodyPixels), true);
+    const QSize largestPicture(px(150), px(100));
+    struct Look {
+        QByteArray normal, over;
+        std::string ext;
+        QSize size;
+        std::string name;
+    };
+    std::vector<Look> looks(q_.dragItems.size());
+    for (size_t i = 0; i < q_.dragItems.size(); ++i) {
+        const DragItem& item = q_.dragItems[i];
+        Look& look = looks[i];
+        look.name = item.text.empty() ? item.picture.name : item.text;
+        if (!item.picture.bytes.empty()) {
+            std::string why;
+            if (const auto shown = preparePicture(item.picture, largestPicture, why)) {
+                look.normal = look.over = shown->bytes;
+                look.ext = shown->extension;
+                look.size = shown->size;
+                continue;
+            }
+            note("drag picture \"" + item.picture.name + "\": " + why +
+                 (item.text.empty() ? ": shown as its name" : ": shown as its text"));
+        }
+        const QString text = QString::fromStdString(look.name);
+        const int w = std::clamp(textWidth(cardFont, text) + 2 * style::kCardPadding, px(50), width_ / 3);
+        const int h = std::max(QFontMetrics(cardFont).height() + 2 * px(6),
+                               textHeight(cardFont, text, w - 2 * style::kCardPadding) + 12);
+        look.size = QSize(w, h);
+        look.normal = cardPicture(text, cardFont, look.size, false);
+        look.over = cardPicture(text, cardFont, look.size, true);
+        look.ext = ".bmp";
+    }
+    int cardW = 0, cardH = 0;
+    for (const auto& look : looks)
+        cardW = std::max(cardW, look.size.width()), cardH = std::max(cardH, look.size.height());
+    // The pool's height below the picture, rows of cards.
+    int poolH = 0;
+    {
+        int x = margin_, rowH = 0;
+        for (const size_t c : cards) {
+            const QSize size = looks[c].size;
+            if (x > margin_ && x + size.width() > margin_ + width_) {
+                poolH += rowH + px(10);
+                x = margin_;
+                rowH = 0;
+            }
+            x += size.width() + px(12);
+            rowH = std::max(rowH, size.height());
+        }
+        poolH += rowH;
+    }
+    const QFont hintFont = fontOf(px(kSmallPixels), false, true);
+    const QString hint = q_.markersOnly ? QStringLiteral("Drag each marker to its place on the picture.")
+                                        : QStringLiteral("Drag each item onto its box on the picture.");
+    const int hintH = textHeight(hintFont, hint, width_);
+    const int room = bottom - y_ - px(16) - hintH - px(6) - poolH - px(16) - feedbackHeight();
+    const auto declared = declaredPictureSize(q_.background);
+    if (!declared) {
+        note("background picture \"" + q_.background.name + "\" cannot be read: question skipped");
+        skip_ = true;
+        return;
+    }
+    if (room < px(100)) {
+        y_ = bottom + 1; // does not fit at this size
+        return;
+    }
+    std::string why;
+    const auto shown = preparePicture(q_.background, QSize(width_, room), why);
+    if (!shown) {
+        note("background picture \"" + q_.background.name + "\": " + why + ": question skipped");
+        skip_ = true;
+        return;
+    }
+    const double scale = double(shown->size.width()) / declared->width();
+    if (scale < 0.999)
+        note("background picture scaled to " + std::to_string(int(std::lround(scale * 100))) +
+             " % to fit the window, its places with it");
+    const std::string background = mediaName("background", shown->extension);
+    media_.push_back({background, shown->bytes});
+    const QRect picture(margin_, y_, shown->size.width(), shown->size.height());
+    layers_ += "<kxPicture>" + tag("PictureLayer", 7) + tag("feedback", "0") +
+               tag("picFilePathAbs", background) + tag("picOverFilePathAbs", "0") +
+               tag("picDownFilePathAbs", "0") + tag("picAudioAbs", "0") + tag("PictureLeft", picture.left()) +
+               tag("PictureTop", picture.top()) + tag("PictureWidth", picture.width()) +
+               tag("PictureHeight", picture.height()) + tag("picPosition", 0) + tag("PictureName", "") +
+               "</kxPicture>\r\n";
+    // The places, scaled with the picture and kept on it.
+    std::vector<QRect> places;
+    for (const auto& z : q_.dropZones) {
+        QRect r;
+        if (q_.markersOnly) {
+            // The shape's bounding box, a small one grown around its centre.
+            const int side = px(20);
+            const int w = std::max(side, int(std::lround(z.width * scale)));
+            const int h = std::max(side, int(std::lround(z.height * scale)));
+            const int cx = picture.left() + int(std::lround((z.left + z.width / 2.0) * scale));
+            const int cy = picture.top() + int(std::lround((z.top + z.height / 2.0) * scale));
+            r = QRect(cx - w / 2, cy - h / 2, w, h);
+        } else {
+            r = QRect(picture.left() + int(std::lround(z.left * scale)),
+                      picture.top() + int(std::lround(z.top * scale)), cardW + 8, cardH + 8);
+        }
+        r.moveLeft(std::max(picture.left(), std::min(r.left(), picture.right() + 1 - r.width())));
+        r.moveTop(std::max(picture.top(), std::min(r.top(), picture.bottom() + 1 - r.height())));
+        places.push_back(r);
+        if (!q_.markersOnly)
+            layers_ += "<kxShape>" + tag("ShapeLayer", 6) + tag("feedback", "0") +
+                       tag("ShapeLeft", r.left()) + tag("ShapeTop", r.top()) + tag("ShapeWidth", r.width()) +
+                       tag("ShapeHeight", r.height()) + tag("ShapeShape", 1) + tag("ShapePenWidth", 2) +
+                       tag("ShapePenColour", colourText(style::kOutline)) + tag("ShapePenStyle", 2) +
+                       tag("ShapeColor", colourText(style::kTarget)) + tag("ShapeTransparent", 1) +
+                       tag("ShapeStyle", 0) + "</kxShape>\r\n";
+    }
+    y_ = picture.bottom() + 1 + px(16);
+    layers_ += textLayer(hint, hintFont, style::kMuted, margin_, y_, width_, hintH);
+    y_ += hintH + px(6);
+    // Every place is worth an equal share of the grade; a card earns its place's share on any place
+    // that wants its item.
+    const int32_t gradeMarks = marksFor(q_.grade, 100);
+    const std::vector<int32_t> shares = placeShares(gradeMarks);
+    int x = margin_, rowH = 0, n = 0;
+    for (const size_t c : cards) {
+        const Look& look = looks[c];
+        if (x > margin_ && x + look.size.width() > margin_ + width_) {
+            y_ += rowH + px(10);
+            x = margin_;
+            rowH = 0;
+        }
+        ++n;
+        const std::string card = mediaName("drag" + std::to_string(n), look.ext);
+        const std::string over =
+            look.ext == ".bmp" ? mediaName("drag" + std::to_string(n) + "-over", ".bmp") : card;
+        media_.push_back({card, look.normal});
+        if (over != card) media_.push_back({over, look.over});
+        std::string targets;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const bool right = size_t(q_.dropZones[k].choice) == c;
+            targets += std::to_string(k) + "," + std::to_string(k + 1) + "," +
+                       (right ? hundredths(shares[k]) : std::string("0")) + "," +
+                       std::to_string(places[k].left()) + "," + std::to_string(places[k].top()) + "," +
+                       std::to_string(places[k].width()) + "," + std::to_string(places[k].height()) + ";";
+        }
+        std::string name = markupText(look.name.substr(0, 200), lossy_);
+        for (char& ch : name)
+            if (ch == ',' || ch == ';') ch = ' ';
+        layers_ += "<kxDrag>" + tag("dragFilePathAbs", card) + tag("dragOverFilePathAbs", over) +
+                   tag("dragDownFilePathAbs", over) + tag("DragLeft", x) + tag("DragTop", y_) +
+                   tag("DragWidth", look.size.width()) + tag("DragHeight", look.size.height()) +
+                   tag("DragName", name.empty() ? kBlank : name) + tag("targets", targets) +
+                   tag("dragCanIntersect", 0) + tag("DragMarkIfNotSelected", "0") + tag("userAnswer", -1) +
+                   tag("DragResultsText", name.empty() ? kBlank : name) + "</kxDrag>\r\n";
+        x += look.size.width() + px(12);
+        rowH = std::max(rowH, look.size.height());
+    }
+    y_ += rowH + px(16);
+    // Two cards of one item can each earn on either of its places: the page is worth the grade.
+    entries_ += tag("QuestionMaximum", hundredths(gradeMarks)) + "\r\n";
+    entries_ += tag("QuestionMinimum", "0") + "\r\n";
 }
 
 void PageBuilder::addMatching() {
@@ -502,6 +1225,19 @@ void PageBuilder::addPanel(const std::string& id, const std::string& text, int c
     layers_ += textLayer(t, font, ink, pad, pad, width_ - 2 * pad, h, id);
 }
 
+int PageBuilder::feedbackHeight() const {
+    if (q_.kind == QuestionKind::Description) return 0;
+    const QFont font = fontOf(px(kBodyPixels));
+    const int pad = px(12);
+    auto heightOf = [&](const std::string& text) {
+        return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
+    };
+    const int specific =
+        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    return (specific > 0 ? specific + px(10) : 0) +
+           (q_.generalFeedback.empty() ? 0 : heightOf(q_.generalFeedback) + px(10));
+}
+
 void PageBuilder::addFeedback() {
     if (q_.kind == QuestionKind::Description) return;
     const QFont font = fontOf(px(kBodyPixels));
@@ -537,10 +1273,19 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     RichText text = q_.text;
     QFont questionFont =
         fontOf(px(kQuestionPixels), text.bold || q_.kind != QuestionKind::Description, text.italic);
-    if (!text.lines.empty())
+    // A cloze text holds its fields and answers where its gaps stand, if every one fits a line.
+    clozeInPlace_ = q_.kind == QuestionKind::Cloze && addClozeInPlace(false);
+    if (clozeInPlace_) {
+        addClozeInPlace(true);
+        y_ += px(4);
+    } else if (!text.lines.empty()) {
+        for (auto& line : text.lines)
+            line = withGapNumbers(line);
         y_ += addText(lines(text.lines), questionFont, style::kText, margin_, width_) + px(14);
+    }
     if (over()) return false;
     addPictures(text.pictures);
+    addSounds(text.sounds);
     if (over()) return false;
     switch (q_.kind) {
     case QuestionKind::MultipleChoice:
@@ -556,12 +1301,29 @@ bool PageBuilder::build(std::string& page, const std::string& header) {
     case QuestionKind::Matching:
         addMatching();
         break;
+    case QuestionKind::Cloze:
+        if (!clozeInPlace_) addCloze();
+        break;
+    case QuestionKind::PictureDrop:
+        addPictureDrop();
+        break;
     case QuestionKind::Description:
         break;
     }
     if (skip_) return true;
     addFeedback();
     if (y_ > window_.height - kControlPanelHeight) return false;
+    // A page reads at most 60 blocks of a kind: the rest would vanish for the candidate.
+    for (const char* block : {"kxText", "kxPicture", "kxShape", "kxButton", "kxField", "kxDrag"}) {
+        const std::string open = std::string("<") + block + ">";
+        size_t count = 0;
+        for (size_t at = layers_.find(open); at != std::string::npos; at = layers_.find(open, at + 1))
+            ++count;
+        if (count > size_t(kAnswerBlockLimit)) {
+            note("more than 60 " + std::string(block) + " blocks on one page: question skipped");
+            return true; // no smaller type helps
+        }
+    }
     if (lossy_) note("characters outside Windows-1252 became \"?\"");
     page = header + entries_ + layers_;
     return true;
@@ -597,7 +1359,7 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         categories.push_back(name);
     }
 
-    bool anyChoice = false, anyCheck = false, anyTrueFalse = false;
+    bool anyChoice = false, anyCheck = false, anyTrueFalse = false, anyMarker = false, anySound = false;
     int index = 0;
     for (const auto& q : questions) {
         if (int(bank.pages.size()) >= kMaxPages) {
@@ -615,7 +1377,8 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
             header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
         const std::string name = markupText(q.name.substr(0, 200), lossy);
         header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
-        if (q.kind != QuestionKind::MultipleChoice) header += tag("numSelections", 0) + "\r\n";
+        if (q.kind != QuestionKind::MultipleChoice && q.kind != QuestionKind::Cloze)
+            header += tag("numSelections", 0) + "\r\n";
 
         std::string page;
         bool fitted = false;
@@ -641,9 +1404,12 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
         if (page.empty()) continue; // skipped with a note
         for (auto& m : trialMedia)
             bank.media.push_back(std::move(m));
-        anyChoice = anyChoice || (q.kind == QuestionKind::MultipleChoice && !q.multipleAnswers);
-        anyCheck = anyCheck || (q.kind == QuestionKind::MultipleChoice && q.multipleAnswers);
-        anyTrueFalse = anyTrueFalse || q.kind == QuestionKind::TrueFalse;
+        // The generated pictures the page names.
+        anyChoice = anyChoice || page.find("kx-radio-1.bmp") != std::string::npos;
+        anyCheck = anyCheck || page.find("kx-check-1.bmp") != std::string::npos;
+        anyTrueFalse = anyTrueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
+        anyMarker = anyMarker || page.find("kx-marker.bmp") != std::string::npos;
+        anySound = anySound || page.find("kx-sound.bmp") != std::string::npos;
         bank.pages.push_back(std::move(page));
         ++index;
     }
@@ -659,6 +1425,14 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
     if (anyTrueFalse)
         for (int n = 1; n <= 7; ++n)
             bank.media.push_back({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
+    if (anyMarker) {
+        bank.media.push_back({"kx-marker.bmp", markerPicture(false)});
+        bank.media.push_back({"kx-marker-over.bmp", markerPicture(true)});
+    }
+    if (anySound) {
+        bank.media.push_back({"kx-sound.bmp", soundButtonPicture(false)});
+        bank.media.push_back({"kx-sound-over.bmp", soundButtonPicture(true)});
+    }
     std::sort(bank.media.begin(), bank.media.end(),
               [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
 
@@ -677,7 +1451,8 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
                     tag("UseMinimumAsPercentageBaseline", 0) + "\r\n" + tag("showResults", 1) + "\r\n" +
                     tag("showResultsSummary", 1) + "\r\n" + tag("allowFinishedQuestionViewing", 1) + "\r\n" +
                     "<kxCategories>" + list + "</kxCategories>\r\n";
-    if (options.timeLimitMinutes > 0) bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
+    if (options.timeLimitMinutes > 0)
+        bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
     return bank;
 }
 

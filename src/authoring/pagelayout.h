@@ -14,8 +14,8 @@
 namespace kx::authoring {
 
 struct LayoutOptions {
-    int windowSize = 1; // 0: 640 x 480, 1: 800 x 600, 2: 1024 x 768
-    std::string title;  // the test's name (UTF-8)
+    int windowSize = 1;       // 0: 640 x 480, 1: 800 x 600, 2: 1024 x 768
+    std::string title;        // the test's name (UTF-8)
     int timeLimitMinutes = 0; // written as the test's time limit when above 0
 };
 

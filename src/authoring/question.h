@@ -15,6 +15,13 @@ struct SourcePicture {
     std::string bytes; // decoded (base64 undone)
 };
 
+// An embedded sound as found in the source (MP3, WAV or Ogg), still to be
+// checked and made playable.
+struct SourceSound {
+    std::string name;
+    std::string bytes;
+};
+
 // Text as plain lines (paragraphs and line breaks become lines), with the
 // pictures it held.
 struct RichText {
@@ -22,6 +29,7 @@ struct RichText {
     bool bold = false;   // the whole text was bold
     bool italic = false; // the whole text was italic
     std::vector<SourcePicture> pictures;
+    std::vector<SourceSound> sounds;
     bool empty() const;
     std::string joined(std::string_view separator = " ") const;
 };
@@ -33,6 +41,8 @@ enum class QuestionKind {
     Numerical,
     Matching,
     Description,
+    Cloze,       // answers inside the text: gaps, each a small question of its own
+    PictureDrop, // items dragged onto places of a background picture
 };
 
 struct Choice {
@@ -52,6 +62,43 @@ struct MatchPair {
     std::string answer;
 };
 
+// One gap of a cloze question, numbered "(n)" in the question's text.
+enum class GapKind { Choice, MultipleResponse, ShortAnswer, Numerical };
+
+struct Gap {
+    GapKind kind = GapKind::ShortAnswer;
+    double weight = 1;                  // its share of the question's grade
+    std::vector<Choice> choices;        // choice gaps; short answer (text = an accepted answer)
+    std::vector<NumericAnswer> numbers; // numerical gaps
+};
+
+// Where gap n (from 1) stands in a cloze question's text: "\x1F" n "\x1F". XML
+// text cannot hold the control character, so no source text holds a marker.
+std::string gapMarker(size_t n);
+// The text with every gap marker written "(n)".
+std::string withGapNumbers(const std::string& text);
+// A line split at its gap markers: text pieces, and gap numbers (from 1) where
+// gaps stand (gap 0: a text piece).
+struct LinePiece {
+    std::string text;
+    size_t gap = 0;
+};
+std::vector<LinePiece> splitAtGaps(const std::string& line);
+
+// A place on a background picture (in the picture's own pixels) and the drag
+// item that belongs there.
+struct DropZone {
+    int left = 0, top = 0;
+    int width = 0, height = 0; // 0: the size of the drag items
+    int choice = -1;           // index into Question::dragItems; -1 none
+};
+
+// What is dragged onto the places: a text or a picture.
+struct DragItem {
+    std::string text;
+    SourcePicture picture; // empty bytes: a text item
+};
+
 struct Question {
     std::string file;
     int line = 0; // where the question starts
@@ -66,6 +113,11 @@ struct Question {
     double truePercent = 100, falsePercent = 0;
     std::vector<NumericAnswer> numbers;
     std::vector<MatchPair> pairs;
+    std::vector<Gap> gaps;           // cloze
+    SourcePicture background;        // picture drop
+    std::vector<DragItem> dragItems; // picture drop
+    std::vector<DropZone> dropZones; // picture drop
+    bool markersOnly = false;        // picture drop: places are not shown (markers)
     std::string generalFeedback;
     std::string rightFeedback;
     std::string partlyFeedback;

@@ -10,6 +10,9 @@
 
 #include <QRect>
 
+#include <set>
+#include <tuple>
+
 using namespace kx::authoring;
 using namespace kxtest;
 
@@ -131,6 +134,266 @@ TEST(ImportScoring, GiftDecimalRangesAndPartialShares) {
     EXPECT_EQ(scoreOf(pairs).maximum, 100);
 }
 
+// A page answered by (tag, k, value) triples in turn.
+std::string answeredAll(std::string page,
+                        const std::vector<std::tuple<std::string, int, std::string>>& answers) {
+    for (const auto& [tag, k, value] : answers)
+        page = answered(page, tag, k, value);
+    return page;
+}
+
+TEST(ImportScoring, ClozeGapsShareTheGradeByWeightAndScoreAsTheSourceDoes) {
+    const Imported in = import("cloze.xml");
+    ASSERT_EQ(in.bank.pages.size(), 3u) << notesText(in.bank.notes);
+    struct Case {
+        std::string page;
+        std::vector<std::tuple<std::string, int, std::string>> answers;
+        int32_t score;
+    };
+    // Grade 4 over weights 2, 1, 1: the word 2.00, the number 1.00, the colour 1.00 (100, 50, 0, -50 %).
+    // Grade 2 over two choice gaps (a dot each): 50 %, 100 %, 0 % and 100 %, 0 %, 25 %.
+    // Grade 2 on one multiple-response gap: 50 %, 50 %, -100 %, the sum held between 0 and 2.
+    const Case cases[] = {
+        {"Fields and one choice",
+         {{"kxField", 0, "paris"}, {"kxField", 1, "4.5"}, {"kxButton", 0, "1"}},
+         400},
+        {"Fields and one choice", {{"kxField", 0, "Paris"}}, 200},
+        {"Fields and one choice", {{"kxField", 0, "Lyon"}, {"kxField", 1, "3.4"}}, 0},
+        {"Fields and one choice", {{"kxField", 1, "3.5"}, {"kxButton", 1, "1"}}, 150},
+        {"Fields and one choice", {{"kxButton", 3, "1"}}, -50},
+        {"Fields and one choice", {}, 0},
+        {"Two choices and escapes", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}}, 200},
+        {"Two choices and escapes", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "2"}}, 75},
+        {"Two choices and escapes", {{"kxDrag", 0, "2"}, {"kxDrag", 1, "1"}}, 0},
+        {"Two choices and escapes", {{"kxDrag", 1, "0"}}, 100},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 1, "1"}}, 200},
+        {"Primes", {{"kxButton", 1, "1"}}, 100},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 2, "1"}}, 0},
+        {"Primes", {{"kxButton", 0, "1"}, {"kxButton", 1, "1"}, {"kxButton", 2, "1"}}, 0},
+    };
+    for (const auto& c : cases) {
+        const Score s = scoreOf(answeredAll(pageNamed(in, c.page), c.answers));
+        EXPECT_EQ(s.score, c.score) << c.page << " with " << c.answers.size() << " answers";
+    }
+    const struct {
+        std::string page;
+        int32_t maximum, minimum;
+        std::string selections;
+    } ranges[] = {{"Fields and one choice", 400, -50, "1"},
+                  {"Two choices and escapes", 200, 0, "0"},
+                  {"Primes", 200, 0, "0"}};
+    for (const auto& r : ranges) {
+        const std::string page = pageNamed(in, r.page);
+        EXPECT_EQ(scoreOf(page).maximum, r.maximum) << r.page;
+        EXPECT_EQ(scoreOf(page).minimum, r.minimum) << r.page;
+        EXPECT_EQ(kx::getTagValue(page, "numSelections"), r.selections) << r.page;
+    }
+    // Each dot may lie on its own gap's answers only.
+    const std::string two = pageNamed(in, "Two choices and escapes");
+    const auto drags = kx::answerBlocks(two, kx::AnswerKind::Drag, kx::Reading::Finish);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(kx::dragTargetName(kx::parseTargets(kx::getTagValue(drags[1], "targets")), 0), "{a=b}");
+}
+
+TEST(ImportScoring, PictureDropPlacesShareTheGradeAndTwoCardsOfOneItemFitEitherPlace) {
+    const Imported in = import("pictures.xml");
+    ASSERT_EQ(in.bank.pages.size(), 2u) << notesText(in.bank.notes);
+    struct Case {
+        std::string page;
+        std::vector<std::tuple<std::string, int, std::string>> answers;
+        int32_t score;
+    };
+    // Sky and ground, grade 3: cards Cloud (place 1), Brick (place 2), Cloud (place 3), Fish (no place).
+    // Marked places, grade 2: markers A (place 1), B (place 2), A (place 3); 2/3 of the grade is
+    // 1.33 and the item with two places takes both leftover hundredths.
+    const Case cases[] = {
+        {"Sky and ground", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "2"}}, 300},
+        {"Sky and ground", {{"kxDrag", 0, "2"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "0"}}, 300},
+        {"Sky and ground", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}, {"kxDrag", 3, "2"}}, 0},
+        {"Sky and ground", {{"kxDrag", 1, "1"}}, 100},
+        {"Marked places", {{"kxDrag", 0, "0"}, {"kxDrag", 1, "1"}, {"kxDrag", 2, "2"}}, 200},
+        {"Marked places", {{"kxDrag", 0, "2"}, {"kxDrag", 2, "0"}}, 134},
+        {"Marked places", {{"kxDrag", 1, "1"}}, 66},
+        {"Marked places", {{"kxDrag", 0, "1"}, {"kxDrag", 1, "0"}}, 0},
+    };
+    for (const auto& c : cases) {
+        const Score s = scoreOf(answeredAll(pageNamed(in, c.page), c.answers));
+        EXPECT_EQ(s.score, c.score) << c.page << " with " << c.answers.size() << " answers";
+    }
+    EXPECT_EQ(scoreOf(pageNamed(in, "Sky and ground")).maximum, 300);
+    EXPECT_EQ(scoreOf(pageNamed(in, "Marked places")).maximum, 200);
+    // The brick is a picture item: its card is its picture, not a text card.
+    const std::string sky = pageNamed(in, "Sky and ground");
+    const auto drags = kx::answerBlocks(sky, kx::AnswerKind::Drag, kx::Reading::Finish);
+    ASSERT_EQ(drags.size(), 4u);
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragName"), "Brick");
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragWidth"), "60");
+    EXPECT_EQ(kx::getTagValue(drags[1], "DragHeight"), "40");
+    // Places at the source's positions on the picture: 30,40 from its corner.
+    const auto pictureLeft = kx::getTagInt(sky, "PictureLeft", -1),
+               pictureTop = kx::getTagInt(sky, "PictureTop", -1);
+    const auto places = kx::parseTargets(kx::getTagValue(drags[0], "targets"));
+    EXPECT_EQ(places[0].left - pictureLeft, 30);
+    EXPECT_EQ(places[0].top - pictureTop, 40);
+    // The marker page's picture is 800 x 500, scaled down to fit the window: the places with it.
+    // The circle at 100,100 with radius 20 is a place centred there; the polygon's is its bounding box.
+    const std::string marked = pageNamed(in, "Marked places");
+    const double scale = kx::getTagInt(marked, "PictureWidth", 0) / 800.0;
+    EXPECT_LT(scale, 1);
+    EXPECT_NEAR(kx::getTagInt(marked, "PictureHeight", 0), 500 * scale, 1);
+    const auto markers = kx::parseTargets(
+        kx::getTagValue(kx::answerBlocks(marked, kx::AnswerKind::Drag, kx::Reading::Finish)[0], "targets"));
+    const int left = kx::getTagInt(marked, "PictureLeft", -1), top = kx::getTagInt(marked, "PictureTop", -1);
+    EXPECT_NEAR(markers[0].left + markers[0].width / 2.0 - left, 100 * scale, 1);
+    EXPECT_NEAR(markers[0].top + markers[0].height / 2.0 - top, 100 * scale, 1);
+    EXPECT_NEAR(markers[0].width, 40 * scale, 1);
+    EXPECT_NEAR(markers[2].left - left, 600 * scale, 1);
+    EXPECT_NEAR(markers[2].width, 100 * scale, 1);
+}
+
+TEST(ImportLayout, APictureDropWhoseBackgroundCannotBeShownIsReportedAndSkipped) {
+    ensureGuiApplication();
+    // A BMP header that declares 8000 x 6000 pixels (more than a picture may have), and bytes that are
+    // no picture at all.
+    std::string bomb = "BM" + std::string(12, '\0');
+    bomb[10] = 54; // where the pixels start
+    std::string info(40, '\0');
+    info[0] = 40;
+    info[4] = char(0x40), info[5] = char(0x1F); // width 8000, little-endian
+    info[8] = char(0x70), info[9] = char(0x17); // height 6000
+    info[12] = 1;                               // planes
+    info[14] = 24;                              // bits a pixel
+    bomb += info + std::string(64, '\x7F');
+    struct Case {
+        std::string bytes;
+        std::string note;
+    };
+    const Case cases[] = {{bomb, "picture too large (8000 x 6000 pixels): question skipped"},
+                          {"not a picture at all", "cannot be read: question skipped"}};
+    for (const auto& c : cases) {
+        Question q;
+        q.file = "f.xml";
+        q.line = 9;
+        q.name = "Map";
+        q.kind = QuestionKind::PictureDrop;
+        q.text.lines = {"Place it."};
+        q.background = {"map.bmp", c.bytes};
+        q.dragItems = {{"A", {}}};
+        q.dropZones = {{10, 10, 0, 0, 0}};
+        const LaidOutBank bank = layOutBank({q}, {1, "t"});
+        EXPECT_TRUE(bank.pages.empty()) << c.note;
+        EXPECT_NE(notesText(bank.notes).find("f.xml:9: question \"Map\": background picture \"map.bmp\""),
+                  std::string::npos)
+            << notesText(bank.notes);
+        EXPECT_NE(notesText(bank.notes).find(c.note), std::string::npos) << notesText(bank.notes);
+    }
+}
+
+TEST(ImportLayout, ClozeQuestionsBeyondAnyPageAreReportedNotMeasuredWithoutEnd) {
+    ensureGuiApplication();
+    auto cloze = [](const std::string& name, size_t gaps, size_t words) {
+        Question q;
+        q.file = "f.xml";
+        q.line = 5;
+        q.name = name;
+        q.kind = QuestionKind::Cloze;
+        std::string line;
+        for (size_t i = 0; i < words; ++i)
+            line += "word ";
+        for (size_t g = 1; g <= gaps; ++g) {
+            line += gapMarker(g) + " ";
+            Gap gap;
+            Choice c;
+            c.text.lines = {"x"};
+            c.percent = 100;
+            gap.choices = {c};
+            q.gaps.push_back(gap);
+        }
+        q.text.lines = {line};
+        return q;
+    };
+    const LaidOutBank bank =
+        layOutBank({cloze("Many gaps", 70, 0), cloze("Many words", 1, 200000)}, {1, "t"});
+    EXPECT_TRUE(bank.pages.empty());
+    const std::string notes = notesText(bank.notes);
+    EXPECT_NE(notes.find("f.xml:5: question \"Many gaps\": more than 60 gaps: question skipped"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("f.xml:5: question \"Many words\": too long for a 800 x 600 window"),
+              std::string::npos)
+        << notes;
+}
+
+TEST(ImportScoring, ClozeSharesSumExactlyToTheGrade) {
+    ensureGuiApplication();
+    Question q;
+    q.name = "Thirds";
+    q.kind = QuestionKind::Cloze;
+    q.grade = 1;
+    q.text.lines = {gapMarker(1) + " " + gapMarker(2) + " " + gapMarker(3)};
+    for (int i = 0; i < 3; ++i) {
+        Gap g;
+        g.kind = GapKind::ShortAnswer;
+        Choice c;
+        c.text.lines = {"w" + std::to_string(i)};
+        c.percent = 100;
+        g.choices.push_back(c);
+        q.gaps.push_back(g);
+    }
+    const LaidOutBank bank = layOutBank({q}, {1, "t"});
+    ASSERT_EQ(bank.pages.size(), 1u);
+    const std::string all =
+        answeredAll(bank.pages[0], {{"kxField", 0, "w0"}, {"kxField", 1, "w1"}, {"kxField", 2, "w2"}});
+    EXPECT_EQ(scoreOf(all).score, 100) << "33 + 33 + 34 hundredths";
+    EXPECT_EQ(scoreOf(all).maximum, 100);
+}
+
+TEST(ImportLayout, ClozeFieldsAndAnswersStandInTheSentenceUnlessOneIsWiderThanALine) {
+    const Imported in = import("cloze.xml");
+    const std::string page = pageNamed(in, "Fields and one choice");
+    // "The capital of France is [field], two and two make [field] and the sky is ( ) blue ...": the first
+    // field stands right of the sentence's first words, on their line.
+    const auto fields = kx::answerBlocks(page, kx::AnswerKind::Field, kx::Reading::Finish);
+    ASSERT_EQ(fields.size(), 2u);
+    const size_t firstWords = page.find("<kxString>The capital of France is</kxString>");
+    ASSERT_NE(firstWords, std::string::npos) << page;
+    const std::string words = page.substr(page.rfind("<kxText>", firstWords));
+    const int wordsTop = kx::getTagInt(words, "textTop", -1),
+              wordsHeight = kx::getTagInt(words, "textHeight", -1);
+    const int fieldTop = kx::getTagInt(fields[0], "FieldTop", -1);
+    const int fieldHeight = kx::getTagInt(fields[0], "FieldHeight", -1);
+    EXPECT_GE(kx::getTagInt(fields[0], "FieldLeft", -1),
+              kx::getTagInt(words, "textLeft", 0) + kx::getTagInt(words, "textWidth", 0));
+    EXPECT_LT(std::abs((fieldTop + fieldHeight / 2) - (wordsTop + wordsHeight / 2)), 4) << "on one line";
+    EXPECT_EQ(page.find("France is (1)"), std::string::npos) << "no numbers when the gaps stand in place";
+    EXPECT_EQ(notesText(in.bank.notes).find("gaps are numbered"), std::string::npos);
+
+    // An answer wider than any line: the gaps are numbered in the text and answered below it.
+    ensureGuiApplication();
+    Question q;
+    q.file = "f.xml";
+    q.line = 3;
+    q.name = "Wide";
+    q.kind = QuestionKind::Cloze;
+    q.text.lines = {"Pick " + gapMarker(1) + " now."};
+    Gap g;
+    g.kind = GapKind::Choice;
+    for (int k = 0; k < 2; ++k) {
+        Choice c;
+        c.text.lines = {std::string(k == 0 ? "right " : "wrong ") + std::string(150, 'w')};
+        c.percent = k == 0 ? 100 : 0;
+        g.choices.push_back(c);
+    }
+    q.gaps = {g};
+    const LaidOutBank bank = layOutBank({q}, {1, "t"});
+    ASSERT_EQ(bank.pages.size(), 1u) << notesText(bank.notes);
+    EXPECT_NE(bank.pages[0].find("<kxString>Pick (1) now.</kxString>"), std::string::npos);
+    EXPECT_NE(notesText(bank.notes).find("f.xml:3: question \"Wide\": gaps are numbered in the text"),
+              std::string::npos)
+        << notesText(bank.notes);
+    EXPECT_EQ(scoreOf(answered(bank.pages[0], "kxButton", 0, "1")).score, 100);
+}
+
 TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
     struct Case {
         double grade, percent;
@@ -143,7 +406,7 @@ TEST(ImportScoring, MarksAreTheGradeTimesTheFractionRoundedHalfAwayFromZero) {
 }
 
 TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt"}) {
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml"}) {
         const Imported in = import(fixture);
         kx::TestState state;
         std::string pages;
@@ -170,10 +433,15 @@ TEST(ImportScoring, AFullyRightTestScoresOneHundredPercent) {
             for (size_t k = 0; k < fields.size(); ++k)
                 page = answered(page, "kxField", int(k), kx::fieldAnswers(fields[k])[0]);
             const auto drags = kx::answerBlocks(page, kx::AnswerKind::Drag, kx::Reading::Finish);
+            std::set<int> taken; // one item a target
             for (size_t k = 0; k < drags.size(); ++k) {
                 const auto to =
                     kx::dragCheatTargets(kx::parseTargets(kx::getTagValue(drags[k], "targets")), 0);
-                if (!to.empty()) page = answered(page, "kxDrag", int(k), std::to_string(to[0]));
+                for (const int t : to)
+                    if (taken.insert(t).second) {
+                        page = answered(page, "kxDrag", int(k), std::to_string(t));
+                        break;
+                    }
             }
             pages += "<questionFile" + std::to_string(index) + ">" + page + "</questionFile" +
                      std::to_string(index) + ">\r\n";
@@ -254,7 +522,7 @@ std::vector<Box> boxesOf(const std::string& page, std::vector<Box>& panels) {
 
 TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
     const struct { int code, width, height; } windows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}};
-    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt"})
+    for (const std::string fixture : {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml"})
         for (const auto& w : windows) {
             const Imported in = import(fixture, w.code);
             ASSERT_FALSE(in.bank.pages.empty());
@@ -274,6 +542,10 @@ TEST(ImportLayout, EveryLayerInsideTheWindowAndNoneOverlapping) {
                     EXPECT_TRUE(area.contains(p.rect)) << where << ": " << p.what;
                 for (size_t i = 0; i < boxes.size(); ++i)
                     for (size_t j = i + 1; j < boxes.size(); ++j) {
+                        // The places of a picture drop question lie on their picture.
+                        if (boxes[i].what == "picture" && boxes[j].what == "target" &&
+                            boxes[i].rect.contains(boxes[j].rect))
+                            continue;
                         // Drag items start in their pool; targets lie elsewhere.
                         EXPECT_FALSE(boxes[i].rect.intersects(boxes[j].rect))
                             << where << ": " << boxes[i].what << " / " << boxes[j].what;

@@ -5,6 +5,8 @@
 
 #include "authoring/htmltext.h"
 
+#include <array>
+
 using namespace kx::authoring;
 using namespace kxtest;
 
@@ -79,11 +81,14 @@ TEST(Gift, EveryKindWithWeightsFeedbackAndCategories) {
     EXPECT_EQ(moon.wrongFeedback, "The Moon is a satellite.");
     EXPECT_EQ(moon.rightFeedback, "Correct.");
 
+    // Answers in mid-sentence: a cloze question of one gap where the braces stood.
     const auto& japan = r.questions[2];
-    EXPECT_EQ(japan.kind, QuestionKind::ShortAnswer);
-    EXPECT_EQ(japan.text.joined(), "The capital of Japan is _____ .");
-    ASSERT_EQ(japan.choices.size(), 3u);
-    EXPECT_EQ(japan.choices[2].percent, 50);
+    EXPECT_EQ(japan.kind, QuestionKind::Cloze);
+    EXPECT_EQ(withGapNumbers(japan.text.joined()), "The capital of Japan is (1) .");
+    ASSERT_EQ(japan.gaps.size(), 1u);
+    EXPECT_EQ(japan.gaps[0].kind, GapKind::ShortAnswer);
+    ASSERT_EQ(japan.gaps[0].choices.size(), 3u);
+    EXPECT_EQ(japan.gaps[0].choices[2].percent, 50);
 
     const auto& pi = r.questions[3];
     EXPECT_EQ(pi.category, "Mathematics");
@@ -130,6 +135,37 @@ TEST(Gift, BrokenAndSkippedQuestionsReportTheirLine) {
         EXPECT_TRUE(r.questions.empty()) << c.text;
         EXPECT_NE(notesText(r.notes).find(c.note), std::string::npos) << c.text << "\n" << notesText(r.notes);
     }
+}
+
+TEST(Gift, AnswersInsideASentenceBecomeAGapOfTheirKind) {
+    struct Case {
+        std::string text;
+        GapKind kind;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"The {=cat ~dog} sat.", GapKind::Choice, "The (1) sat."},
+        {"Primes: {~%50%2 ~%50%3 ~%-100%4} are.", GapKind::MultipleResponse, "Primes: (1) are."},
+        {"Pi is {#3.14:0.01} roughly.", GapKind::Numerical, "Pi is (1) roughly."},
+        {"A \x1F"
+         "1"
+         "\x1F stray {=x} marker.",
+         GapKind::ShortAnswer, "A 1 stray (1) marker."},
+    };
+    for (const auto& c : cases) {
+        const ReadResult r = readGift(c.text, "f.gift");
+        ASSERT_EQ(r.questions.size(), 1u) << c.text << notesText(r.notes);
+        const Question& q = r.questions[0];
+        EXPECT_EQ(q.kind, QuestionKind::Cloze) << c.text;
+        ASSERT_EQ(q.gaps.size(), 1u) << c.text;
+        EXPECT_EQ(q.gaps[0].kind, c.kind) << c.text;
+        EXPECT_EQ(withGapNumbers(q.text.joined()), c.sentence) << c.text;
+        const bool stray = c.text.find('\x1F') != std::string::npos;
+        EXPECT_TRUE(stray || q.name.find(gapMarker(1)) == std::string::npos)
+            << "named by the text with its blank";
+    }
+    EXPECT_EQ(readGift("Which? {=a ~b}", "f.gift").questions[0].kind, QuestionKind::MultipleChoice)
+        << "answers after the text stay a question of their own kind";
 }
 
 TEST(Gift, RangesMultipleNumbersAndComments) {
@@ -236,6 +272,130 @@ TEST(MoodleXml, PicturesThatCannotBeFoundOrDecodedAreReported) {
         << notes;
     EXPECT_NE(notes.find("picture \"http://example.org/x.png\" is not inside the file"), std::string::npos)
         << notes;
+}
+
+TEST(MoodleXml, ClozeGapsWithTheirKindsWeightsFractionsAndEscapes) {
+    const ReadResult r = readMoodleXml(fixtureText("cloze.xml"), "cloze.xml");
+    ASSERT_EQ(r.questions.size(), 3u) << notesText(r.notes);
+    const Question& mixed = r.questions[0];
+    EXPECT_EQ(mixed.kind, QuestionKind::Cloze);
+    EXPECT_EQ(mixed.category, "Cloze");
+    EXPECT_EQ(withGapNumbers(mixed.text.joined()),
+              "The capital of France is (1), two and two make (2) and the sky is (3).");
+    EXPECT_EQ(splitAtGaps(mixed.text.lines[0])[1].gap, 1u) << "a marker no source text can hold";
+    ASSERT_EQ(mixed.gaps.size(), 3u);
+    EXPECT_EQ(mixed.gaps[0].kind, GapKind::ShortAnswer);
+    EXPECT_EQ(mixed.gaps[0].weight, 2);
+    ASSERT_EQ(mixed.gaps[0].choices.size(), 2u);
+    EXPECT_EQ(mixed.gaps[0].choices[0].text.joined(), "Paris") << "feedback after # is no part of the answer";
+    EXPECT_EQ(mixed.gaps[0].choices[1].percent, 50);
+    EXPECT_EQ(mixed.gaps[1].kind, GapKind::Numerical);
+    ASSERT_EQ(mixed.gaps[1].numbers.size(), 2u);
+    EXPECT_EQ(mixed.gaps[1].numbers[0].value, 4);
+    EXPECT_EQ(mixed.gaps[1].numbers[0].tolerance, 0.5);
+    EXPECT_EQ(mixed.gaps[1].numbers[1].percent, 50);
+    EXPECT_EQ(mixed.gaps[2].kind, GapKind::Choice);
+    EXPECT_EQ(mixed.gaps[2].choices[3].percent, -50);
+
+    const Question& escapes = r.questions[1];
+    ASSERT_EQ(escapes.gaps.size(), 2u);
+    EXPECT_EQ(escapes.gaps[0].choices[1].percent, 100);
+    const std::vector<std::string> written = {escapes.gaps[1].choices[0].text.joined(),
+                                              escapes.gaps[1].choices[1].text.joined(),
+                                              escapes.gaps[1].choices[2].text.joined()};
+    EXPECT_EQ(written, (std::vector<std::string>{"{a=b}", "a ~ b", "a # b"}));
+    EXPECT_EQ(escapes.gaps[1].choices[2].percent, 25);
+
+    const Question& primes = r.questions[2];
+    ASSERT_EQ(primes.gaps.size(), 1u);
+    EXPECT_EQ(primes.gaps[0].kind, GapKind::MultipleResponse);
+    EXPECT_EQ(primes.gaps[0].weight, 1) << "a gap without a weight weighs 1";
+
+    const std::string notes = notesText(r.notes);
+    for (const std::string line : {
+             "cloze.xml:8: question \"Fields and one choice\": gap (1): per-answer feedback cannot be shown",
+             "cloze.xml:24: question \"Broken gaps\": \"{1:FOO:\" is no cloze answer type: kept as text",
+             "cloze.xml:24: question \"Broken gaps\": \"{1:MULTICHOICE:\" has no closing brace",
+             "cloze.xml:22: question \"Broken gaps\": cloze question without a usable gap: question skipped",
+         })
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
+}
+
+TEST(MoodleXml, BrokenClozeGapsAreReportedAndTheRestKept) {
+    struct Case {
+        std::string text;
+        size_t gaps;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"{1:MULTICHOICE:=only} and {1:SA:=x}", 1, "gap (1): fewer than two answers to choose from: dropped"},
+        {"{1:SA:~none} and {1:SA:=x}", 1, "gap (1): no answer earns a mark: dropped"},
+        {"{1:NM:=abc} {1:NM:=2}", 1, "gap (1): numerical answer \"abc\" is no number: dropped"},
+        {"{0:SA:=x} {1:SA:=y}", 1, "gap (1) has weight 0: dropped"},
+        {"{1:NUMERICAL:=3,5:0,1~*#other}", 1, "gap (1): the \"any other answer\" entry: dropped"},
+        {"{1:SAC:=Rome}", 1, "gap (1): case-sensitive answers: the field accepts any case"},
+        {"no gaps {at all}", 0, "cloze question without a usable gap: question skipped"},
+        {std::string(200000, '{') + "1:", 0, "cloze question without a usable gap"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = "<quiz>\n<question type=\"multianswer\"><name><text>C</text></name>"
+                                "<questiontext><text><![CDATA[" +
+                                c.text + "]]></text></questiontext></question></quiz>";
+        const ReadResult r = readMoodleXml(xml, "f.xml");
+        ASSERT_FALSE(r.failed);
+        EXPECT_EQ(r.questions.empty() ? 0u : r.questions[0].gaps.size(), c.gaps) << c.text.substr(0, 60);
+        EXPECT_NE(notesText(r.notes).find("f.xml:2: question \"C\": " + c.note), std::string::npos)
+            << c.text.substr(0, 60) << "\n"
+            << notesText(r.notes).substr(0, 400);
+    }
+    const ReadResult comma = readMoodleXml("<quiz><question type=\"multianswer\"><name><text>C</text></name>"
+                                           "<questiontext><text>{1:NM:=3,5:0,1}</text></questiontext>"
+                                           "</question></quiz>",
+                                           "f.xml");
+    ASSERT_EQ(comma.questions.size(), 1u);
+    EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].value, 3.5) << "a decimal comma";
+    EXPECT_EQ(comma.questions[0].gaps[0].numbers[0].tolerance, 0.1);
+}
+
+TEST(MoodleXml, PictureDropBackgroundsItemsAndPlaces) {
+    const ReadResult r = readMoodleXml(fixtureText("pictures.xml"), "pictures.xml");
+    ASSERT_EQ(r.questions.size(), 2u) << notesText(r.notes);
+    const Question& sky = r.questions[0];
+    EXPECT_EQ(sky.kind, QuestionKind::PictureDrop);
+    EXPECT_FALSE(sky.markersOnly);
+    EXPECT_EQ(sky.background.name, "scene.png");
+    EXPECT_EQ(sky.background.bytes.substr(1, 3), "PNG");
+    ASSERT_EQ(sky.dragItems.size(), 3u);
+    EXPECT_EQ(sky.dragItems[1].text, "Brick");
+    EXPECT_EQ(sky.dragItems[1].picture.name, "brick.png");
+    EXPECT_TRUE(sky.dragItems[0].picture.bytes.empty());
+    ASSERT_EQ(sky.dropZones.size(), 3u);
+    EXPECT_EQ(sky.dropZones[2].left, 430);
+    EXPECT_EQ(sky.dropZones[2].top, 40);
+    EXPECT_EQ(sky.dropZones[2].choice, 0);
+
+    const Question& marked = r.questions[1];
+    EXPECT_TRUE(marked.markersOnly);
+    EXPECT_EQ(marked.background.name, "map.png") << "a <file> straight inside the question";
+    ASSERT_EQ(marked.dropZones.size(), 3u);
+    const std::vector<std::array<int, 5>> zones = {
+        {80, 80, 40, 40, 0}, {400, 200, 60, 40, 1}, {600, 300, 100, 100, 0}};
+    for (size_t k = 0; k < zones.size(); ++k) {
+        const DropZone& z = marked.dropZones[k];
+        EXPECT_EQ((std::array<int, 5>{z.left, z.top, z.width, z.height, z.choice}), zones[k]) << k;
+    }
+    const std::string notes = notesText(r.notes);
+    for (const std::string line : {
+             "pictures.xml:29: question \"Broken places\": no background picture inside the file: question "
+             "skipped",
+             "pictures.xml:40: question \"Unreadable places\": place of shape \"star\" at \"10,10;5\" cannot "
+             "be read",
+             "pictures.xml:41: question \"Unreadable places\": place of shape \"circle\" at \"10,x;5\"",
+             "pictures.xml:42: question \"Unreadable places\": place whose drag item does not exist: dropped",
+             "pictures.xml:35: question \"Unreadable places\": no usable place to drop onto: question "
+             "skipped",
+         })
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
 }
 
 TEST(HtmlText, ParagraphsBreaksListsEntitiesAndStyles) {

@@ -33,9 +33,8 @@ protected:
 
 TEST_F(KxpackImportTest, ImportsEveryFormatIntoOneBankInFileOrder) {
     const auto r = run({"import", "--title", "Mixed", "--window", "1024x768", "--time-limit", "45", "--out",
-                        path("mixed.kxb"),
-                        (kImports / "aiken.txt").string(), (kImports / "gift.gift").string(),
-                        (kImports / "moodle.xml").string()});
+                        path("mixed.kxb"), (kImports / "aiken.txt").string(),
+                        (kImports / "gift.gift").string(), (kImports / "moodle.xml").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(pagesOf(path("mixed.kxb")), 2 + 9 + 8);
     EXPECT_NE(r.out.find("19 question pages"), std::string::npos) << r.out;
@@ -77,6 +76,25 @@ TEST_F(KxpackImportTest, TheSourceFolderBuildsTheSameBank) {
     EXPECT_EQ(pagesOf(path("gift.kxb")), 9);
     EXPECT_EQ(run({"import", "--source", path("src"), (kImports / "gift.gift").string()}).exitCode, 1)
         << "a folder that is not empty is left alone";
+}
+
+TEST_F(KxpackImportTest, ClozeAndPictureDropBanksPassTheirOwnCheck) {
+    // The generated dot, the backgrounds and the picture cards are all in the bank, every
+    // place lies inside the window, and the report names what is shown otherwise.
+    const auto r = run({"import", "--window", "640x480", "--out", path("new.kxb"),
+                        (kImports / "cloze.xml").string(), (kImports / "pictures.xml").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(pagesOf(path("new.kxb")), 5);
+    EXPECT_NE(r.err.find("cloze.xml:6: question \"Fields and one choice\": gap (1): partial-credit answer "
+                         "\"Lyon\" cannot be expressed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("pictures.xml:17: question \"Marked places\": background picture scaled to"),
+              std::string::npos)
+        << r.err;
+    const auto check = run({"check", path("new.kxb")});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("0 errors, 0 warnings"), std::string::npos) << check.out << check.err;
 }
 
 TEST_F(KxpackImportTest, NothingImportableWritesNothingAndExitsOne) {

@@ -64,6 +64,20 @@ protected:
         }
     }
 
+    // Each Play button of an imported sound plays its own file when clicked.
+    void checkPlayButtons() {
+        int played = 0;
+        for (const auto& layer : main->page().pictureLayers()) {
+            if (!layer || layer->sound() == "0") continue;
+            QTest::mouseClick(layer->picture(), Qt::LeftButton, {}, QPoint(10, 10));
+            settle();
+            EXPECT_TRUE(main->soundPlayer.currentFile().endsWith(QString::fromStdString(layer->sound())))
+                << main->soundPlayer.currentFile().toStdString() << " for " << layer->sound();
+            ++played;
+        }
+        EXPECT_EQ(played, 3) << "meow.mp3, beep.wav and tune.ogg";
+    }
+
     void answerPageRight() {
         const std::string pageText = main->test().currentPage;
         const bool single = kx::getTagInt(pageText, "numSelections", 0) == 1;
@@ -93,21 +107,29 @@ protected:
             f->edit()->setFocus();
             QTest::keyClicks(f->edit(), QString::fromStdString(kx::fieldAnswers(f->definition())[0]));
         }
-        // Drag items by keyboard: Space picks up, Right walks the targets, Space drops.
+        // Drag items by keyboard: Space picks up, Home carries back to the start, Right walks the
+        // targets from there, Space drops. An item may earn its best on several targets (two cards
+        // of one picture item), some of them taken by another item already: any of them will do.
         for (int slot = 0; slot < 60; ++slot) {
             kx::kxDrag* d = item(slot);
             if (!d) continue;
             const auto wanted = kx::dragCheatTargets(d->targets(), kx::dragNotSelectedMark(d->definition()));
             if (wanted.empty()) continue;
+            auto placed = [&] {
+                return std::find(wanted.begin(), wanted.end(), d->answer()) != wanted.end();
+            };
             d->focusTarget()->setFocus();
-            for (int tries = 0; tries < 100 && d->answer() != wanted[0]; ++tries) {
+            for (int tries = 0; tries < 100 && !placed(); ++tries) {
                 QTest::keyClick(d->focusTarget(), Qt::Key_Space);
-                for (int k = 0; k <= tries % 20; ++k)
+                QTest::keyClick(d->focusTarget(), Qt::Key_Home);
+                for (int k = 0; k <= tries % 100; ++k)
                     QTest::keyClick(d->focusTarget(), Qt::Key_Right);
                 QTest::keyClick(d->focusTarget(), Qt::Key_Space);
                 settle();
             }
-            EXPECT_EQ(d->answer(), wanted[0]) << "drag item " << slot;
+            EXPECT_TRUE(placed()) << kx::getTagValue(main->test().currentPage, "ResultsText")
+                                  << ": drag item " << slot << " lies on " << d->answer() << ", not on "
+                                  << wanted[0];
         }
         settle();
     }
@@ -116,7 +138,8 @@ protected:
 TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHundredPercent) {
     for (const std::string window : {"640x480", "800x600"}) {
         SCOPED_TRACE(window);
-        const fs::path bank = importBank({"moodle.xml", "gift.gift", "aiken.txt"}, window);
+        const fs::path bank = importBank(
+            {"moodle.xml", "gift.gift", "aiken.txt", "cloze.xml", "pictures.xml", "sounds.xml"}, window);
         startPlayer();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
@@ -125,12 +148,14 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         ASSERT_EQ(main->test().runState, kx::stateTest);
         clearShown();
         const int pages = main->questionSlider->maximum() + 1;
-        ASSERT_EQ(pages, 8 + 9 + 2);
+        ASSERT_EQ(pages, 8 + 9 + 2 + 3 + 2 + 1);
         for (int p = 0; p < pages; ++p) {
             slideTo(p);
             const std::string where = window + " page " + std::to_string(p) + " " +
                                       kx::getTagValue(main->test().currentPage, "ResultsText");
             checkPageGeometry(where);
+            if (kx::getTagValue(main->test().currentPage, "ResultsText") == "Which animal")
+                checkPlayButtons();
             answerPageRight();
             const kx::MarkSums sums = main->page().markPage(true);
             EXPECT_EQ(sums.score, sums.maximum) << where;
