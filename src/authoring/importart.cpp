@@ -94,7 +94,7 @@ QByteArray trueFalsePicture(int n) {
 }
 
 QByteArray tickPicture() {
-    QImage image = canvas({24, 24});
+    QImage image = canvas({kMarkPictureSide, kMarkPictureSide});
     QPainter p(&image);
     smooth(p);
     p.setPen(QPen(style::kRightText, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -107,7 +107,7 @@ QByteArray tickPicture() {
 }
 
 QByteArray crossPicture() {
-    QImage image = canvas({24, 24});
+    QImage image = canvas({kMarkPictureSide, kMarkPictureSide});
     QPainter p(&image);
     smooth(p);
     p.setPen(QPen(style::kWrongText, 3.5, Qt::SolidLine, Qt::RoundCap));

@@ -18,6 +18,8 @@ inline constexpr QSize kTrueFalseSize{200, 40};
 QByteArray choiceButtonPicture(bool several, int n);
 // n: 1 to 7 in the player's true/false picture roles.
 QByteArray trueFalsePicture(int n);
+// The tick and cross shown on a marked item, square pictures of this side.
+inline constexpr int kMarkPictureSide = 24;
 QByteArray tickPicture();
 QByteArray crossPicture();
 // A drag card showing text in font (its size fits the text plus padding);

@@ -625,6 +625,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
         int width = 0, height = 0;
         size_t gap = 0, answer = 0;
         int x = 0, row = 0;
+        int trail = 0; // room kept free after it: a field's tick or cross after Mark
     };
     std::vector<Atom> atoms;
     std::vector<int> rowHeights;
@@ -660,11 +661,16 @@ bool PageBuilder::addClozeInPlace(bool write) {
                 for (const auto& n : gap.numbers)
                     longest =
                         std::max(longest, textWidth(fontOf(px(kBodyPixels)), QString::fromStdString(n.text)));
+                // The tick or cross of a marked field stands just right of it, at its own size.
                 add({Kind::Field,
                      {},
                      std::clamp(longest + px(30), px(90), std::min(width_, px(300))),
                      fieldH,
-                     g});
+                     g,
+                     0,
+                     0,
+                     0,
+                     kMarkPictureSide + 2});
                 continue;
             }
             const bool dot = gap.kind == GapKind::Choice && !buttons;
@@ -697,7 +703,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
         const int gapBefore = answerAfterAnswer ? px(14) : punctuation ? px(1) : space;
         // A dot stays on the line of its first answer.
         const int keep = a.kind == Kind::Dot && i + 1 < atoms.size() ? px(14) + atoms[i + 1].width : 0;
-        if (lineStarts[i] || x + gapBefore + a.width + keep > right) {
+        if (lineStarts[i] || x + gapBefore + a.width + a.trail + keep > right) {
             ++row;
             rowHeights.push_back(0);
             x = margin_;
@@ -706,7 +712,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
         }
         a.x = x;
         a.row = row;
-        x += a.width;
+        x += a.width + a.trail;
         rowHeights[size_t(row)] = std::max(rowHeights[size_t(row)], a.height);
     }
     if (!write) return true;
