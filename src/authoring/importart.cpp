@@ -116,13 +116,22 @@ QByteArray crossPicture() {
     return bmpOf(image);
 }
 
+namespace {
+
+// The rounded frame of a card or a button, lit while the pointer is on it.
+void drawCardFrame(QPainter& p, QSize size, bool over) {
+    p.setPen(QPen(over ? style::kAccent : style::kOutline, 2));
+    p.setBrush(over ? style::kHover : style::kCard);
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 6, 6);
+}
+
+} // namespace
+
 QByteArray cardPicture(const QString& text, const QFont& font, QSize size, bool over) {
     QImage image = canvas(size);
     QPainter p(&image);
     smooth(p);
-    p.setPen(QPen(over ? style::kAccent : style::kOutline, 2));
-    p.setBrush(over ? style::kHover : style::kCard);
-    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 6, 6);
+    drawCardFrame(p, size, over);
     p.setFont(font);
     p.setPen(style::kText);
     p.drawText(QRect(style::kCardPadding, 0, size.width() - 2 * style::kCardPadding, size.height()),
@@ -149,9 +158,7 @@ QByteArray soundButtonPicture(bool over) {
     QImage image = canvas(size);
     QPainter p(&image);
     smooth(p);
-    p.setPen(QPen(over ? style::kAccent : style::kOutline, 2));
-    p.setBrush(over ? style::kHover : style::kCard);
-    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 6, 6);
+    drawCardFrame(p, size, over);
     // The loudspeaker: a box and a cone, then two arcs of sound.
     p.setPen(Qt::NoPen);
     p.setBrush(style::kText);

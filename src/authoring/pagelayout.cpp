@@ -484,6 +484,28 @@ std::vector<int32_t> sharesByWeight(int32_t total, const std::vector<double>& we
     return shares;
 }
 
+// How a cloze question's grade is shared among its gaps, and whether its
+// choices are answer buttons: one choice gap takes buttons of which one may be
+// chosen, as a one-answer question does; several share the page, so each gets
+// a dot to drag onto its answer, one answer per gap.
+struct GapShares {
+    std::vector<int32_t> shares;
+    int choiceGaps = 0;
+    bool buttons = false;
+};
+
+GapShares gapSharesOf(const Question& q) {
+    std::vector<double> weights;
+    int choiceGaps = 0;
+    bool responseGaps = false;
+    for (const auto& g : q.gaps) {
+        weights.push_back(g.weight);
+        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
+        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
+    }
+    return {sharesByWeight(marksFor(q.grade, 100), weights), choiceGaps, choiceGaps == 1 && !responseGaps};
+}
+
 std::vector<int32_t> PageBuilder::gapMarks(const Gap& gap, int32_t share, const std::string& part,
                                            int32_t& most, int32_t& least) {
     const bool several = gap.kind == GapKind::MultipleResponse;
@@ -606,16 +628,7 @@ bool PageBuilder::addClozeInPlace(bool write) {
     const int side = kChoiceButtonSide;
     const int fieldH = std::max(28, QFontMetrics(fontOf(px(kBodyPixels))).height() + 10);
     const int right = margin_ + width_;
-    std::vector<double> weights;
-    int choiceGaps = 0;
-    bool responseGaps = false;
-    for (const auto& g : q_.gaps) {
-        weights.push_back(g.weight);
-        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
-        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
-    }
-    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
-    const bool buttons = choiceGaps == 1 && !responseGaps;
+    const auto [shares, choiceGaps, buttons] = gapSharesOf(q_);
 
     // What flows along the lines: words, fields, the dot of a choice gap, answers (button and text).
     enum class Kind { Word, Field, Dot, Answer, Blank };
@@ -837,19 +850,7 @@ void PageBuilder::addCloze() {
          "line)");
     const QFont body = fontOf(px(kBodyPixels));
     const QFont label = fontOf(px(kBodyPixels), true);
-    std::vector<double> weights;
-    int choiceGaps = 0;
-    bool responseGaps = false;
-    for (const auto& g : q_.gaps) {
-        weights.push_back(g.weight);
-        choiceGaps += g.kind == GapKind::Choice ? 1 : 0;
-        responseGaps = responseGaps || g.kind == GapKind::MultipleResponse;
-    }
-    const std::vector<int32_t> shares = sharesByWeight(marksFor(q_.grade, 100), weights);
-    // One choice gap takes answer buttons of which one may be chosen, as a
-    // one-answer question does; several share the page, so each gets a dot
-    // to drag onto its answer, one answer per gap.
-    const bool buttons = choiceGaps == 1 && !responseGaps;
+    const auto [shares, choiceGaps, buttons] = gapSharesOf(q_);
     const int labelW = textWidth(label, QStringLiteral("(%1)").arg(q_.gaps.size())) + px(8);
     const int left = margin_ + labelW;
     int32_t most = 0, least = 0;
