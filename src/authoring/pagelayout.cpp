@@ -186,6 +186,9 @@ private:
                            const std::vector<NumericAnswer>& numbers, int32_t mark, int left, int top,
                            const std::string& name, const std::string& part, int& height, int width = 0);
     void addCloze();
+    // Below a cloze question in either layout: the hint for its dots, and the
+    // page entries of its answer limit and its score range.
+    void endCloze(bool buttons, int choiceGaps, int32_t most, int32_t least);
     void addPictureDrop();
     // The grade shared by the places of a picture drop question.
     std::vector<int32_t> placeShares(int32_t total) const;
@@ -829,6 +832,11 @@ bool PageBuilder::addClozeInPlace(bool write) {
             !fieldGapUsable(q_.gaps[g]))
             note(gapPart(g) + "no full-credit answer: dropped");
     y_ = top + px(4);
+    endCloze(buttons, choiceGaps, most, least);
+    return true;
+}
+
+void PageBuilder::endCloze(bool buttons, int choiceGaps, int32_t most, int32_t least) {
     if (!buttons && choiceGaps > 0) {
         const QFont hint = fontOf(px(kSmallPixels), false, true);
         const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
@@ -837,7 +845,6 @@ bool PageBuilder::addClozeInPlace(bool write) {
     entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
     entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
     entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
-    return true;
 }
 
 void PageBuilder::addCloze() {
@@ -888,14 +895,7 @@ void PageBuilder::addCloze() {
         skip_ = true;
         return;
     }
-    if (!buttons && choiceGaps > 0) {
-        const QFont hint = fontOf(px(kSmallPixels), false, true);
-        const QString text = QStringLiteral("Drag the dot of each choice onto the answer you choose.");
-        y_ += addText(text, hint, style::kMuted, margin_, width_) + px(6);
-    }
-    entries_ += tag("numSelections", buttons ? 1 : 0) + "\r\n";
-    entries_ += tag("QuestionMaximum", hundredths(most)) + "\r\n";
-    entries_ += tag("QuestionMinimum", hundredths(least)) + "\r\n";
+    endCloze(buttons, choiceGaps, most, least);
 }
 
 std::vector<int32_t> PageBuilder::placeShares(int32_t total) const {
