@@ -277,6 +277,55 @@ TEST_F(ButtonTest, CheatShowsTheBestAnswersAndItsReleaseRestoresEveryAnswer) {
     EXPECT_EQ(typed->answerRecord(), fieldBefore);
 }
 
+// While Cheat is held a screen reader hears what the items show: their
+// check states, values and descriptions follow Cheat's answers, with
+// events, and the candidate's come back when it is let go.
+TEST_F(ButtonTest, ScreenReadersHearWhatCheatShowsWhileItIsHeld) {
+    page().buildPage(plainButton("best-selected", 0, 0, "1", "0") + plainButton("best-not", 50, 0, "0", "1") +
+                     trueFalseButton("true", 0, 100, "1", "0", "0") +
+                     trueFalseButton("false", 0, 200, "0", "1", "0"));
+    f.click(f.onPage(f.button(1), 5));   // selected, though not selecting is best
+    f.click(f.onPage(f.button(2), 150)); // false, though true is best
+    AccessEvents events;
+    auto reader = [&](int i) { return QAccessible::queryAccessibleInterface(f.button(i)->focusTarget()); };
+    struct Heard {
+        bool checked, mixed;
+        QString value;
+    };
+    auto expectHeard = [&](const std::vector<Heard>& want, const char* when) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::string(when) + ", item " + std::to_string(i));
+            QAccessibleInterface* r = reader(i);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(bool(r->state().checked), want[size_t(i)].checked);
+            EXPECT_EQ(bool(r->state().checkStateMixed), want[size_t(i)].mixed);
+            EXPECT_EQ(r->text(QAccessible::Value), want[size_t(i)].value);
+            const auto values = events.of(f.button(i)->focusTarget(), QAccessible::ValueChanged);
+            ASSERT_EQ(values.size(), 1u) << "every item changed what it shows";
+            EXPECT_EQ(values[0].newValue.toString(), want[size_t(i)].value);
+            EXPECT_EQ(events.of(f.button(i)->focusTarget(), QAccessible::StateChanged).size(), 1u);
+        }
+    };
+
+    for (auto& layer : page().buttonLayers())
+        if (layer) layer->cheatShow();
+    expectHeard({{true, false, "[ButtonsSelected]"},
+                 {false, false, "[ButtonsNotSelected]"},
+                 {true, false, "[ButtonsTrue]"},
+                 {false, false, "[ButtonsFalse]"}},
+                "Cheat held");
+    EXPECT_EQ(f.button(2)->answer(), 2) << "cheating changes no answer";
+
+    events.clear();
+    for (auto& layer : page().buttonLayers())
+        if (layer) layer->applyAnswer();
+    expectHeard({{false, false, "[ButtonsNotSelected]"},
+                 {true, false, "[ButtonsSelected]"},
+                 {false, false, "[ButtonsFalse]"},
+                 {false, true, "[ButtonsNoChoice]"}},
+                "Cheat let go");
+}
+
 TEST_F(ButtonTest, FinishedTestRefusesEveryChangeWithMessageEightyThree) {
     f.host.state = 4;
     page().buildPage(plainButton("p", 0, 0) + trueFalseButton("tf", 0, 100) +

@@ -382,6 +382,40 @@ TEST_F(DragTest, CheatShowsBestTargetsAndReleaseRestoresEveryAnswer) {
     EXPECT_EQ(item(3)->picture()->pos(), QPoint(160, 200));
 }
 
+// While Cheat is held a screen reader hears the places Cheat shows, and
+// the candidate's own places again once it is let go.
+TEST_F(DragTest, ScreenReadersHearWhereCheatShowsTheItemsWhileItIsHeld) {
+    build(dragBlock(10, 200, "item.bmp") + dragBlock(60, 200, "item.bmp", "", "0,Far,1,500,300,80,30;"));
+    mouseDrag(item(0), {320, 50}); // Rome, not the best
+    ASSERT_EQ(item(0)->answer(), 1);
+    auto description = [&](int slot) {
+        return QAccessible::queryAccessibleInterface(item(slot)->control())->text(QAccessible::Description);
+    };
+    AccessEvents events;
+
+    cheatPress(page());
+    settle();
+    EXPECT_EQ(description(0), "Paris");
+    EXPECT_EQ(description(1), "Far");
+    for (int slot : {0, 1}) {
+        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
+        ASSERT_FALSE(heard.empty()) << slot;
+        EXPECT_EQ(heard.back().description, description(slot)) << slot;
+    }
+    EXPECT_EQ(item(0)->answer(), 1) << "what Cheat shows is not an answer";
+
+    events.clear();
+    cheatRelease(page());
+    settle();
+    EXPECT_EQ(description(0), "Rome");
+    EXPECT_EQ(description(1), "[DragNotPlaced]");
+    for (int slot : {0, 1}) {
+        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
+        ASSERT_FALSE(heard.empty()) << slot;
+        EXPECT_EQ(heard.back().description, description(slot)) << slot;
+    }
+}
+
 TEST_F(DragTest, FinishedTestRefusesWithMessageAndNothingMoves) {
     build(dragBlock(10, 200, "item.bmp", "<userAnswer>1</userAnswer>"));
     f.host.state = 4;

@@ -206,7 +206,7 @@ void kxButton::show(int d) {
             focus_->descriptionText = [this, alive] {
                 return alive.expired() ? QString() : accessibleDescription();
             };
-            focus_->answer = [this, alive] { return alive.expired() ? 0 : answer_; };
+            focus_->answer = [this, alive] { return alive.expired() ? 0 : shownAnswer(); };
             focus_->toggle = [this, alive] {
                 if (!alive.expired()) answerKey(Qt::Key_Space);
             };
@@ -361,6 +361,7 @@ void kxButton::clickAt(int x) {
 }
 
 void kxButton::applyAnswer() {
+    cheatShown_ = -1;
     if (buttonType_ == kPlainButton) {
         setVisible(3, answer_ != 0);
         if (answer_ != 0)
@@ -377,6 +378,7 @@ void kxButton::applyAnswer() {
 
 void kxButton::forceDeselect() {
     answer_ = 0;
+    cheatShown_ = -1;
     page_.buttonDeselected(this);
     for (int n = 2; n <= kPictures; ++n)
         setVisible(n, false);
@@ -397,10 +399,16 @@ void kxButton::cheatShow() {
     for (int n = 2; n <= kPictures; ++n)
         setVisible(n, false);
     const int best = buttonCheatAnswer(definition_);
-    if (buttonType_ == kPlainButton)
+    if (buttonType_ == kPlainButton) {
         setVisible(3, best == 1);
-    else if (buttonType_ == kTrueFalseButton)
+        cheatShown_ = best == 1 ? 1 : 0;
+    } else if (buttonType_ == kTrueFalseButton) {
         showFor(best, false);
+        cheatShown_ = best;
+    } else {
+        return;
+    }
+    accessibleChanged();
 }
 
 std::string kxButton::answerRecord() {
@@ -468,10 +476,10 @@ QString kxButton::accessibleName() const {
 QString kxButton::accessibleValue() const {
     const PageHost& host = page_.host();
     if (buttonType_ == kTrueFalseButton)
-        return host.namedText(answer_ == 1   ? "ButtonsTrue"
-                              : answer_ == 2 ? "ButtonsFalse"
-                                             : "ButtonsNoChoice");
-    return host.namedText(answer_ != 0 ? "ButtonsSelected" : "ButtonsNotSelected");
+        return host.namedText(shownAnswer() == 1   ? "ButtonsTrue"
+                              : shownAnswer() == 2 ? "ButtonsFalse"
+                                                   : "ButtonsNoChoice");
+    return host.namedText(shownAnswer() != 0 ? "ButtonsSelected" : "ButtonsNotSelected");
 }
 
 QString kxButton::accessibleDescription() const {
@@ -479,15 +487,16 @@ QString kxButton::accessibleDescription() const {
 }
 
 // Tells screen readers of a new answer, whatever changed it (mouse, keys,
-// the selection limit, a stored answer). The check state alone cannot tell
+// the selection limit, a stored answer, Cheat shown or let go). The check state alone cannot tell
 // true from false on every bridge, so the words go out as well.
 void kxButton::accessibleChanged() {
-    if (!focus_ || announced_ == answer_) return;
+    const int shown = shownAnswer();
+    if (!focus_ || announced_ == shown) return;
     const int before = announced_;
-    announced_ = answer_;
+    announced_ = shown;
     if (before < 0 || !QAccessible::isActive()) return; // a new item: nothing to announce
     const bool trueFalse = buttonType_ == kTrueFalseButton;
-    const QAccessible::State was = checkState(trueFalse, before), is = checkState(trueFalse, answer_);
+    const QAccessible::State was = checkState(trueFalse, before), is = checkState(trueFalse, shown);
     QAccessible::State changed;
     changed.checked = was.checked != is.checked;
     changed.checkStateMixed = was.checkStateMixed != is.checkStateMixed;

@@ -92,12 +92,17 @@ private:
     void setVisible(int n, bool visible);
     void freeIndicator();
     void accessibleChanged();
+    // The answer on screen: Cheat's while it is held, else the candidate's.
+    int shownAnswer() const { return cheatShown_ >= 0 ? cheatShown_ : answer_; }
     QString accessibleName() const;
     QString accessibleValue() const;
     QString accessibleDescription() const;
 
     int depth_;
     int answer_ = 0;
+    // What the item shows while Cheat is held (cheatShow until applyAnswer),
+    // -1 otherwise: screen readers hear what is shown.
+    int cheatShown_ = -1;
     // The answer screen readers were last told of; -1 before the first.
     int announced_ = -1;
     int halfWidth_ = 50;

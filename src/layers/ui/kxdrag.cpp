@@ -505,6 +505,9 @@ bool kxDrag::gliding() const {
 }
 
 void kxDrag::placeFromAnswer() {
+    const bool wasCheat = cheatShown_;
+    cheatShown_ = false;
+    if (wasCheat) updateAccessible();
     // A stored answer is shown at its slot's centre even when the slot takes
     // no part (an unset slot's centre is its corner); only a slot beyond the
     // hundred has no place, and the item waits at its start.
@@ -519,6 +522,7 @@ void kxDrag::placeFromAnswer() {
 }
 
 void kxDrag::forceDeselect() {
+    cheatShown_ = false;
     dragging_ = false;
     carrying_ = false;
     answer_ = -1;
@@ -562,6 +566,8 @@ void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
 void kxDrag::cheatShow() {
     // The item shows its best place without being selected: with a selection
     // limit, selecting here would send other items home and lose their answers.
+    cheatShown_ = true;
+    cheatSlot_ = -1;
     for (int slot : dragCheatTargets(targets_, dragNotSelectedMark(definition_))) {
         const QPoint at = snapped(slot);
         if (!canIntersect() && overlapsOthers(at)) {
@@ -570,10 +576,13 @@ void kxDrag::cheatShow() {
             continue;
         }
         moveTo(at.x(), at.y());
+        cheatSlot_ = slot;
+        updateAccessible();
         return;
     }
     const QPoint start = startPosition();
     moveTo(start.x(), start.y());
+    updateAccessible();
 }
 
 // ---- focus and assistive technology ----
@@ -605,7 +614,7 @@ void kxDrag::updateAccessible() {
     if (!item) return;
     const PageHost& host = page_.host();
     const QString accessibleName = answerItemName(host, {readText("DragName")}, "DragItem", pageNumber());
-    const int on = carrying_ ? carrySlot_ : answer_;
+    const int on = carrying_ ? carrySlot_ : cheatShown_ ? cheatSlot_ : answer_;
     const QString place = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
                               : host.namedText("DragNotPlaced");

@@ -134,6 +134,10 @@ private:
     bool announcedCarrying_ = false;
     int carrySlot_ = -1;
     QPoint carryFrom_;
+    // While Cheat is held: the slot Cheat shows the item on (-1: its start);
+    // screen readers hear that place instead of the answer's.
+    bool cheatShown_ = false;
+    int cheatSlot_ = -1;
 };
 
 } // namespace kx
