@@ -10,6 +10,7 @@
 #include "layers/ui/kxfeedback.h"
 #include "shell/ui/colorbutton.h"
 #include "shell/ui/controlpanel.h"
+#include "support/accessevents.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAccessible>
@@ -189,6 +190,18 @@ protected:
         settle();
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
+    // The names of the controls outside the page that took the focus, as a
+    // screen reader heard it move (a page change should not pass by them).
+    QStringList panelFocusHeard(const AccessEvents& events) const {
+        QStringList names;
+        for (const auto& heard : events.all()) {
+            auto* widget = qobject_cast<QWidget*>(heard.object.data());
+            if (heard.type != QAccessible::Focus || !widget) continue;
+            if (widget != main->page().canvas() && !main->page().canvas()->isAncestorOf(widget))
+                names << heard.name;
+        }
+        return names;
+    }
 };
 
 // A page answered with one of each kind; numSelections 1 with two drag items.
@@ -434,9 +447,22 @@ TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
     activate();
     ASSERT_TRUE(main->StartTestButton->isVisible());
     EXPECT_EQ(focused(), main->StartTestButton) << "a welcome page without items: its Start Test button";
+    auto events = std::make_unique<AccessEvents>();
     key(main->StartTestButton, Qt::Key_Return);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(focused(), field(0)->edit) << "after the start";
+    EXPECT_EQ(panelFocusHeard(*events), QStringList()) << "the focus went straight to the question";
+
+    // Page Down from an item and back: straight from item to item.
+    events->clear();
+    key(field(0)->edit, Qt::Key_PageDown);
+    ASSERT_EQ(main->test().shownPage, 1);
+    EXPECT_EQ(focused(), button(0)->focusTarget());
+    key(button(0)->focusTarget(), Qt::Key_PageUp);
+    ASSERT_EQ(main->test().shownPage, 0);
+    EXPECT_EQ(focused(), field(0)->edit);
+    EXPECT_EQ(panelFocusHeard(*events), QStringList());
+    events.reset();
     EXPECT_EQ(main->page().canvas()->accessibleName(), QStringLiteral("Which city is the capital?"))
         << "the page is named by its first text";
 
@@ -610,8 +636,13 @@ TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focused(), picture) << "the picture comes before the panel";
     saveScreenshot(main, QStringLiteral("panel_start_picture_focused"));
-    QTest::keyClick(picture, Qt::Key_Space);
-    QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
+    {
+        AccessEvents events;
+        QTest::keyClick(picture, Qt::Key_Space);
+        QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
+        settle();
+        EXPECT_EQ(panelFocusHeard(events), QStringList()) << "the picture left the focus quietly";
+    }
 
     // The Start Test button of a last pre-test page without the picture: Enter.
     kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);

@@ -85,6 +85,14 @@ void TMainForm::prepareTest() {
 
 void TMainForm::startTest() {
     startPending = false;
+    {
+        const KeepFocus keep(*this);
+        startTestKeepingFocus();
+    }
+    leaveHiddenFocus();
+}
+
+void TMainForm::startTestKeepingFocus() {
     StartTestButton->hide();
     StartTestButton->setEnabled(false);
 

@@ -100,8 +100,14 @@ void kxPicture::connectEvents(PictureBox* control) {
 void kxPicture::clicked() {
     if (sound_ != "0") page_.host().playSoundFile(sound_);
     if (isPreTest(page_.host().runState()) && isStartTest()) {
-        for (PictureBox* control : {picture_.data(), overPicture_.data(), downPicture_.data()})
-            if (control) control->hide();
+        // The focus leaves quietly: hiding the focused picture would pass it
+        // to the panel, and a screen reader would say "Help" before the first
+        // question.
+        for (PictureBox* control : {picture_.data(), overPicture_.data(), downPicture_.data()}) {
+            if (!control) continue;
+            if (control->hasFocus()) control->clearFocus();
+            control->hide();
+        }
         page_.host().requestStartTest();
     }
 }

@@ -395,8 +395,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // While a page changes, a hidden control keeps the focus instead of Qt
+    // passing it along the panel (a screen reader would say "Help" before
+    // the new page's first item); the new page then takes it.
+    int keepFocusDepth_ = 0;
+    class KeepFocus {
+    public:
+        explicit KeepFocus(TMainForm& form) : form_(form) { ++form_.keepFocusDepth_; }
+        ~KeepFocus() { --form_.keepFocusDepth_; }
+        KeepFocus(const KeepFocus&) = delete;
+        KeepFocus& operator=(const KeepFocus&) = delete;
+
+    private:
+        TMainForm& form_;
+    };
+    // After a page change: a hidden control gives the focus up at last.
+    void leaveHiddenFocus();
+    void startTestKeepingFocus();
     void buildMenus();
     void buildControlPanel();
     void connectHandlers();

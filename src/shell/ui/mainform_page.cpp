@@ -81,11 +81,15 @@ void TMainForm::showQuestion(int position) {
     const QWidget* focused = QApplication::focusWidget();
     const bool focusOnPage =
         !focused || focused == StartTestButton || questionPage->canvas()->isAncestorOf(focused);
-    kx::showQuestion(*questionPage, flow, position);
+    {
+        const KeepFocus keep(*this);
+        kx::showQuestion(*questionPage, flow, position);
+    }
     test_.currentPage = questionPage->currentPage();
     setTabChain();
     namePage();
     if (focusOnPage || test_.shownPage != shownBefore || state != shownInState) focusFirstAnswer();
+    if (keepFocusDepth_ == 0) leaveHiddenFocus();
     shownInState = state;
     if (test_.shownPage != shownBefore) journal_->write();
 }
@@ -103,6 +107,16 @@ void TMainForm::namePage() {
     constexpr int kLongest = 300;
     if (name.size() > kLongest) name = name.left(kLongest - 1) + QChar(0x2026);
     questionPage->canvas()->setAccessibleName(name);
+}
+
+bool TMainForm::focusNextPrevChild(bool next) {
+    if (keepFocusDepth_ > 0) return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void TMainForm::leaveHiddenFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->window() == this && !focused->isVisibleTo(this)) focusNextPrevChild(true);
 }
 
 void TMainForm::focusFirstAnswer() {
