@@ -121,6 +121,8 @@ TEST_F(WindowsTest, MessageWindowIsReachedByKeyboardAndClosedByOkReturnOrEscape)
         EXPECT_EQ(QApplication::focusWidget(), message->OkButton) << "the button has the focus";
         const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(message);
         ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Dialog) << "read as a dialog, not a bare pane";
+        EXPECT_EQ(read->text(QAccessible::Name), "Test Finished");
         EXPECT_EQ(read->text(QAccessible::Description), "You can look through the pages.");
         if (closing == Qt::Key_unknown)
             kxtest::mouseClick(message->OkButton);

@@ -1,5 +1,8 @@
 #include "shell/ui/messageform.h"
 
+#include "widgets/ui/accessfactory.h"
+
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -9,9 +12,16 @@
 
 namespace {
 constexpr int kButtonRow = 36;
+
+// A screen reader reads the window as a dialog: its title, then its text.
+QAccessibleInterface* messageFormAccessible(const QString&, QObject* object) {
+    auto* form = qobject_cast<TMessageForm*>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Dialog) : nullptr;
+}
 } // namespace
 
 TMessageForm::TMessageForm(QWidget* mainWindow) : QWidget(mainWindow) {
+    kx::installAccessibleFactory(messageFormAccessible);
     setObjectName(QStringLiteral("MessageForm"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
