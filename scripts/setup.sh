@@ -27,6 +27,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   shared-mime-info xdg-utils
   libxcb1-dev xvfb
+  # the screen reader test: the accessibility bus, its Python client, a window
+  # manager and key presses on a real X server
+  dbus at-spi2-core python3-pyatspi openbox xdotool
   dpkg-dev file lintian cmark
   # the LRS that the outbox tests send to runs on Node.js (npm packages, installed by the tests)
   nodejs

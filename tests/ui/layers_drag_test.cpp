@@ -253,7 +253,7 @@ TEST_F(DragTest, AMarkedItemSaysItsTickOrCrossWhileItShows) {
     focus(item(0));
     key(item(0), Qt::Key_Space);
     EXPECT_FALSE(item(0)->indicator());
-    EXPECT_EQ(description(0), "Paris");
+    EXPECT_EQ(description(0), "Paris, [DragCarried]") << "carried, in words";
     key(item(0), Qt::Key_Escape);
     EXPECT_EQ(description(0), "Paris");
     EXPECT_EQ(description(1), "Rome, [MarkWrong]");
@@ -460,7 +460,7 @@ TEST_F(DragTest, KeyboardAnswersAsTheMouseDoes) {
     EXPECT_TRUE(first->carrying());
     key(first, Qt::Key_Right); // Paris
     EXPECT_EQ(first->control()->pos(), QPoint(120, 50));
-    EXPECT_EQ(first->control()->accessibleDescription(), "Paris");
+    EXPECT_EQ(first->control()->accessibleDescription(), "Paris, [DragCarried]");
     key(first, Qt::Key_Right); // Rome
     key(first, Qt::Key_Right); // stays on the last
     EXPECT_EQ(first->answer(), -1) << "nothing is stored while carrying";

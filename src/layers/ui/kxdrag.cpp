@@ -618,7 +618,9 @@ void kxDrag::updateAccessible() {
     const QString place = on >= 0 && on < kTargetSlots && targets_[size_t(on)].takesPart()
                               ? toDisplayText(targets_[size_t(on)].name)
                               : host.namedText("DragNotPlaced");
-    const QString state = withMarkWord(place, markWord(host, shownMark_));
+    // Picked up: said in words too, as not every bridge passes the pressed state on.
+    const QString state = carrying_ ? withMarkWord(place, host.namedText("DragCarried"))
+                                    : withMarkWord(place, markWord(host, shownMark_));
     // Both send their change events themselves.
     if (item->accessibleName() != accessibleName) item->setAccessibleName(accessibleName);
     if (item->accessibleDescription() != state) item->setAccessibleDescription(state);
