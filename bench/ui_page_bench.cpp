@@ -144,7 +144,12 @@ std::string answerPage() {
     return page;
 }
 
+// What the event loop does once a page is built: the events the new controls
+// posted (polish, layout, updates), one paint, then the old controls' deletion.
+// Leaving the posted events queued would make every deletion scan a queue
+// that grows with each page, a cost the player never pays.
 void finishFrame(QWidget& window) {
+    QCoreApplication::sendPostedEvents();
     window.repaint();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -326,6 +326,21 @@ TEST_F(ButtonTest, ScreenReadersHearWhatCheatShowsWhileItIsHeld) {
                 "Cheat let go");
 }
 
+// A picture that many buttons show is read once per page, and read afresh
+// for the next page (a new bank may bring a new file of the same name).
+TEST_F(ButtonTest, APictureSharedByButtonsIsReadOncePerPage) {
+    page().buildPage(plainButton("a", 0, 0) + plainButton("b", 50, 0) + plainButton("c", 100, 0));
+    const qint64 shared = f.button(0)->picture(1)->pixmap().cacheKey();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(f.button(i)->picture(1)->pixmap().cacheKey(), shared) << i;
+    EXPECT_NE(f.button(0)->picture(2)->pixmap().cacheKey(), shared) << "another file, another picture";
+
+    writePicture(f.mediaPath("s1.bmp"), 44, 34, Qt::cyan, "BMP");
+    page().clearPage();
+    page().buildPage(plainButton("a", 0, 0));
+    EXPECT_EQ(f.button(0)->picture(1)->pixmap().size(), QSize(44, 34));
+}
+
 TEST_F(ButtonTest, FinishedTestRefusesEveryChangeWithMessageEightyThree) {
     f.host.state = 4;
     page().buildPage(plainButton("p", 0, 0) + trueFalseButton("tf", 0, 100) +

@@ -1,7 +1,7 @@
 #include "layers/ui/kxbackground.h"
 
 #include "layers/backgroundlayout.h"
-#include "layers/ui/loadpicture.h"
+#include "layers/ui/questionpage.h"
 
 #include <QPainter>
 
@@ -17,7 +17,7 @@ void kxBackground::prepare(int areaWidth, int areaHeight) {
     hasPicture_ = file != "0";
     // Resolved like every other media reference: a path as written would
     // point outside the work folder.
-    picture_ = hasPicture_ ? loadPicture(resolve("bgFilePathAbs")) : QPixmap();
+    picture_ = hasPicture_ ? page_.picture(resolve("bgFilePathAbs")) : QPixmap();
 }
 
 void kxBackground::paint(QPainter& painter) const {

@@ -5,7 +5,6 @@
 #include "layers/answerrules.h"
 #include "layers/ui/answeraccess.h"
 #include "layers/ui/answerrefusal.h"
-#include "layers/ui/loadpicture.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 
@@ -172,7 +171,7 @@ void kxButton::show(int d) {
         for (int n = 1; n <= count; ++n) {
             if (pictures_[n - 1]) continue;
             auto* control = new PictureBox(owner_);
-            control->setPixmap(loadPicture(resolve((plain ? "s" : "tf") + std::to_string(n))));
+            control->setPixmap(page_.picture(resolve((plain ? "s" : "tf") + std::to_string(n))));
             control->setCursor(Qt::PointingHandCursor);
             // All pictures lie on one spot and answer alike: picture 1, shown
             // whenever the button is, takes the mouse for all of them, so a

@@ -1,7 +1,6 @@
 #include "layers/ui/kxdrag.h"
 
 #include "kxutils/markup.h"
-#include "layers/ui/loadpicture.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "widgets/ui/dialogs.h"
@@ -180,7 +179,7 @@ void kxDrag::show() {
             const std::string path = resolve(tag);
             if (!fileExists(path) || !owner_) continue;
             if (!*box) {
-                const QPixmap pixmap = loadPicture(path);
+                const QPixmap pixmap = page_.picture(path);
                 if (pixmap.isNull()) continue; // unreadable: no control
                 *box = new PictureBox(owner_);
                 (*box)->setPixmap(pixmap);

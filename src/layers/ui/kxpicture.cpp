@@ -4,7 +4,6 @@
 #include "kxutils/markup.h"
 #include "layers/pageblocks.h"
 #include "layers/ui/answeraccess.h"
-#include "layers/ui/loadpicture.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 
@@ -58,7 +57,7 @@ PictureBox* kxPicture::placeControl(QPointer<PictureBox>& control, const std::st
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return nullptr;
     if (!control) {
-        const QPixmap pixmap = loadPicture(path);
+        const QPixmap pixmap = page_.picture(path);
         if (pixmap.isNull()) return nullptr; // unreadable: the control stays absent
         control = new PictureBox(owner_);
         control->setPixmap(pixmap);

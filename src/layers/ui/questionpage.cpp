@@ -205,6 +205,7 @@ void QuestionPage::releaseLayers() {
     releaseAll(dragLayers_);
     tickImage_ = QPixmap();
     crossImage_ = QPixmap();
+    pictures_.clear();
 }
 
 void QuestionPage::destroyRetired() {
@@ -354,12 +355,19 @@ void QuestionPage::recordPageNote(const std::string& name, const std::string& va
     host_.currentPageChanged(currentPage_);
 }
 
+QPixmap QuestionPage::picture(const std::string& path) {
+    const auto known = pictures_.find(path);
+    if (known != pictures_.end()) return known->second;
+    // An unreadable file is remembered too: it is not tried again.
+    return pictures_.emplace(path, loadPicture(path)).first->second;
+}
+
 void QuestionPage::loadMarkImages() {
     const std::string exeBase = getTagValue(currentPage_, "exeBase");
     auto load = [&](const char* tag, const char* fallback) {
         std::string path = resolveMediaPath(getTagValue(currentPage_, tag));
         if (!fileExists(path)) path = resolveMediaPath(exeBase + fallback);
-        return loadPicture(path);
+        return picture(path);
     };
     tickImage_ = load("tickFileAbs", "tick.gif");
     crossImage_ = load("crossFileAbs", "cross.gif");

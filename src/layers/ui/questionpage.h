@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kx {
@@ -62,6 +63,10 @@ public:
     // Answer blocks without a live layer go back unchanged.
     void collectAnswers(std::string& questionFileList, int shownPage);
     std::string resolveMediaPath(std::string_view reference) const;
+    // A picture of this page, decoded once however many controls show it
+    // (the seven pictures of sixty true/false buttons are seven files);
+    // forgotten when the page is cleared.
+    QPixmap picture(const std::string& path);
     void loadMarkImages();
     void playQuestionAudio();
     // "bgColour": missing or unknown keeps the colour the page has.
@@ -168,6 +173,7 @@ private:
     SelectionOrder<ButtonLayer> selectedButtons_;
     SelectionOrder<DragLayer> selectedDrags_;
     QPixmap tickImage_, crossImage_;
+    std::unordered_map<std::string, QPixmap> pictures_;
 
     std::array<std::vector<TakenBlock>, kAnswerKinds> taken_;
     bool cheating_ = false;
