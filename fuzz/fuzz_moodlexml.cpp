@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& s : q.text.sounds) {
             std::string why;
             const auto playable = kx::authoring::prepareSound(s, why);
-            if (playable && playable->bytes.size() > s.bytes.size()) __builtin_trap();
+            // Only a converted MP3 grows (to a WAV); the rest are the source bytes or fewer.
+            if (playable && playable->approximation.empty() && playable->bytes.size() > s.bytes.size())
+                __builtin_trap();
             if (!playable && why.empty()) __builtin_trap();
         }
     return 0;

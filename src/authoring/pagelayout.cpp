@@ -290,6 +290,8 @@ void PageBuilder::addSounds(const std::vector<SourceSound>& sounds) {
             note("sound \"" + sound.name + "\": " + why + ": dropped");
             continue;
         }
+        if (!playable->approximation.empty())
+            note("sound \"" + sound.name + "\": " + playable->approximation + ": approximated");
         const std::string name = mediaName("sound" + std::to_string(n), playable->extension);
         media_.push_back({name, QByteArray::fromStdString(playable->bytes)});
         const std::string shown = markupText(sound.name.substr(0, 120), lossy_);
