@@ -4,9 +4,12 @@
 // page as Play buttons.
 #include "authoring_testkit.h"
 
+#include "authoring/bankimport.h"
 #include "authoring/importsounds.h"
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -264,3 +267,130 @@ TEST(ImportSounds, GiftSoundsPlayFromDataAddressesOnly) {
 }
 
 } // namespace
+
+namespace {
+
+std::filesystem::path fixturePath(const std::string& name) {
+    return std::filesystem::path(KX_FIXTURES_DIR) / "import" / name;
+}
+
+// The whole-file, all-in-memory import: each file read into memory, every question
+// read before the layout starts, the media kept as bytes.
+LaidOutBank importedInMemory(const std::vector<std::string>& names, std::vector<Note>& notes) {
+    std::vector<Question> questions;
+    for (const auto& name : names) {
+        ReadResult r = readQuestionFile(fixtureText(name), fixturePath(name).string());
+        notes.insert(notes.end(), r.notes.begin(), r.notes.end());
+        for (auto& q : r.questions)
+            questions.push_back(std::move(q));
+    }
+    LaidOutBank bank = layOutBank(questions, {1, "t"});
+    notes.insert(notes.end(), bank.notes.begin(), bank.notes.end());
+    return bank;
+}
+
+std::vector<std::filesystem::path> fixturePaths(const std::vector<std::string>& names) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& n : names)
+        paths.push_back(fixturePath(n));
+    return paths;
+}
+
+// The file names in a folder, sorted.
+std::vector<std::string> folderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// The import reads Moodle XML from the file a question at a time and writes every
+// media file to the folder as soon as it is made: the bank it makes must be the one
+// the all-in-memory way makes, page for page, report line for line, byte for byte.
+TEST(ImportStreaming, QuestionsLaidOutAsTheyAreReadMakeTheSameBankAsAllAtOnce) {
+    ensureGuiApplication();
+    const std::vector<std::string> names = {"moodle.xml", "gift.gift",    "aiken.txt",
+                                            "cloze.xml",  "pictures.xml", "sounds.xml"};
+    std::vector<Note> wholeNotes;
+    const LaidOutBank whole = importedInMemory(names, wholeNotes);
+    ASSERT_GT(whole.media.size(), 10u);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    std::vector<Note> notes;
+    bool anyRead = false;
+    const LaidOutBank streamed = importQuestions(fixturePaths(names), {1, "t"}, notes, anyRead, folder);
+    EXPECT_TRUE(anyRead);
+    EXPECT_TRUE(streamed.error.empty()) << streamed.error;
+    EXPECT_EQ(notesText(notes), notesText(wholeNotes));
+    EXPECT_EQ(streamed.testList, whole.testList);
+    ASSERT_EQ(streamed.pages.size(), whole.pages.size());
+    for (size_t i = 0; i < whole.pages.size(); ++i)
+        EXPECT_EQ(streamed.pages[i], whole.pages[i]) << "page " << i + 1;
+
+    ASSERT_EQ(streamed.media.size(), whole.media.size());
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < whole.media.size(); ++i) {
+        const MediaFile& m = streamed.media[i];
+        listed.push_back(m.name);
+        EXPECT_EQ(m.name, whole.media[i].name);
+        EXPECT_TRUE(m.bytes.isEmpty()) << m.name << ": on disk, not held";
+        EXPECT_EQ(m.size, whole.media[i].bytes.size()) << m.name;
+        EXPECT_EQ(m.size, qint64(std::filesystem::file_size(folder / m.name))) << m.name;
+        EXPECT_TRUE(mediaBytes(streamed, m) == whole.media[i].bytes) << m.name;
+        EXPECT_TRUE(mediaBytes(whole, whole.media[i]) == whole.media[i].bytes) << m.name;
+    }
+    EXPECT_EQ(folderNames(folder), listed) << "the folder holds the listed media and nothing else";
+}
+
+// An XML error halfway through a Moodle file is found after its first questions were laid
+// out and their pictures written: they are taken back (pages, notes, categories, files), as
+// a broken file gives no questions, and the files around it are imported as ever.
+TEST(ImportStreaming, ABrokenMoodleFileTakesBackWhatItsFirstQuestionsMade) {
+    ensureGuiApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path root = dir.path().toStdString();
+    // pictures.xml's first question (a picture drop with its pictures) and a category of its
+    // own, then a question whose XML breaks off.
+    const std::string good = fixtureText("pictures.xml");
+    const size_t first = good.find("<question ");
+    const size_t end = good.find("</question>") + 11;
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_LT(first, end);
+    const std::string broken = good.substr(0, first) +
+                               "<question type=\"category\"><category><text>$course$/Broken "
+                               "one</text></category></question>\n" +
+                               good.substr(first, end - first) +
+                               "\n<question type=\"truefalse\"><name><text>Cut</text></name>\n<questiontext>";
+    { std::ofstream(root / "broken.xml", std::ios::binary) << broken; }
+    std::filesystem::create_directory(root / "media");
+    std::vector<Note> notes;
+    bool anyRead = false;
+    const LaidOutBank bank =
+        importQuestions({fixturePath("aiken.txt"), root / "broken.xml", fixturePath("gift.gift")}, {1, "t"},
+                        notes, anyRead, root / "media");
+
+    std::vector<Note> wholeNotes;
+    const LaidOutBank whole = importedInMemory({"aiken.txt", "gift.gift"}, wholeNotes);
+    EXPECT_EQ(bank.pages, whole.pages);
+    EXPECT_EQ(bank.testList, whole.testList) << "the broken file's category is taken back";
+    EXPECT_EQ(bank.testList.find("Broken one"), std::string::npos);
+    const std::string report = notesText(notes);
+    EXPECT_NE(report.find((root / "broken.xml").string() + ":"), std::string::npos) << report;
+    EXPECT_NE(report.find("XML error"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Sky and ground"), std::string::npos) << "no layout note of a taken-back page\n"
+                                                                << report;
+    std::vector<std::string> listed;
+    for (const auto& m : bank.media)
+        listed.push_back(m.name);
+    std::vector<std::string> wholeListed;
+    for (const auto& m : whole.media)
+        wholeListed.push_back(m.name);
+    EXPECT_EQ(listed, wholeListed);
+    EXPECT_EQ(folderNames(root / "media"), listed) << "the taken-back pictures are gone from the folder";
+}
