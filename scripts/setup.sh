@@ -21,6 +21,8 @@ PACKAGES=(
   # integration headers of qt6-declarative-dev); gst-launch-1.0 makes the demo media.
   qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   libjpeg62-turbo-dev
+  # MP3 sounds of imported questions that the player would refuse are decoded to WAV
+  libmpg123-dev
   qt6-translations-l10n
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,7 +4,10 @@
 #include "bank/bankwriter.h"
 #include "kxutils/cp1252.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cctype>
 
 #include <cstdio>
 #include <fstream>
@@ -14,21 +17,24 @@ namespace kx::authoring {
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path, std::string& why) {
+// The file's size when it is a regular file an import reads; why not otherwise.
+uintmax_t checkedSize(const std::filesystem::path& path, std::string& why) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         why = "not a readable file";
-        return {};
+        return 0;
     }
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
         why = "not a readable file";
-        return {};
+        return 0;
     }
-    if (size > kLargestQuestionFile) {
+    if (size > kLargestQuestionFile)
         why = "file of " + std::to_string(size >> 20) + " MB is larger than the 256 MB an import reads";
-        return {};
-    }
+    return size;
+}
+
+std::string readFile(const std::filesystem::path& path, uintmax_t size, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(size, '\0');
     if (!in.read(bytes.data(), std::streamsize(size))) {
@@ -60,32 +66,66 @@ std::string sourceText(const std::string& cp1252) {
     return out;
 }
 
+// Whether a file starting with these bytes is XML (its first character, after a
+// byte-order mark and white space, is "<"), as detectFormat tells.
+bool startsLikeXml(std::string_view head) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    for (const char c : head)
+        if (!std::isspace(static_cast<unsigned char>(c))) return c == '<';
+    return false;
+}
+
 } // namespace
 
 LaidOutBank importQuestions(const std::vector<std::filesystem::path>& files, const LayoutOptions& layout,
-                            std::vector<Note>& notes, bool& anyRead) {
-    std::vector<Question> questions;
+                            std::vector<Note>& notes, bool& anyRead,
+                            const std::filesystem::path& mediaFolder) {
+    BankLayout bank(layout, mediaFolder);
     anyRead = false;
     for (const auto& file : files) {
         const std::string name = file.string();
         std::string why;
-        const std::string bytes = readFile(file, why);
+        const uintmax_t size = checkedSize(file, why);
+        QFile in(QString::fromStdString(name));
+        if (why.empty() && !in.open(QIODevice::ReadOnly)) why = "the file could not be read";
         if (!why.empty()) {
             notes.push_back({name, 0, "", why});
             continue;
         }
-        ReadResult r = readQuestionFile(bytes, name);
+        ReadResult r;
+        // Moodle XML is read from the file a question at a time, each laid out as it comes (its
+        // pictures decoded, converted and written, then let go); GIFT and Aiken files are read whole.
+        if (startsLikeXml(in.peek(64 * 1024).toStdString())) {
+            const SourceFormat format = detectFormat(in);
+            in.seek(0);
+            if (format != SourceFormat::MoodleXml) {
+                r.failed = true;
+                r.notes.push_back({name, 1, "", "not a Moodle XML, GIFT or Aiken file"});
+            } else {
+                const BankLayout::Mark mark = bank.mark();
+                r = readMoodleXml(in, name, [&](Question&& q) { bank.add(q); });
+                if (r.failed) bank.rollBack(mark); // a broken file gives no questions
+            }
+        } else {
+            in.close();
+            const std::string bytes = readFile(file, size, why);
+            if (!why.empty()) {
+                notes.push_back({name, 0, "", why});
+                continue;
+            }
+            r = readQuestionFile(bytes, name);
+            for (const auto& q : r.questions)
+                bank.add(q);
+        }
         if (!r.failed) anyRead = true;
         for (auto& n : r.notes)
             notes.push_back(std::move(n));
-        for (auto& q : r.questions)
-            questions.push_back(std::move(q));
     }
-    LaidOutBank bank = layOutBank(questions, layout);
-    for (auto& n : bank.notes)
+    LaidOutBank out = bank.finish();
+    for (auto& n : out.notes)
         notes.push_back(std::move(n));
-    bank.notes.clear();
-    return bank;
+    out.notes.clear();
+    return out;
 }
 
 std::string writeSourceFolder(const LaidOutBank& bank, const std::filesystem::path& folder) {
@@ -105,43 +145,46 @@ std::string writeSourceFolder(const LaidOutBank& bank, const std::filesystem::pa
         if (!writeBytes(folder / "questions" / name, text.data(), text.size()))
             return folder.string() + ": cannot write " + name;
     }
-    for (const auto& m : bank.media)
-        if (!writeBytes(folder / "media" / m.name, m.bytes.constData(), size_t(m.bytes.size())))
+    for (const auto& m : bank.media) {
+        const QByteArray bytes = mediaBytes(bank, m); // one file in memory at a time
+        if (!writeBytes(folder / "media" / m.name, bytes.constData(), size_t(bytes.size())))
             return folder.string() + ": cannot write " + m.name;
+    }
     return {};
 }
 
 ImportOutcome importQuestionFiles(const ImportRequest& request) {
     ImportOutcome outcome;
+    // Media files are written here as the pages are laid out, and copied into the bank (or the source
+    // folder) at the end.
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        outcome.error = "cannot make a staging folder: " + staging.errorString().toStdString();
+        return outcome;
+    }
+    const std::filesystem::path dir = staging.path().toStdString();
     std::vector<Note> notes;
     bool anyRead = false;
-    const LaidOutBank bank = importQuestions(request.files, request.layout, notes, anyRead);
+    const LaidOutBank bank = importQuestions(request.files, request.layout, notes, anyRead, dir);
     for (const auto& n : notes)
         outcome.report.push_back(formatNote(n));
     if (bank.pages.empty()) {
         outcome.error = "no question could be imported: nothing written";
         return outcome;
     }
+    if (!bank.error.empty()) {
+        outcome.error = bank.error;
+        return outcome;
+    }
     if (request.sourceFolder) {
         outcome.error = writeSourceFolder(bank, request.out);
         if (!outcome.error.empty()) return outcome;
     } else {
-        QTemporaryDir staging;
-        if (!staging.isValid()) {
-            outcome.error = "cannot make a staging folder: " + staging.errorString().toStdString();
-            return outcome;
-        }
-        const std::filesystem::path dir = staging.path().toStdString();
         BankContent content;
         content.testList = bank.testList;
         content.questionPages = bank.pages;
-        for (const auto& m : bank.media) {
-            if (!writeBytes(dir / m.name, m.bytes.constData(), size_t(m.bytes.size()))) {
-                outcome.error = "cannot write the staged media file " + m.name;
-                return outcome;
-            }
+        for (const auto& m : bank.media)
             content.media.push_back({m.name, dir / m.name});
-        }
         const auto written = writeBank(content, request.out);
         if (!written.ok) {
             outcome.error = written.error;

@@ -29,9 +29,13 @@ struct ImportOutcome {
     size_t mediaFiles = 0;
 };
 
-// Reads every file (in order) and lays the questions out, without writing.
+// Reads every file (in order) and lays the questions out as they are read.
+// With a media folder (existing, empty), the media files are written there as
+// they are made (the bank keeps their names and sizes); without one, their
+// bytes stay in the bank.
 LaidOutBank importQuestions(const std::vector<std::filesystem::path>& files, const LayoutOptions& layout,
-                            std::vector<Note>& notes, bool& anyRead);
+                            std::vector<Note>& notes, bool& anyRead,
+                            const std::filesystem::path& mediaFolder = {});
 
 ImportOutcome importQuestionFiles(const ImportRequest& request);
 

@@ -182,7 +182,8 @@ std::vector<ClozeAnswer> clozeAnswers(std::string_view s) {
 
 class QuestionMapper {
 public:
-    QuestionMapper(const std::string& file, ReadResult& result) : file_(file), result_(result) {}
+    QuestionMapper(const std::string& file, ReadResult& result, const QuestionSink& sink)
+        : file_(file), result_(result), sink_(sink) {}
 
     void map(const Element& e, const std::string& category);
 
@@ -210,6 +211,7 @@ private:
 
     const std::string& file_;
     ReadResult& result_;
+    const QuestionSink& sink_;
 };
 
 RichText QuestionMapper::richText(Question& q, const Element* holder, const std::string* textInstead) {
@@ -715,15 +717,18 @@ void QuestionMapper::map(const Element& e, const std::string& category) {
         return;
     }
     if (answerFeedback) note(q, e.line, "per-answer feedback cannot be shown: dropped");
-    result_.questions.push_back(std::move(q));
+    sink_(std::move(q));
 }
 
 } // namespace
 
-ReadResult readMoodleXml(std::string_view bytes, const std::string& file) {
+namespace {
+
+// The reader proper: one <question> element in memory at a time, each question
+// handed to sink as soon as it is made.
+ReadResult readMoodleXmlFrom(QXmlStreamReader& xml, const std::string& file, const QuestionSink& sink) {
     ReadResult result;
-    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-    QuestionMapper mapper(file, result);
+    QuestionMapper mapper(file, result, sink);
     std::string category;
     bool sawQuiz = false;
     while (!xml.atEnd()) {
@@ -759,12 +764,35 @@ ReadResult readMoodleXml(std::string_view bytes, const std::string& file) {
                                 "XML error at column " + std::to_string(xml.columnNumber()) + ": " +
                                     xml.errorString().toStdString()});
         result.failed = true;
-        result.questions.clear();
     } else if (!sawQuiz) {
         result.notes.push_back({file, 1, "", "no <quiz> element"});
         result.failed = true;
     }
     return result;
+}
+
+} // namespace
+
+ReadResult readMoodleXml(std::string_view bytes, const std::string& file) {
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    std::vector<Question> questions;
+    ReadResult result =
+        readMoodleXmlFrom(xml, file, [&](Question&& q) { questions.push_back(std::move(q)); });
+    if (!result.failed) result.questions = std::move(questions);
+    return result;
+}
+
+ReadResult readMoodleXml(QIODevice& device, const std::string& file, const QuestionSink& sink) {
+    QXmlStreamReader xml(&device);
+    return readMoodleXmlFrom(xml, file, sink);
+}
+
+SourceFormat detectFormat(QIODevice& device) {
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.name() == QLatin1String("quiz") ? SourceFormat::MoodleXml : SourceFormat::Unknown;
+    return SourceFormat::Unknown;
 }
 
 bool decodeBase64(std::string_view text, std::string& out) {

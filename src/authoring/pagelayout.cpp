@@ -10,6 +10,7 @@
 #include "kxutils/markup.h"
 #include "layers/answerrules.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
@@ -290,6 +291,8 @@ void PageBuilder::addSounds(const std::vector<SourceSound>& sounds) {
             note("sound \"" + sound.name + "\": " + why + ": dropped");
             continue;
         }
+        if (!playable->approximation.empty())
+            note("sound \"" + sound.name + "\": " + playable->approximation + ": approximated");
         const std::string name = mediaName("sound" + std::to_string(n), playable->extension);
         media_.push_back({name, QByteArray::fromStdString(playable->bytes)});
         const std::string shown = markupText(sound.name.substr(0, 120), lossy_);
@@ -1345,104 +1348,184 @@ int windowSizeCode(std::string_view text) {
     return -1;
 }
 
-LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptions& options) {
+struct BankLayout::State {
+    LayoutOptions options;
+    WindowSize window;
+    std::filesystem::path folder;
     LaidOutBank bank;
-    const WindowSize window = windowSizeFor(options.windowSize);
+    std::vector<Note>
+        categoryNotes; // before the page notes in the report, as the categories are counted first
+    std::vector<Note> pageNotes;
     // Categories in the order met, at most 30.
     std::vector<std::string> categories;
     std::set<std::string> refused;
     bool lossy = false;
-    for (const auto& q : questions) {
-        if (q.category.empty()) continue;
-        const std::string name = markupText(q.category, lossy);
-        if (std::find(categories.begin(), categories.end(), name) != categories.end()) continue;
-        if (int(categories.size()) >= kMaxCategories) {
-            if (refused.insert(name).second)
-                bank.notes.push_back(
-                    {q.file, q.line, q.name,
-                     "category \"" + q.category + "\" is beyond the 30 a test holds: not counted"});
-            continue;
-        }
-        categories.push_back(name);
-    }
-
     bool anyChoice = false, anyCheck = false, anyTrueFalse = false, anyMarker = false, anySound = false;
     int index = 0;
-    for (const auto& q : questions) {
-        if (int(bank.pages.size()) >= kMaxPages) {
-            bank.notes.push_back({q.file, q.line, q.name, "beyond the 500 pages a bank holds: skipped"});
-            continue;
-        }
-        std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") +
-                             "\r\n" + tag("questionAudioAbs", "0") + "\r\n" +
-                             tag("tickFileAbs", "kx-tick.bmp") + "\r\n" +
-                             tag("crossFileAbs", "kx-cross.bmp") + "\r\n" + tag("exeBase", "") + "\r\n" +
-                             tag("ShowAllFeedbackMatches", 1) + "\r\n";
-        const std::string category = markupText(q.category, lossy);
-        if (!category.empty() &&
-            std::find(categories.begin(), categories.end(), category) != categories.end())
-            header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
-        const std::string name = markupText(q.name.substr(0, 200), lossy);
-        header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
-        if (q.kind != QuestionKind::MultipleChoice && q.kind != QuestionKind::Cloze)
-            header += tag("numSelections", 0) + "\r\n";
+    bool finished = false;
 
-        std::string page;
-        bool fitted = false;
-        std::vector<Note> trialNotes;
-        std::vector<MediaFile> trialMedia;
-        for (double scale = 1.0; scale >= kSmallestScale - 1e-9; scale -= 0.05) {
-            trialNotes.clear();
-            trialMedia.clear();
-            PageBuilder builder(q, index, window, scale, trialNotes, trialMedia);
-            if (builder.build(page, header)) {
-                fitted = true;
-                break;
+    void keep(MediaFile m) {
+        m.size = m.bytes.size();
+        if (!folder.empty()) {
+            QFile out(QString::fromStdString((folder / m.name).string()));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(m.bytes) != m.size ||
+                !out.flush()) {
+                if (bank.error.empty()) bank.error = "cannot write the media file " + m.name;
+            }
+            m.bytes = QByteArray();
+        }
+        bank.media.push_back(std::move(m));
+    }
+};
+
+BankLayout::BankLayout(const LayoutOptions& options, std::filesystem::path mediaFolder)
+    : s_(std::make_unique<State>()) {
+    s_->options = options;
+    s_->window = windowSizeFor(options.windowSize);
+    s_->folder = std::move(mediaFolder);
+    s_->bank.mediaFolder = s_->folder;
+}
+
+BankLayout::~BankLayout() = default;
+
+BankLayout::Mark BankLayout::mark() const {
+    const State& s = *s_;
+    Mark m;
+    m.pages = s.bank.pages.size();
+    m.media = s.bank.media.size();
+    m.categoryNotes = s.categoryNotes.size();
+    m.pageNotes = s.pageNotes.size();
+    m.categories = s.categories.size();
+    m.refused.assign(s.refused.begin(), s.refused.end());
+    m.anyChoice = s.anyChoice;
+    m.anyCheck = s.anyCheck;
+    m.anyTrueFalse = s.anyTrueFalse;
+    m.anyMarker = s.anyMarker;
+    m.anySound = s.anySound;
+    m.index = s.index;
+    return m;
+}
+
+void BankLayout::rollBack(const Mark& m) {
+    State& s = *s_;
+    s.bank.pages.resize(m.pages);
+    if (!s.folder.empty())
+        for (size_t i = m.media; i < s.bank.media.size(); ++i) {
+            std::error_code ec;
+            std::filesystem::remove(s.folder / s.bank.media[i].name, ec);
+        }
+    s.bank.media.resize(m.media);
+    s.categoryNotes.resize(m.categoryNotes);
+    s.pageNotes.resize(m.pageNotes);
+    s.categories.resize(m.categories);
+    s.refused = std::set<std::string>(m.refused.begin(), m.refused.end());
+    s.anyChoice = m.anyChoice;
+    s.anyCheck = m.anyCheck;
+    s.anyTrueFalse = m.anyTrueFalse;
+    s.anyMarker = m.anyMarker;
+    s.anySound = m.anySound;
+    s.index = m.index;
+}
+
+void BankLayout::add(const Question& q) {
+    State& s = *s_;
+    bool& lossy = s.lossy;
+    if (!q.category.empty()) {
+        const std::string name = markupText(q.category, lossy);
+        if (std::find(s.categories.begin(), s.categories.end(), name) == s.categories.end()) {
+            if (int(s.categories.size()) >= kMaxCategories) {
+                if (s.refused.insert(name).second)
+                    s.categoryNotes.push_back(
+                        {q.file, q.line, q.name,
+                         "category \"" + q.category + "\" is beyond the 30 a test holds: not counted"});
+            } else {
+                s.categories.push_back(name);
             }
         }
-        if (!fitted) {
-            bank.notes.push_back({q.file, q.line, q.name,
-                                  "too long for a " + std::to_string(window.width) + " x " +
-                                      std::to_string(window.height) +
-                                      " window even in the smallest type: skipped"});
-            continue;
-        }
-        bank.notes.insert(bank.notes.end(), trialNotes.begin(), trialNotes.end());
-        if (page.empty()) continue; // skipped with a note
-        for (auto& m : trialMedia)
-            bank.media.push_back(std::move(m));
-        // The generated pictures the page names.
-        anyChoice = anyChoice || page.find("kx-radio-1.bmp") != std::string::npos;
-        anyCheck = anyCheck || page.find("kx-check-1.bmp") != std::string::npos;
-        anyTrueFalse = anyTrueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
-        anyMarker = anyMarker || page.find("kx-marker.bmp") != std::string::npos;
-        anySound = anySound || page.find("kx-sound.bmp") != std::string::npos;
-        bank.pages.push_back(std::move(page));
-        ++index;
     }
+    const WindowSize window = s.window;
+    const LayoutOptions& options = s.options;
+    if (int(s.bank.pages.size()) >= kMaxPages) {
+        s.pageNotes.push_back({q.file, q.line, q.name, "beyond the 500 pages a bank holds: skipped"});
+        return;
+    }
+    std::string header = tag("windowSize", options.windowSize) + "\r\n" + tag("bgColour", "clWhite") +
+                         "\r\n" + tag("questionAudioAbs", "0") + "\r\n" + tag("tickFileAbs", "kx-tick.bmp") +
+                         "\r\n" + tag("crossFileAbs", "kx-cross.bmp") + "\r\n" + tag("exeBase", "") + "\r\n" +
+                         tag("ShowAllFeedbackMatches", 1) + "\r\n";
+    const std::string category = markupText(q.category, lossy);
+    if (!category.empty() &&
+        std::find(s.categories.begin(), s.categories.end(), category) != s.categories.end())
+        header += "<Categories>" + tag("cat", category) + "</Categories>\r\n";
+    const std::string name = markupText(q.name.substr(0, 200), lossy);
+    header += tag("ResultsText", name.empty() ? kBlank : name) + "\r\n";
+    if (q.kind != QuestionKind::MultipleChoice && q.kind != QuestionKind::Cloze)
+        header += tag("numSelections", 0) + "\r\n";
 
-    bank.media.push_back({"kx-tick.bmp", tickPicture()});
-    bank.media.push_back({"kx-cross.bmp", crossPicture()});
+    std::string page;
+    bool fitted = false;
+    std::vector<Note> trialNotes;
+    std::vector<MediaFile> trialMedia;
+    for (double scale = 1.0; scale >= kSmallestScale - 1e-9; scale -= 0.05) {
+        trialNotes.clear();
+        trialMedia.clear();
+        PageBuilder builder(q, s.index, window, scale, trialNotes, trialMedia);
+        if (builder.build(page, header)) {
+            fitted = true;
+            break;
+        }
+    }
+    if (!fitted) {
+        s.pageNotes.push_back({q.file, q.line, q.name,
+                               "too long for a " + std::to_string(window.width) + " x " +
+                                   std::to_string(window.height) +
+                                   " window even in the smallest type: skipped"});
+        return;
+    }
+    s.pageNotes.insert(s.pageNotes.end(), trialNotes.begin(), trialNotes.end());
+    if (page.empty()) return; // skipped with a note
+    for (auto& m : trialMedia)
+        s.keep(std::move(m));
+    // The generated pictures the page names.
+    s.anyChoice = s.anyChoice || page.find("kx-radio-1.bmp") != std::string::npos;
+    s.anyCheck = s.anyCheck || page.find("kx-check-1.bmp") != std::string::npos;
+    s.anyTrueFalse = s.anyTrueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
+    s.anyMarker = s.anyMarker || page.find("kx-marker.bmp") != std::string::npos;
+    s.anySound = s.anySound || page.find("kx-sound.bmp") != std::string::npos;
+    s.bank.pages.push_back(std::move(page));
+    ++s.index;
+}
+
+LaidOutBank BankLayout::finish() {
+    State& s = *s_;
+    if (s.finished) return {};
+    s.finished = true;
+    s.keep({"kx-tick.bmp", tickPicture()});
+    s.keep({"kx-cross.bmp", crossPicture()});
     for (int n = 1; n <= 3; ++n) {
-        if (anyChoice)
-            bank.media.push_back({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
-        if (anyCheck)
-            bank.media.push_back({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
+        if (s.anyChoice) s.keep({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
+        if (s.anyCheck) s.keep({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
     }
-    if (anyTrueFalse)
+    if (s.anyTrueFalse)
         for (int n = 1; n <= 7; ++n)
-            bank.media.push_back({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
-    if (anyMarker) {
-        bank.media.push_back({"kx-marker.bmp", markerPicture(false)});
-        bank.media.push_back({"kx-marker-over.bmp", markerPicture(true)});
+            s.keep({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
+    if (s.anyMarker) {
+        s.keep({"kx-marker.bmp", markerPicture(false)});
+        s.keep({"kx-marker-over.bmp", markerPicture(true)});
     }
-    if (anySound) {
-        bank.media.push_back({"kx-sound.bmp", soundButtonPicture(false)});
-        bank.media.push_back({"kx-sound-over.bmp", soundButtonPicture(true)});
+    if (s.anySound) {
+        s.keep({"kx-sound.bmp", soundButtonPicture(false)});
+        s.keep({"kx-sound-over.bmp", soundButtonPicture(true)});
     }
+    LaidOutBank bank = std::move(s.bank);
     std::sort(bank.media.begin(), bank.media.end(),
               [](const MediaFile& a, const MediaFile& b) { return a.name < b.name; });
+    bank.notes = std::move(s.categoryNotes);
+    bank.notes.insert(bank.notes.end(), s.pageNotes.begin(), s.pageNotes.end());
 
+    const LayoutOptions& options = s.options;
+    bool& lossy = s.lossy;
+    const auto& categories = s.categories;
     std::string list;
     for (const auto& c : categories)
         list += tag("kxCategory", c);
@@ -1461,6 +1544,19 @@ LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptio
     if (options.timeLimitMinutes > 0)
         bank.testList += tag("timeLimitMinutes", options.timeLimitMinutes) + "\r\n";
     return bank;
+}
+
+LaidOutBank layOutBank(const std::vector<Question>& questions, const LayoutOptions& options) {
+    BankLayout layout(options);
+    for (const auto& q : questions)
+        layout.add(q);
+    return layout.finish();
+}
+
+QByteArray mediaBytes(const LaidOutBank& bank, const MediaFile& file) {
+    if (bank.mediaFolder.empty()) return file.bytes;
+    QFile in(QString::fromStdString((bank.mediaFolder / file.name).string()));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 } // namespace kx::authoring

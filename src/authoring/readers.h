@@ -5,10 +5,16 @@
 
 #include "authoring/question.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+class QIODevice;
+
 namespace kx::authoring {
+
+// Takes each question as soon as a reader has made it.
+using QuestionSink = std::function<void(Question&&)>;
 
 enum class SourceFormat { Unknown, MoodleXml, Gift, Aiken };
 
@@ -20,6 +26,17 @@ std::string_view formatName(SourceFormat format);
 ReadResult readAiken(std::string_view bytes, const std::string& file);
 ReadResult readGift(std::string_view bytes, const std::string& file);
 ReadResult readMoodleXml(std::string_view bytes, const std::string& file);
+
+// Moodle XML read from a device (an open file) a piece at a time: each question
+// goes to sink as it is read, so that only one <question> element is held at a
+// time; the result's questions stay empty. When the result has failed (an XML
+// error), the questions already handed to sink belong to a broken file and the
+// caller drops them, as the vector form does.
+ReadResult readMoodleXml(QIODevice& device, const std::string& file, const QuestionSink& sink);
+
+// detectFormat for a device holding XML: MoodleXml when its root element is
+// "quiz", else Unknown. Reads from the device's position (seek back after).
+SourceFormat detectFormat(QIODevice& device);
 
 // Any of the three, by detectFormat.
 ReadResult readQuestionFile(std::string_view bytes, const std::string& file);

@@ -75,7 +75,7 @@ protected:
                 << main->soundPlayer.currentFile().toStdString() << " for " << layer->sound();
             ++played;
         }
-        EXPECT_EQ(played, 3) << "meow.mp3, beep.wav and tune.ogg";
+        EXPECT_EQ(played, 4) << "meow.mp3, beep.wav, tune.ogg and loud.mp3 (made a WAV file)";
     }
 
     void answerPageRight() {
