@@ -14,6 +14,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <fstream>
 
 namespace {
@@ -203,6 +206,30 @@ TEST_F(MovieLayer, ReleaseLetsGoOfTheFileAtOnce) {
     EXPECT_FALSE(movie->isPlaying());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(movie);
+}
+
+// The frames are taken on a thread of their own and reach the picture; the
+// page can be left while its movie opens or plays, and the next movie page
+// plays as the first did.
+TEST_F(MovieLayer, FramesReachThePictureAndThePageCanBeLeftWhileItsMovieOpensOrPlays) {
+    for (const bool playing : {true, false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "opening");
+        f->build(videoBlock("clip.webm"));
+        kxtest::settle();
+        QPointer<kx::MoviePlayer> movie = f->video()->movie();
+        ASSERT_TRUE(movie);
+        if (playing) {
+            const QVideoWidget* picture = movie->findChild<QVideoWidget*>(QStringLiteral("MovieVideo"));
+            ASSERT_TRUE(picture);
+            ASSERT_TRUE(kxtest::waitFor([&] { return movie->mediaPlayer()->position() > 300; }));
+            EXPECT_TRUE(kxtest::waitFor([&] { return picture->videoSink()->videoFrame().isValid(); }))
+                << "a frame reached the picture";
+        }
+        f->page->clearPage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(movie) << "gone with its page";
+        kxtest::settle();
+    }
 }
 
 TEST_F(MovieLayer, PageMovieWithoutFeedbackEntryIsNeverShown) {

@@ -9,10 +9,14 @@
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
+#include <memory>
 
 namespace kx {
 namespace {
@@ -24,6 +28,32 @@ QString clockText(qint64 ms) {
     const qint64 seconds = ms / 1000;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
+
+// Movie frames are taken on a thread of their own. The back end's streaming
+// thread hands each frame to the thread of the sink it draws into and waits
+// for it to be taken; were that the window thread, stopping a playing movie
+// there (leaving its page) would keep both waiting for the back end's whole
+// timeout, some 300 ms. The thread is joined when the program ends.
+class FrameThread {
+public:
+    static QThread* get() {
+        static FrameThread holder;
+        return holder.thread_.get();
+    }
+    ~FrameThread() {
+        thread_->quit();
+        thread_->wait();
+    }
+    FrameThread(const FrameThread&) = delete;
+    FrameThread& operator=(const FrameThread&) = delete;
+
+private:
+    FrameThread() : thread_(std::make_unique<QThread>()) {
+        thread_->setObjectName(QStringLiteral("movie frames"));
+        thread_->start();
+    }
+    std::unique_ptr<QThread> thread_;
+};
 
 } // namespace
 
@@ -39,7 +69,13 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     player->setAudioOutput(audio);
     video = new QVideoWidget(this);
     video->setObjectName(QStringLiteral("MovieVideo"));
-    player->setVideoOutput(video);
+    // The player draws into a sink on the frame thread, which passes each
+    // frame on to the picture's own sink.
+    frames = new QVideoSink;
+    frames->moveToThread(FrameThread::get());
+    connect(frames, &QVideoSink::videoFrameChanged, video->videoSink(), &QVideoSink::setVideoFrame,
+            Qt::QueuedConnection);
+    player->setVideoOutput(frames);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("MovieBar"));
@@ -104,6 +140,10 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
 
 MoviePlayer::~MoviePlayer() {
     stopAndFree();
+    // The player goes first: its pipeline holds the frame sink until then.
+    delete player;
+    player = nullptr;
+    frames->deleteLater(); // on its own thread
 }
 
 void MoviePlayer::setControlNames(const QString& play, const QString& pause, const QString& positionName) {

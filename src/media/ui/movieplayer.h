@@ -14,6 +14,7 @@ class QMediaPlayer;
 class QAudioOutput;
 class QSlider;
 class QToolButton;
+class QVideoSink;
 class QVideoWidget;
 
 namespace kx {
@@ -57,6 +58,7 @@ private:
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;
     QVideoWidget* video = nullptr;
+    QVideoSink* frames = nullptr; // lives on the frame thread
     QToolButton* playPause = nullptr;
     QSlider* position = nullptr;
     QLabel* time = nullptr;
