@@ -2,8 +2,9 @@
 // each with 20 answer buttons, 20 fields and 20 drag items, with both reports
 // built and laid out on screen: doubling the test must at most double the time
 // (plus 15 %). Beside it, building the same styled lines into the two report
-// documents without scoring; the finish should stay within 2x of that. Prints
-// both ratios at the end.
+// documents without scoring; the finish should stay within 2x of that; and
+// the same characters as plain text in two text documents (aim: the finish
+// within 3x of that). Prints the ratios at the end.
 #include "answeredpages.h"
 #include "results/reports.h"
 #include "results/scoring.h"
@@ -114,6 +115,44 @@ BENCHMARK(BM_DocumentsOnly)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The same characters as the two reports, as plain text in two text
+// documents of the report's kind, laid out: what the text engine costs
+// without any styling, the floor the finish is measured against.
+void BM_PlainText(benchmark::State& st) {
+    TMainForm* main = window();
+    const int questions = static_cast<int>(st.range(0));
+    kx::TestState state;
+    state.testList = kSettings;
+    state.questionFileList = questionList(questions);
+    state.lastQuestion = questions - 1;
+    const kx::Reports reports =
+        kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts));
+    auto plain = [](const kx::ReportLines& lines) {
+        QString text;
+        for (const auto& line : lines)
+            text += QString::fromStdString(line.text) + QLatin1Char('\n');
+        return text;
+    };
+    const QString detailedText = plain(reports.detailed), summaryText = plain(reports.summary);
+    QTextEdit* detailed = kx::createReportControl(main->pageArea, "plainDetailed");
+    QTextEdit* summary = kx::createReportControl(main->pageArea, "plainSummary");
+    detailed->show();
+    summary->show();
+    double total = 0;
+    for (auto _ : st) {
+        const auto start = std::chrono::steady_clock::now();
+        detailed->setPlainText(detailedText);
+        summary->setPlainText(summaryText);
+        layOut(detailed);
+        layOut(summary);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    delete detailed;
+    delete summary;
+    timings("plain")[st.range(0)] = total / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_PlainText)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,10 +163,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const auto& finish = timings("finish");
     const auto& documents = timings("documents");
+    const auto& plain = timings("plain");
     for (const auto& [n, seconds] : finish) {
         std::printf("finish %lld questions: %.1f ms", static_cast<long long>(n), seconds * 1000);
         if (finish.count(n / 2)) std::printf(", x%.2f of half the test", seconds / finish.at(n / 2));
         if (documents.count(n)) std::printf(", x%.2f of the documents alone", seconds / documents.at(n));
+        if (plain.count(n))
+            std::printf(", x%.2f of their characters as plain text (aim: 3 or less)", seconds / plain.at(n));
         std::printf("\n");
     }
     benchmark::Shutdown();
