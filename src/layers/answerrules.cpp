@@ -166,6 +166,26 @@ std::vector<std::string> answerBlocks(std::string_view page, AnswerKind kind, Re
     return takeAnswerBlocks(text, kind, reading);
 }
 
+BlockRole answerBlockRole(std::string_view block, AnswerKind kind, Reading reading) {
+    if (kind == AnswerKind::Button) {
+        if (reading == Reading::Page) {
+            // Page: a short button block ends the buttons; one without a
+            // selected mark is never created.
+            if (block.size() < kPageMinButton) return BlockRole::EndOfKind;
+            if (getTagValue(block, "buttonMarkIfSelected").empty()) return BlockRole::LeftOut;
+        } else if (block.size() < kFinishMinButton) {
+            // Finish: a short button block is skipped and the walk goes on.
+            return BlockRole::LeftOut;
+        }
+        return BlockRole::Item;
+    }
+    if (block.size() < kEndOfKind) return BlockRole::EndOfKind;
+    // Page: the creators drop blocks too short to be an item; the finish counts them.
+    const size_t pageMin = kind == AnswerKind::Field ? kPageMinField : kPageMinDrag;
+    if (reading == Reading::Page && block.size() < pageMin) return BlockRole::LeftOut;
+    return BlockRole::Item;
+}
+
 std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Reading reading) {
     const std::string_view tag = answerBlockTag(kind);
     const std::string open = "<" + std::string(tag) + ">";
@@ -176,23 +196,9 @@ std::vector<std::string> takeAnswerBlocks(std::string& text, AnswerKind kind, Re
         std::string block;
         // Once nothing is removed every further read is the same empty one.
         if (!takeEntryInPlace(text, open, close, block, from)) break;
-        if (kind == AnswerKind::Button) {
-            if (reading == Reading::Page) {
-                // Page: a short button block ends the buttons; one without a
-                // selected mark is never created.
-                if (block.size() < kPageMinButton) break;
-                if (getTagValue(block, "buttonMarkIfSelected").empty()) continue;
-            } else {
-                // Finish: a short button block is skipped and the walk goes on.
-                if (block.size() < kFinishMinButton) continue;
-            }
-        } else {
-            if (block.size() < kEndOfKind) break;
-            // Page: the creators drop blocks too short to be an item; the finish counts them.
-            const size_t pageMin = kind == AnswerKind::Field ? kPageMinField : kPageMinDrag;
-            if (reading == Reading::Page && block.size() < pageMin) continue;
-        }
-        blocks.push_back(std::move(block));
+        const BlockRole role = answerBlockRole(block, kind, reading);
+        if (role == BlockRole::EndOfKind) break;
+        if (role == BlockRole::Item) blocks.push_back(std::move(block));
     }
     return blocks;
 }

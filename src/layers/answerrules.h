@@ -47,6 +47,12 @@ std::string_view answerBlockTag(AnswerKind kind);
 
 inline constexpr int kAnswerBlockLimit = 60;
 
+// What a block of one kind, taken from the front of a page, is to the page or
+// the finish: an item, a block left out, or the end of its kind (the walk of
+// that kind stops there). The one rule every walk of the answer blocks keeps.
+enum class BlockRole { Item, LeftOut, EndOfKind };
+BlockRole answerBlockRole(std::string_view block, AnswerKind kind, Reading reading);
+
 // The blocks of one kind that take part, in file order (at most 60).
 std::vector<std::string> answerBlocks(std::string_view page, AnswerKind kind, Reading reading);
 // The same, removing every block read from page, so that walking the kinds in

@@ -16,11 +16,12 @@
 namespace kx {
 namespace {
 
-constexpr size_t kMinLayerLength = 20;  // fields, texts, pictures, shapes, videos, panels
-constexpr size_t kMinAnswerLength = 30; // buttons and drag items
-constexpr size_t kMinLoopLength = 5;    // a shorter block ends its kind's loop
+constexpr size_t kMinLayerLength = 20; // texts, pictures, shapes, videos, panels
+constexpr size_t kMinLoopLength = 5;   // a shorter block ends its kind's loop
 
-constexpr std::string_view kAnswerTags[] = {"kxButton", "kxField", "kxDrag"};
+size_t kindIndex(AnswerKind kind) {
+    return static_cast<size_t>(kind);
+}
 
 // The layer just put into the last filled slot (slots fill from the front).
 template <class T, size_t N> AnswerLayer* lastFilled(const std::array<std::unique_ptr<T>, N>& slotList) {
@@ -102,15 +103,8 @@ void QuestionPage::buildPage(const std::string& questionFile) {
 
     for (auto& list : taken_)
         list.clear();
-    size_t buttonCursor = 0, fieldCursor = 0, dragCursor = 0;
-    if (!isPreTest(runState)) {
-        for (int i = 0; i < kLayerSlots; ++i) {
-            const std::string block = takeFirstBlock(text, "kxButton");
-            const bool made = block.size() >= kMinAnswerLength && addButtonLayer(block);
-            noteTaken(kButtonKind, buttonCursor, made, made ? lastFilled(buttonLayers_) : nullptr);
-            if (block.size() < kMinAnswerLength) break;
-        }
-    }
+    if (!isPreTest(runState))
+        takeAnswerLayers(text, AnswerKind::Button, &QuestionPage::addButtonLayer, buttonLayers_);
     for (int i = 0; i < kLayerSlots; ++i) {
         const std::string block = takeFirstBlock(text, "kxPicture");
         if (block.size() < kMinLoopLength) break;
@@ -140,18 +134,8 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     }
 
     if (!isPreTest(runState)) {
-        for (int i = 0; i < kLayerSlots; ++i) {
-            const std::string block = takeFirstBlock(text, "kxField");
-            const bool made = block.size() >= kMinLoopLength && addFieldLayer(block);
-            noteTaken(kFieldKind, fieldCursor, made, made ? lastFilled(fieldLayers_) : nullptr);
-            if (block.size() < kMinLoopLength) break;
-        }
-        for (int i = 0; i < kLayerSlots; ++i) {
-            const std::string block = takeFirstBlock(text, "kxDrag");
-            const bool made = block.size() >= kMinLoopLength && addDragLayer(block);
-            noteTaken(kDragKind, dragCursor, made, made ? lastFilled(dragLayers_) : nullptr);
-            if (block.size() < kMinLoopLength) break;
-        }
+        takeAnswerLayers(text, AnswerKind::Field, &QuestionPage::addFieldLayer, fieldLayers_);
+        takeAnswerLayers(text, AnswerKind::Drag, &QuestionPage::addDragLayer, dragLayers_);
     }
     for (int i = 0; i < kVideoSlots; ++i) {
         const std::string block = takeFirstBlock(text, "kxVideo");
@@ -217,7 +201,7 @@ void QuestionPage::destroyRetired() {
 // ---- creators ----
 
 bool QuestionPage::addButtonLayer(const std::string& block) {
-    if (block.size() < kMinAnswerLength || getTagValue(block, "buttonMarkIfSelected").empty()) return false;
+    if (answerBlockRole(block, AnswerKind::Button, Reading::Page) != BlockRole::Item) return false;
     auto* slot = freeSlot(buttonLayers_);
     if (!slot) return false;
     *slot = factory_->makeButton(block, *this);
@@ -249,7 +233,7 @@ bool QuestionPage::addTextLayer(const std::string& block) {
 }
 
 bool QuestionPage::addFieldLayer(const std::string& block) {
-    if (block.size() < kMinLayerLength) return false;
+    if (answerBlockRole(block, AnswerKind::Field, Reading::Page) != BlockRole::Item) return false;
     auto* slot = freeSlot(fieldLayers_);
     if (!slot) return false;
     *slot = factory_->makeField(block, *this); // a field shows itself when made
@@ -257,7 +241,7 @@ bool QuestionPage::addFieldLayer(const std::string& block) {
 }
 
 bool QuestionPage::addDragLayer(const std::string& block) {
-    if (block.size() < kMinAnswerLength) return false;
+    if (answerBlockRole(block, AnswerKind::Drag, Reading::Page) != BlockRole::Item) return false;
     auto* slot = freeSlot(dragLayers_);
     if (!slot) return false;
     *slot = factory_->makeDrag(block, *this);
@@ -284,11 +268,24 @@ bool QuestionPage::addFeedbackLayer(const std::string& block) {
 
 // ---- answers ----
 
+template <class T>
+void QuestionPage::takeAnswerLayers(BlockWalk& text, AnswerKind kind,
+                                    bool (QuestionPage::*add)(const std::string&), const Slots<T>& made) {
+    size_t cursor = 0;
+    for (int i = 0; i < kAnswerBlockLimit; ++i) {
+        const std::string block = takeFirstBlock(text, answerBlockTag(kind));
+        const BlockRole role = answerBlockRole(block, kind, Reading::Page);
+        const bool item = role == BlockRole::Item && (this->*add)(block);
+        noteTaken(kind, cursor, item, item ? lastFilled(made) : nullptr);
+        if (role == BlockRole::EndOfKind) break;
+    }
+}
+
 void QuestionPage::noteTaken(AnswerKind kind, size_t& cursor, bool made, AnswerLayer* layer) {
     // The n-th block taken from the front is the n-th entry of its kind in
     // the file: entries are found from the end of the previous one.
-    const std::string open = "<" + std::string(kAnswerTags[kind]) + ">";
-    const std::string close = "</" + std::string(kAnswerTags[kind]) + ">";
+    const std::string open = "<" + std::string(answerBlockTag(kind)) + ">";
+    const std::string close = "</" + std::string(answerBlockTag(kind)) + ">";
     TakenBlock entry;
     entry.offset = currentPage_.find(open, cursor);
     if (entry.offset != std::string::npos) {
@@ -296,14 +293,14 @@ void QuestionPage::noteTaken(AnswerKind kind, size_t& cursor, bool made, AnswerL
         cursor = end == std::string::npos ? currentPage_.size() : end + close.size();
     }
     entry.layer = made ? layer : nullptr;
-    taken_[kind].push_back(entry);
+    taken_[kindIndex(kind)].push_back(entry);
 }
 
 bool QuestionPage::recordsItself(AnswerKind kind, const AnswerLayer* layer) const {
     if (!layer) return false;
     // A button of a type the player does not know has no controls and no
     // answer of its own: its stored block stays as it was.
-    if (kind == kButtonKind) {
+    if (kind == AnswerKind::Button) {
         const int type = getTagInt(layer->definition(), "buttonType", 0);
         return type == 0 || type == 1;
     }
@@ -322,12 +319,13 @@ void QuestionPage::collectAnswers(std::string& questionFileList, int shownPage) 
     // place among its kind: as the layer's answer record when it became a
     // live layer, else unchanged (a kind the page could not make, a block
     // beyond the slots or after a short one), so nothing stored is lost.
-    for (const AnswerKind kind : {kFieldKind, kButtonKind, kDragKind}) {
-        const std::string tag(kAnswerTags[kind]);
+    for (const AnswerKind kind : {AnswerKind::Field, AnswerKind::Button, AnswerKind::Drag}) {
+        const std::string tag(answerBlockTag(kind));
+        const auto& taken = taken_[kindIndex(kind)];
         const std::vector<std::string> blocks = takeAllBlocks(page, tag);
         std::vector<const AnswerLayer*> written;
         for (size_t n = 0; n < blocks.size(); ++n) {
-            AnswerLayer* layer = n < taken_[kind].size() ? taken_[kind][n].layer : nullptr;
+            AnswerLayer* layer = n < taken.size() ? taken[n].layer : nullptr;
             if (recordsItself(kind, layer)) {
                 records += layer->answerRecord();
                 written.push_back(layer);
@@ -342,9 +340,9 @@ void QuestionPage::collectAnswers(std::string& questionFileList, int shownPage) 
                     std::find(written.begin(), written.end(), layer.get()) == written.end())
                     records += layer->answerRecord();
         };
-        if (kind == kFieldKind) writeRest(fieldLayers_);
-        if (kind == kButtonKind) writeRest(buttonLayers_);
-        if (kind == kDragKind) writeRest(dragLayers_);
+        if (kind == AnswerKind::Field) writeRest(fieldLayers_);
+        if (kind == AnswerKind::Button) writeRest(buttonLayers_);
+        if (kind == AnswerKind::Drag) writeRest(dragLayers_);
     }
     currentPage_ = std::move(page) + records;
     questionFileList = setTagValue(questionFileList, questionFileTag(shownPage), currentPage_);

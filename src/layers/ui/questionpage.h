@@ -9,7 +9,9 @@
 // the page its answer buttons, fields, drag items, videos and panels.
 #pragma once
 
+#include "layers/answerrules.h"
 #include "layers/overlap.h"
+#include "layers/pageblocks.h"
 #include "layers/selectionorder.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/kxbackground.h"
@@ -144,7 +146,11 @@ private:
         size_t offset = 0; // where it stands in the question file
         AnswerLayer* layer = nullptr;
     };
-    enum AnswerKind { kButtonKind, kFieldKind, kDragKind, kAnswerKinds };
+    // Takes the answer blocks of one kind from the page as answerBlockRole
+    // says, making a layer of each item with add.
+    template <class T>
+    void takeAnswerLayers(BlockWalk& text, AnswerKind kind, bool (QuestionPage::*add)(const std::string&),
+                          const Slots<T>& made);
     void noteTaken(AnswerKind kind, size_t& cursor, bool made, AnswerLayer* layer);
     bool recordsItself(AnswerKind kind, const AnswerLayer* layer) const;
     void makeStartPicturesPressable();
@@ -175,7 +181,8 @@ private:
     QPixmap tickImage_, crossImage_;
     std::unordered_map<std::string, QPixmap> pictures_;
 
-    std::array<std::vector<TakenBlock>, kAnswerKinds> taken_;
+    // By AnswerKind: buttons, fields, drag items.
+    std::array<std::vector<TakenBlock>, 3> taken_;
     bool cheating_ = false;
     bool cheatShowing_ = false;  // inside cheatShow: selections are not the candidate's
     bool raiseDeferred_ = false; // building or marking: windowed controls are raised once at the end
