@@ -242,6 +242,10 @@ def run(args, work, session):
         """The focus once it rests on an answer item (or anything, at the end)."""
         return wait_for(lambda: focused(), seconds, pump)
 
+    def until(condition, seconds=20):
+        """Whether condition came true in time (a slow build may take a while)."""
+        return wait_for(condition, seconds, pump) is not None
+
     def heard_since(mark, source_name=None, kind=None):
         return [h for h in heard[mark:] if (source_name is None or h[3] == source_name)
                 and (kind is None or h[0].startswith(kind))]
@@ -267,10 +271,9 @@ def run(args, work, session):
     check(not panel_focus_since(mark), f"no panel control took the focus on the way {panel_focus_since(mark)}")
     mark = len(heard)
     key("space")
-    pump(1.0)
-    check("checked" in states(item), "Space selects the plain answer")
-    check(any(h[0] == "object:state-changed:checked" and h[1] == 1 for h in heard_since(mark, "Canberra")),
-          "its selection is announced")
+    check(until(lambda: "checked" in states(item)), "Space selects the plain answer")
+    check(until(lambda: any(h[0] == "object:state-changed:checked" and h[1] == 1
+                            for h in heard_since(mark, "Canberra"))), "its selection is announced")
 
     # ---- page 2: true/false statements ----
     mark = len(heard)
@@ -286,12 +289,11 @@ def run(args, work, session):
     for expected_checked, expected_words in ((True, "true"), (False, "false"), (False, "no choice")):
         mark = len(heard)
         key("space")
-        pump(1.0)
-        now = states(statement)
-        check(("checked" in now) == expected_checked, f"Space: the statement reads {expected_words}")
-        check(statement.description == expected_words, f"its description says {statement.description!r}")
-        check(any(h[0] == "object:property-change:accessible-description" for h in heard_since(mark, name)),
-              f"the change to {expected_words} is announced")
+        check(until(lambda: statement.description == expected_words),
+              f"Space: its description says {expected_words} ({statement.description!r})")
+        check(("checked" in states(statement)) == expected_checked, f"and it reads as checked: {expected_checked}")
+        check(until(lambda: any(h[0] == "object:property-change:accessible-description"
+                                for h in heard_since(mark, name))), f"the change to {expected_words} is announced")
     check("indeterminate" in states(statement), "the third Space leaves no choice")
 
     # ---- page 3: a typed answer ----
@@ -301,10 +303,9 @@ def run(args, work, session):
         check(bool(field.name), f"the field has a name ({field.name!r})")
         mark = len(heard)
         subprocess.run(["xdotool", "type", "--delay", "60", "Paris"], env=env, check=True)
-        pump(1.0)
-        text = field.queryText()
-        check(text.getText(0, -1) == "Paris", "the typed answer is the field's text")
-        check(any(h[0].startswith("object:text-changed:insert") for h in heard[mark:]), "typing is announced")
+        check(until(lambda: field.queryText().getText(0, -1) == "Paris"), "the typed answer is the field's text")
+        check(until(lambda: any(h[0].startswith("object:text-changed:insert") for h in heard[mark:])),
+              "typing is announced")
 
     # ---- page 5: drag cards ----
     key("Next")
@@ -317,24 +318,22 @@ def run(args, work, session):
         before = card.description
         mark = len(heard)
         key("space")
-        pump(1.0)
-        check("pressed" in states(card), "Space picks the card up: it reads as pressed")
+        check(until(lambda: "pressed" in states(card)), "Space picks the card up: it reads as pressed")
         check(card.description.endswith(", picked up"), f"and says so ({card.description!r})")
-        check(any(h[0] == "object:property-change:accessible-description" for h in heard_since(mark, name)),
-              "picking up is announced")
+        check(until(lambda: any(h[0] == "object:property-change:accessible-description"
+                                for h in heard_since(mark, name))), "picking up is announced")
         mark = len(heard)
         key("Right")
-        pump(1.0)
-        check(card.description != before, f"carried to a place: {card.description!r}")
-        check(any(h[0] == "object:property-change:accessible-description" for h in heard_since(mark, name)),
-              "the place is announced")
+        check(until(lambda: not card.description.startswith(before.split(",")[0])),
+              f"carried to a place: {card.description!r}")
+        check(until(lambda: any(h[0] == "object:property-change:accessible-description"
+                                for h in heard_since(mark, name))), "the place is announced")
         mark = len(heard)
         key("space")
-        pump(1.0)
-        check("pressed" not in states(card), "Space drops the card")
+        check(until(lambda: "pressed" not in states(card)), "Space drops the card")
         check(not card.description.endswith(", picked up"), f"and says where ({card.description!r})")
-        check(any(h[0] == "object:property-change:accessible-description" for h in heard_since(mark, name)),
-              "the drop is announced")
+        check(until(lambda: any(h[0] == "object:property-change:accessible-description"
+                                for h in heard_since(mark, name))), "the drop is announced")
 
     # ---- page 8: Mark shows feedback panels ----
     for _ in range(3):
@@ -343,14 +342,17 @@ def run(args, work, session):
     first = wait_for(lambda: (lambda f: f if f and f.name == "2" else None)(focused()), 20, pump)
     if check(first is not None, "page 8's first answer has the focus"):
         key("space")
-        pump(0.5)
+        check(until(lambda: "checked" in states(first)), "its answer is chosen")
         mark_button = find("push button", "Mark")
         mark = len(heard)
         mark_button.queryAction().doAction(0)
-        pump(2.0)
-        alerts = [h for h in heard[mark:] if h[0] == "object:state-changed:showing" and h[1] == 1
-                  and h[2] == "alert"]
-        check(bool(alerts), "a feedback panel shown by Mark is announced as an alert")
+
+        def alerts():
+            return [h for h in heard[mark:] if h[0] == "object:state-changed:showing" and h[1] == 1
+                    and h[2] == "alert"]
+
+        check(until(lambda: len(alerts()) >= 3), "the feedback panels shown by Mark are announced as alerts")
+        alerts = alerts()
         check(all(h[3] for h in alerts), f"each alert is named by its text {[h[3] for h in alerts]}")
 
     # ---- the finish and its message window ----
