@@ -5,7 +5,9 @@
 #   - the shared widget helpers (src/widgets/) reach any subsystem's windows;
 #   - the importers (src/authoring/) or the outbox's sender and service (Qt, not
 #     widgets) include any ui/ header;
-#   - the tools (tools/) include any ui/ header.
+#   - the tools (tools/) include any ui/ header;
+#   - a source file outside the shell's windows (src/shell/ui/) and the programs (src/app/)
+#     includes the main window's header: the subsystems reach the window through their views.
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the repository; tests give a fixture tree)
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -54,6 +56,9 @@ report "the importers and the outbox's sender include no window header" '[a-z]+/
 
 mapfile -t tools < <(sources tools)
 report "the tools include no window header" '[a-z]+/ui/' "${tools[@]}"
+
+mapfile -t outside < <(sources src | grep -v -e '^src/shell/ui/' -e '^src/app/')
+report "only the shell's windows and the programs include the main window" 'shell/ui/mainform\.h' "${outside[@]}"
 
 if [ "$failures" -ne 0 ]; then
     echo "check-layers: $failures rule(s) broken" >&2
