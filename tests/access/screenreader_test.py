@@ -268,6 +268,10 @@ def run(args, work, session):
     if not check(item is not None, "after the start the focus is on the first answer item"):
         return 1
     check(item.name == "Canberra", f"the first answer is named by its item ({item.name!r})")
+    page = item.parent
+    roles = [page.getChildAtIndex(i).getRoleName() for i in range(page.childCount)]
+    check(page.name.startswith("Question 1"), f"the page is named by its first text ({page.name!r})")
+    check("invalid" not in roles and "check box" in roles, f"the page lists no decoration ({sorted(set(roles))})")
     check(not panel_focus_since(mark), f"no panel control took the focus on the way {panel_focus_since(mark)}")
     mark = len(heard)
     key("space")

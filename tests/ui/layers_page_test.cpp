@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kxtest;
@@ -344,6 +345,20 @@ TEST_F(PageTest, PicturesAreReadByTheirNameAndDecorationIsLeftOut) {
             << "a plain picture has nothing to press";
         QAccessibleInterface* hover = QAccessible::queryAccessibleInterface(layer->overPicture());
         EXPECT_TRUE(hover->state().invisible) << "the hover picture repeats the picture";
+
+        // The page lists what it reads and nothing else.
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(page().canvas());
+        ASSERT_TRUE(area);
+        std::vector<QObject*> listed;
+        for (int i = 0; i < area->childCount(); ++i)
+            listed.push_back(area->child(i)->object());
+        const bool pictureListed = std::find(listed.begin(), listed.end(), layer->picture()) != listed.end();
+        EXPECT_EQ(pictureListed, !expected.isEmpty());
+        EXPECT_EQ(area->indexOfChild(reader) >= 0, !expected.isEmpty());
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), layer->overPicture()), listed.end());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(area->child(area->indexOfChild(reader))->object(), layer->picture());
+        }
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 QAccessibleInterface* panelAccessible(const QString&, QObject* object) {
     if (auto* panel = dynamic_cast<FeedbackPanel*>(object))
-        return new QAccessibleWidget(panel, QAccessible::AlertMessage);
+        return pageAreaAccessible(panel, QAccessible::AlertMessage);
     return nullptr;
 }
 

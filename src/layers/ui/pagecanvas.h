@@ -4,6 +4,7 @@
 // videos, feedback panels) are marked and kept above them.
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QWidget>
 #include <functional>
@@ -37,6 +38,12 @@ protected:
 private:
     QColor colour_{Qt::white};
 };
+
+// How screen readers see a page area (the page, a feedback panel): its
+// children without the decoration (unnamed pictures, hover and pressed
+// pictures, the pictures of answer items, ticks and crosses), which is left
+// out of the tree altogether rather than listed as invisible.
+QAccessibleInterface* pageAreaAccessible(QWidget* area, QAccessible::Role role);
 
 // Marks a control as windowed: it stays above the page's lightweight layers.
 void markWindowed(QWidget* control);
