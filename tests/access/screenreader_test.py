@@ -74,13 +74,6 @@ class Session:
                     pass
 
 
-def free_display(first=140):
-    for n in range(first, first + 100):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise RuntimeError("no free X display number")
-
-
 def wait_for(predicate, seconds, pump=None):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -113,10 +106,16 @@ def main():
 
     work = tempfile.mkdtemp(prefix="kxaccess-")
     session = Session()
+    result = 1
     try:
-        return run(args, work, session)
+        result = run(args, work, session)
+        return result
     finally:
         session.stop()
+        log = os.path.join(work, "player.log")
+        if result != 0 and os.path.exists(log):
+            with open(log, errors="replace") as out:
+                print("---- the player's output ----\n" + out.read()[-6000:])
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -132,14 +131,17 @@ def run(args, work, session):
                XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), NO_AT_BRIDGE="0")
 
-    number = free_display()
-    display = f":{number}"
-    session.start("Xvfb", ["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 20):
-        check(False, "the X server came up")
+    # The server picks a free display itself and writes its number once it
+    # takes connections: no race with other servers starting at the same time.
+    readable, writable = os.pipe()
+    session.start("Xvfb", ["Xvfb", "-displayfd", str(writable), "-screen", "0", "1280x1024x24", "-nolisten",
+                           "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writable,))
+    os.close(writable)
+    with os.fdopen(readable) as numbers:
+        number = numbers.readline().strip()
+    if not check(number.isdigit(), "the X server came up"):
         return 1
-    env["DISPLAY"] = display
+    env["DISPLAY"] = f":{number}"
 
     bus = session.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                         group=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
@@ -257,8 +259,24 @@ def run(args, work, session):
     if not check(wait_for(lambda: find("push button", "Start the Test"), 60, pump) is not None,
                  "the welcome page's start picture is read as a button"):
         return 1
-    start = wait_for(lambda: (lambda f: f if f and f.name == "Start the Test" else None)(focused()), 20, pump)
-    check(start is not None, "the start picture has the focus")
+    def start_focused():
+        f = focused()
+        return f if f and f.name == "Start the Test" else None
+
+    # The window manager gives the window the keyboard once it runs; on a busy
+    # machine it may start after the window showed, so the window is activated
+    # through it until it has the keyboard.
+    def activated():
+        if start_focused():
+            return True
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.pid)], env=env,
+                                 capture_output=True, text=True).stdout.split()
+        for window in windows:
+            subprocess.run(["xdotool", "windowactivate", window], env=env, capture_output=True, timeout=10)
+        pump(0.5)
+        return start_focused() is not None
+
+    check(wait_for(activated, 60, pump) is not None, "the start picture has the focus")
 
     # ---- page 1: plain answer buttons ----
     mark = len(heard)
@@ -374,12 +392,8 @@ def run(args, work, session):
             check(wait_for(lambda: find("dialog", "Test Finished") is None, 10, pump) is not None,
                   "Escape closes it")
 
-    check(player.poll() is None, "the player is still running")
+    check(player.poll() is None, f"the player is still running (exit {player.poll()})")
     print(f"{len(failures)} failure(s)")
-    if failures:
-        log.flush()
-        with open(os.path.join(work, "player.log")) as out:
-            print("---- the player's output ----\n" + out.read()[-4000:])
     return 1 if failures else 0
 
 
