@@ -81,19 +81,39 @@ void BM_Finish(benchmark::State& st) {
 }
 BENCHMARK(BM_Finish)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-void BM_DocumentsOnly(benchmark::State& st) {
-    TMainForm* main = window();
-    const int questions = static_cast<int>(st.range(0));
+// The two reports of a finished test of this many questions, as the finish builds them.
+kx::Reports reportsOf(TMainForm* main, int questions) {
     kx::TestState state;
     state.testList = kSettings;
     state.questionFileList = questionList(questions);
     state.lastQuestion = questions - 1;
-    const kx::Reports reports =
-        kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts));
-    QTextEdit* detailed = kx::createReportControl(main->pageArea, "benchDetailed");
-    QTextEdit* summary = kx::createReportControl(main->pageArea, "benchSummary");
-    detailed->show();
-    summary->show();
+    return kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts));
+}
+
+// Two report controls on the page area, shown; freed with the object.
+struct ReportPair {
+    QTextEdit* detailed;
+    QTextEdit* summary;
+    ReportPair(TMainForm* main, const char* detailedName, const char* summaryName)
+        : detailed(kx::createReportControl(main->pageArea, detailedName)),
+          summary(kx::createReportControl(main->pageArea, summaryName)) {
+        detailed->show();
+        summary->show();
+    }
+    ~ReportPair() {
+        delete detailed;
+        delete summary;
+    }
+    ReportPair(const ReportPair&) = delete;
+    ReportPair& operator=(const ReportPair&) = delete;
+};
+
+void BM_DocumentsOnly(benchmark::State& st) {
+    TMainForm* main = window();
+    const kx::Reports reports = reportsOf(main, static_cast<int>(st.range(0)));
+    const ReportPair pair(main, "benchDetailed", "benchSummary");
+    QTextEdit* detailed = pair.detailed;
+    QTextEdit* summary = pair.summary;
     double total = 0;
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
@@ -103,8 +123,6 @@ void BM_DocumentsOnly(benchmark::State& st) {
         layOut(summary);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    delete detailed;
-    delete summary;
     timings("documents")[st.range(0)] = total / static_cast<double>(st.iterations());
     st.SetComplexityN(st.range(0));
 }
@@ -120,13 +138,7 @@ BENCHMARK(BM_DocumentsOnly)
 // without any styling, the floor the finish is measured against.
 void BM_PlainText(benchmark::State& st) {
     TMainForm* main = window();
-    const int questions = static_cast<int>(st.range(0));
-    kx::TestState state;
-    state.testList = kSettings;
-    state.questionFileList = questionList(questions);
-    state.lastQuestion = questions - 1;
-    const kx::Reports reports =
-        kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts));
+    const kx::Reports reports = reportsOf(main, static_cast<int>(st.range(0)));
     auto plain = [](const kx::ReportLines& lines) {
         QString text;
         for (const auto& line : lines)
@@ -134,10 +146,9 @@ void BM_PlainText(benchmark::State& st) {
         return text;
     };
     const QString detailedText = plain(reports.detailed), summaryText = plain(reports.summary);
-    QTextEdit* detailed = kx::createReportControl(main->pageArea, "plainDetailed");
-    QTextEdit* summary = kx::createReportControl(main->pageArea, "plainSummary");
-    detailed->show();
-    summary->show();
+    const ReportPair pair(main, "plainDetailed", "plainSummary");
+    QTextEdit* detailed = pair.detailed;
+    QTextEdit* summary = pair.summary;
     double total = 0;
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
@@ -147,8 +158,6 @@ void BM_PlainText(benchmark::State& st) {
         layOut(summary);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    delete detailed;
-    delete summary;
     timings("plain")[st.range(0)] = total / static_cast<double>(st.iterations());
 }
 BENCHMARK(BM_PlainText)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);

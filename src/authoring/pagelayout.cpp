@@ -1360,7 +1360,7 @@ struct BankLayout::State {
     std::vector<std::string> categories;
     std::set<std::string> refused;
     bool lossy = false;
-    bool anyChoice = false, anyCheck = false, anyTrueFalse = false, anyMarker = false, anySound = false;
+    SharedPicturesUsed used;
     int index = 0;
     bool finished = false;
 
@@ -1397,11 +1397,7 @@ BankLayout::Mark BankLayout::mark() const {
     m.pageNotes = s.pageNotes.size();
     m.categories = s.categories.size();
     m.refused.assign(s.refused.begin(), s.refused.end());
-    m.anyChoice = s.anyChoice;
-    m.anyCheck = s.anyCheck;
-    m.anyTrueFalse = s.anyTrueFalse;
-    m.anyMarker = s.anyMarker;
-    m.anySound = s.anySound;
+    m.used = s.used;
     m.index = s.index;
     return m;
 }
@@ -1419,11 +1415,7 @@ void BankLayout::rollBack(const Mark& m) {
     s.pageNotes.resize(m.pageNotes);
     s.categories.resize(m.categories);
     s.refused = std::set<std::string>(m.refused.begin(), m.refused.end());
-    s.anyChoice = m.anyChoice;
-    s.anyCheck = m.anyCheck;
-    s.anyTrueFalse = m.anyTrueFalse;
-    s.anyMarker = m.anyMarker;
-    s.anySound = m.anySound;
+    s.used = m.used;
     s.index = m.index;
 }
 
@@ -1487,11 +1479,11 @@ void BankLayout::add(const Question& q) {
     for (auto& m : trialMedia)
         s.keep(std::move(m));
     // The generated pictures the page names.
-    s.anyChoice = s.anyChoice || page.find("kx-radio-1.bmp") != std::string::npos;
-    s.anyCheck = s.anyCheck || page.find("kx-check-1.bmp") != std::string::npos;
-    s.anyTrueFalse = s.anyTrueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
-    s.anyMarker = s.anyMarker || page.find("kx-marker.bmp") != std::string::npos;
-    s.anySound = s.anySound || page.find("kx-sound.bmp") != std::string::npos;
+    s.used.choice = s.used.choice || page.find("kx-radio-1.bmp") != std::string::npos;
+    s.used.check = s.used.check || page.find("kx-check-1.bmp") != std::string::npos;
+    s.used.trueFalse = s.used.trueFalse || page.find("kx-tf-1.bmp") != std::string::npos;
+    s.used.marker = s.used.marker || page.find("kx-marker.bmp") != std::string::npos;
+    s.used.sound = s.used.sound || page.find("kx-sound.bmp") != std::string::npos;
     s.bank.pages.push_back(std::move(page));
     ++s.index;
 }
@@ -1503,17 +1495,17 @@ LaidOutBank BankLayout::finish() {
     s.keep({"kx-tick.bmp", tickPicture()});
     s.keep({"kx-cross.bmp", crossPicture()});
     for (int n = 1; n <= 3; ++n) {
-        if (s.anyChoice) s.keep({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
-        if (s.anyCheck) s.keep({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
+        if (s.used.choice) s.keep({"kx-radio-" + std::to_string(n) + ".bmp", choiceButtonPicture(false, n)});
+        if (s.used.check) s.keep({"kx-check-" + std::to_string(n) + ".bmp", choiceButtonPicture(true, n)});
     }
-    if (s.anyTrueFalse)
+    if (s.used.trueFalse)
         for (int n = 1; n <= 7; ++n)
             s.keep({"kx-tf-" + std::to_string(n) + ".bmp", trueFalsePicture(n)});
-    if (s.anyMarker) {
+    if (s.used.marker) {
         s.keep({"kx-marker.bmp", markerPicture(false)});
         s.keep({"kx-marker-over.bmp", markerPicture(true)});
     }
-    if (s.anySound) {
+    if (s.used.sound) {
         s.keep({"kx-sound.bmp", soundButtonPicture(false)});
         s.keep({"kx-sound-over.bmp", soundButtonPicture(true)});
     }

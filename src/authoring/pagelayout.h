@@ -68,10 +68,15 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// Which of the pictures every bank shares its pages use so far.
+struct SharedPicturesUsed {
+    bool choice = false, check = false, trueFalse = false, marker = false, sound = false;
+};
+
 struct BankLayout::Mark {
     size_t pages = 0, media = 0, categoryNotes = 0, pageNotes = 0, categories = 0;
     std::vector<std::string> refused; // the categories refused so far
-    bool anyChoice = false, anyCheck = false, anyTrueFalse = false, anyMarker = false, anySound = false;
+    SharedPicturesUsed used;
     int index = 0;
 };
 
