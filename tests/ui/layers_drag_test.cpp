@@ -392,28 +392,25 @@ TEST_F(DragTest, ScreenReadersHearWhereCheatShowsTheItemsWhileItIsHeld) {
         return QAccessible::queryAccessibleInterface(item(slot)->control())->text(QAccessible::Description);
     };
     AccessEvents events;
+    // Each item says its place, and said it as it changed.
+    auto expectHeard = [&](const QStringList& places) {
+        for (int slot : {0, 1}) {
+            EXPECT_EQ(description(slot), places[slot]);
+            const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
+            ASSERT_FALSE(heard.empty()) << slot;
+            EXPECT_EQ(heard.back().description, places[slot]) << slot;
+        }
+    };
 
     cheatPress(page());
     settle();
-    EXPECT_EQ(description(0), "Paris");
-    EXPECT_EQ(description(1), "Far");
-    for (int slot : {0, 1}) {
-        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
-        ASSERT_FALSE(heard.empty()) << slot;
-        EXPECT_EQ(heard.back().description, description(slot)) << slot;
-    }
+    expectHeard({"Paris", "Far"});
     EXPECT_EQ(item(0)->answer(), 1) << "what Cheat shows is not an answer";
 
     events.clear();
     cheatRelease(page());
     settle();
-    EXPECT_EQ(description(0), "Rome");
-    EXPECT_EQ(description(1), "[DragNotPlaced]");
-    for (int slot : {0, 1}) {
-        const auto heard = events.of(item(slot)->control(), QAccessible::DescriptionChanged);
-        ASSERT_FALSE(heard.empty()) << slot;
-        EXPECT_EQ(heard.back().description, description(slot)) << slot;
-    }
+    expectHeard({"Rome", "[DragNotPlaced]"});
 }
 
 TEST_F(DragTest, FinishedTestRefusesWithMessageAndNothingMoves) {
