@@ -12,6 +12,7 @@
 #include "support/uitest.h"
 
 #include "shell/ui/colorbutton.h"
+#include "widgets/ui/dialogs.h"
 
 #include <QMediaPlayer>
 #include <QProcess>
@@ -92,6 +93,19 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     main->questionSlider->setValue(main->test().lastQuestion - 1);
     ASSERT_TRUE(movie);
     EXPECT_TRUE(movie->mediaPlayer()->source().isEmpty());
+
+    // Finishing on the page while its movie plays: the reports come and the movie stops.
+    main->questionSlider->setValue(main->test().lastQuestion);
+    kxtest::settle();
+    auto* shownAgain = dynamic_cast<kx::kxVideo*>(main->page().videoLayers()[0].get());
+    ASSERT_TRUE(shownAgain && shownAgain->movie());
+    QPointer<kx::MoviePlayer> playing = shownAgain->movie();
+    EXPECT_TRUE(kxtest::waitFor([&] { return playing && playing->mediaPlayer()->position() > 500; }));
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+    kxtest::mouseClick(main->FinishButton);
+    kxtest::settle();
+    EXPECT_TRUE(kx::isFinished(main->test().runState));
+    EXPECT_TRUE(!playing || !playing->isPlaying()) << "the movie stopped with the test";
 }
 
 } // namespace
