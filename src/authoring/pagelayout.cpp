@@ -215,6 +215,10 @@ private:
     void addFeedback();
     // The height addFeedback will take.
     int feedbackHeight() const;
+    // A feedback panel's height for its text (0 without one), and the one
+    // place right, partly right and wrong share.
+    int feedbackPanelHeight(const std::string& text) const;
+    int specificFeedbackHeight() const;
     void addPanel(const std::string& id, const std::string& text, int criteria, const std::string& min,
                   const std::string& max, const QColor& panel, const QColor& ink, int top);
 
@@ -1235,29 +1239,28 @@ void PageBuilder::addPanel(const std::string& id, const std::string& text, int c
     layers_ += textLayer(t, font, ink, pad, pad, width_ - 2 * pad, h, id);
 }
 
+int PageBuilder::feedbackPanelHeight(const std::string& text) const {
+    if (text.empty()) return 0;
+    const int pad = px(12);
+    return textHeight(fontOf(px(kBodyPixels)), QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
+}
+
+int PageBuilder::specificFeedbackHeight() const {
+    // Right, partly right and wrong never show together: they share one place.
+    return std::max({feedbackPanelHeight(q_.rightFeedback), feedbackPanelHeight(q_.partlyFeedback),
+                     feedbackPanelHeight(q_.wrongFeedback)});
+}
+
 int PageBuilder::feedbackHeight() const {
     if (q_.kind == QuestionKind::Description) return 0;
-    const QFont font = fontOf(px(kBodyPixels));
-    const int pad = px(12);
-    auto heightOf = [&](const std::string& text) {
-        return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
-    };
-    const int specific =
-        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    const int specific = specificFeedbackHeight();
     return (specific > 0 ? specific + px(10) : 0) +
-           (q_.generalFeedback.empty() ? 0 : heightOf(q_.generalFeedback) + px(10));
+           (q_.generalFeedback.empty() ? 0 : feedbackPanelHeight(q_.generalFeedback) + px(10));
 }
 
 void PageBuilder::addFeedback() {
     if (q_.kind == QuestionKind::Description) return;
-    const QFont font = fontOf(px(kBodyPixels));
-    const int pad = px(12);
-    auto heightOf = [&](const std::string& text) {
-        return text.empty() ? 0 : textHeight(font, QString::fromStdString(text), width_ - 2 * pad) + 2 * pad;
-    };
-    // Right, partly right and wrong never show together: they share one place.
-    const int specific =
-        std::max({heightOf(q_.rightFeedback), heightOf(q_.partlyFeedback), heightOf(q_.wrongFeedback)});
+    const int specific = specificFeedbackHeight();
     int top = y_;
     const int32_t full = marksFor(q_.grade, 100);
     if (!q_.rightFeedback.empty())
@@ -1271,7 +1274,7 @@ void PageBuilder::addFeedback() {
     if (specific > 0) top += specific + px(10);
     if (!q_.generalFeedback.empty()) {
         addPanel("general", q_.generalFeedback, 5, "", "", style::kGeneralPanel, style::kText, top);
-        top += heightOf(q_.generalFeedback) + px(10);
+        top += feedbackPanelHeight(q_.generalFeedback) + px(10);
     }
     y_ = top;
 }
