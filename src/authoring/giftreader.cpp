@@ -403,36 +403,29 @@ ReadResult readGift(std::string_view bytes, const std::string& file) {
         }
         for (const auto& d : dropped)
             noteAt(q.name, d + ": approximated");
+        // Only data: addresses hold their bytes; anything else is outside the file.
+        auto take = [&](const std::string& src, const std::string& what, std::string& bytes) {
+            switch (decodeDataAddress(src, bytes)) {
+            case DataAddress::Bytes:
+                return true;
+            case DataAddress::NotBase64:
+                noteAt(q.name, what + " data is not base64: dropped");
+                return false;
+            case DataAddress::NotData:
+                break;
+            }
+            noteAt(q.name, what + " \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
+            return false;
+        };
         for (const auto& src : sources) {
-            const std::string prefix = "data:";
-            const size_t comma = src.find(',');
             SourcePicture p;
             p.name = "picture" + std::to_string(q.text.pictures.size() + 1);
-            if (src.substr(0, prefix.size()) == prefix && comma != std::string::npos &&
-                src.substr(0, comma).find(";base64") != std::string::npos) {
-                if (!decodeBase64(std::string_view(src).substr(comma + 1), p.bytes)) {
-                    noteAt(q.name, "picture data is not base64: dropped");
-                    continue;
-                }
-                q.text.pictures.push_back(std::move(p));
-            } else {
-                noteAt(q.name, "picture \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
-            }
+            if (take(src, "picture", p.bytes)) q.text.pictures.push_back(std::move(p));
         }
         for (const auto& src : sounds) {
-            const size_t comma = src.find(',');
             SourceSound sound;
             sound.name = "sound" + std::to_string(q.text.sounds.size() + 1);
-            if (src.substr(0, 5) == "data:" && comma != std::string::npos &&
-                src.substr(0, comma).find(";base64") != std::string::npos) {
-                if (!decodeBase64(std::string_view(src).substr(comma + 1), sound.bytes)) {
-                    noteAt(q.name, "sound data is not base64: dropped");
-                    continue;
-                }
-                q.text.sounds.push_back(std::move(sound));
-            } else {
-                noteAt(q.name, "sound \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
-            }
+            if (take(src, "sound", sound.bytes)) q.text.sounds.push_back(std::move(sound));
         }
         result.questions.push_back(std::move(q));
     }

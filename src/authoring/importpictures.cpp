@@ -9,12 +9,27 @@
 
 namespace kx::authoring {
 
+namespace {
+
+// A reader of the picture's bytes, turning it by its Exif orientation.
+struct PictureReader {
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+    explicit PictureReader(const SourcePicture& picture)
+        : bytes(QByteArray::fromRawData(picture.bytes.data(), qsizetype(picture.bytes.size()))),
+          buffer(&bytes) {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+    }
+};
+
+} // namespace
+
 std::optional<QSize> declaredPictureSize(const SourcePicture& picture) {
-    QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), qsizetype(picture.bytes.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    PictureReader read(picture);
+    QImageReader& reader = read.reader;
     const QSize size = reader.size();
     if (reader.format().isEmpty() || !size.isValid() || size.isEmpty()) return std::nullopt;
     // A picture turned by its Exif orientation is shown turned.
@@ -23,11 +38,8 @@ std::optional<QSize> declaredPictureSize(const SourcePicture& picture) {
 }
 
 std::optional<ShownPicture> preparePicture(const SourcePicture& picture, QSize largest, std::string& why) {
-    QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), qsizetype(picture.bytes.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    PictureReader read(picture);
+    QImageReader& reader = read.reader;
     const QByteArray format = reader.format();
     if (format.isEmpty()) {
         why = "not a picture the importer can read";

@@ -257,13 +257,14 @@ RichText QuestionMapper::richText(Question& q, const Element* holder, const std:
             }
             return true;
         }
-        if (src.substr(0, 5) == "data:" && src.find(',') != std::string::npos &&
-            src.substr(0, src.find(',')).find(";base64") != std::string::npos) {
-            if (!decodeBase64(std::string_view(src).substr(src.find(',') + 1), bytes)) {
-                note(q, holder->line, what + " data is not valid base64: dropped");
-                return false;
-            }
+        switch (decodeDataAddress(src, bytes)) {
+        case DataAddress::Bytes:
             return true;
+        case DataAddress::NotBase64:
+            note(q, holder->line, what + " data is not valid base64: dropped");
+            return false;
+        case DataAddress::NotData:
+            break;
         }
         note(q, holder->line, what + " \"" + src.substr(0, 60) + "\" is not inside the file: dropped");
         return false;
@@ -804,6 +805,14 @@ bool decodeBase64(std::string_view text, std::string& out) {
     if (!decoded || decoded.decoded.isEmpty()) return false;
     out = decoded.decoded.toStdString();
     return true;
+}
+
+DataAddress decodeDataAddress(std::string_view src, std::string& out) {
+    const size_t comma = src.find(',');
+    if (src.substr(0, 5) != "data:" || comma == std::string_view::npos ||
+        src.substr(0, comma).find(";base64") == std::string_view::npos)
+        return DataAddress::NotData;
+    return decodeBase64(src.substr(comma + 1), out) ? DataAddress::Bytes : DataAddress::NotBase64;
 }
 
 SourceFormat detectFormat(std::string_view bytes) {

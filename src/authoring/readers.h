@@ -49,4 +49,10 @@ std::string nameFromText(const RichText& text);
 // on garbage. Shared by the readers.
 bool decodeBase64(std::string_view text, std::string& out);
 
+// What a picture or sound address holds: a "data:...;base64," address gives
+// its bytes (Bytes) or cannot be decoded (NotBase64); anything else is not a
+// data address (NotData: the file is somewhere outside the question file).
+enum class DataAddress { Bytes, NotBase64, NotData };
+DataAddress decodeDataAddress(std::string_view src, std::string& out);
+
 } // namespace kx::authoring
