@@ -7,7 +7,8 @@
 #     widgets) include any ui/ header;
 #   - the tools (tools/) include any ui/ header;
 #   - a source file outside the shell's windows (src/shell/ui/) and the programs (src/app/)
-#     includes the main window's header: the subsystems reach the window through their views.
+#     includes the main window's header: the subsystems reach the window through their views;
+#   - folders include each other in a circle (a folder's own includes are its business).
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the repository; tests give a fixture tree)
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -59,6 +60,34 @@ report "the tools include no window header" '[a-z]+/ui/' "${tools[@]}"
 
 mapfile -t outside < <(sources src | grep -v -e '^src/shell/ui/' -e '^src/app/')
 report "only the shell's windows and the programs include the main window" 'shell/ui/mainform\.h' "${outside[@]}"
+
+# Folder A includes folder B's headers and B, by some path, A's: every include
+# line along such a circle is named. tsort finds the circles.
+folder_of() { # path -> its folder below src/ (tools keep their tools/ prefix)
+    local dir="${1%/*}"
+    echo "${dir#src/}"
+}
+edges=$(sources src tools | while IFS= read -r file; do
+    from=$(folder_of "$file")
+    grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+(/[a-z_]+)*/[A-Za-z0-9_]+\.h"' "$file" |
+        while IFS= read -r hit; do
+            header=$(sed -E 's/.*include[[:space:]]*"([^"]+)".*/\1/' <<<"$hit")
+            to="${header%/*}"
+            [ "$from" != "$to" ] && echo "$from $to $file:${hit%%:*}"
+        done
+done)
+loops=$(awk '{print $1, $2}' <<<"$edges" | sort -u | tsort 2>&1 >/dev/null | grep -v 'input contains a loop' |
+        sed -E 's/^tsort: //')
+if [ -n "$loops" ]; then
+    mapfile -t circle <<<"$loops"
+    while read -r from to where; do
+        inside=0
+        for folder in "${circle[@]}"; do [ "$from" = "$folder" ] && inside=$((inside + 1)); done
+        for folder in "${circle[@]}"; do [ "$to" = "$folder" ] && inside=$((inside + 1)); done
+        [ "$inside" -eq 2 ] && echo "$where: $from includes $to, and the folders ${circle[*]} include each other in a circle"
+    done < <(sort -u -k1,2 <<<"$edges")
+    failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "check-layers: $failures rule(s) broken" >&2

@@ -25,7 +25,6 @@ namespace kx::authoring {
 
 namespace {
 
-constexpr int kControlPanelHeight = 27;
 // A blank name or results text, as the player writes it.
 const std::string kBlank(kEmptySentinel);
 constexpr int kMaxCategories = 30;

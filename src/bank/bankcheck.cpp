@@ -21,8 +21,6 @@ namespace kx {
 
 namespace {
 
-constexpr int kControlPanelHeight = 27;
-
 using Names = std::set<std::string_view>;
 
 // Entries each block reads; anything else inside it is never read.

@@ -57,6 +57,9 @@ struct ExtractionPlan {
 };
 ExtractionPlan planExtraction(std::string_view header, int64_t textLength, int64_t bankSize);
 
+// The media a bank may bring: entries beyond these are not used.
+inline constexpr size_t kMediaSlots = 2000;
+
 // Called after each entry with (entries done, entries in all).
 using ExtractionProgress = std::function<void(int done, int total)>;
 

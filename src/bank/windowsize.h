@@ -11,6 +11,9 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+// The control panel under the page takes this much of the window's height.
+inline constexpr int kControlPanelHeight = 27;
+
 WindowSize windowSizeFor(int windowSize);
 // Reads "windowSize" of page questionFile0 (default 1).
 WindowSize windowSizeOfBank(std::string_view questionFileList);

@@ -9,7 +9,7 @@
 #include "outbox/service/outboxservice.h"
 #include "outbox/statements.h"
 #include "results/scoring.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QSettings>
 #include <QTest>

@@ -6,7 +6,7 @@
 
 #include "kxutils/markup.h"
 #include "layers/ui/kxtext.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "bank_testkit.h"
 
 #include "bank/banksource.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAction>
 #include <QFile>

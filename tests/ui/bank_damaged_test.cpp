@@ -4,7 +4,7 @@
 #include "bank_testkit.h"
 #include "layers_testkit.h"
 
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QTest>
 

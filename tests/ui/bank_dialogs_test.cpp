@@ -2,7 +2,7 @@
 // the real edits and clicking the real buttons.
 #include "bank_testkit.h"
 
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "bank_testkit.h"
 
 #include "shell/ui/backcover.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/progresswindow.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "results/ui/journalstore.h"
 #include "seal/sealedbank.h"
 #include "seal/sealedresults.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

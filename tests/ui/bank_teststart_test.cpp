@@ -4,7 +4,7 @@
 #include "bank_testkit.h"
 
 #include "shell/ui/backcover.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAction>
 #include <QScrollBar>

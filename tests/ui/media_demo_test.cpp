@@ -7,11 +7,11 @@
 #include "layers_testkit.h"
 #include "media_testkit.h"
 
-#include "media/ui/kxvideo.h"
+#include "layers/ui/kxvideo.h"
 #include "media/ui/movieplayer.h"
 #include "support/uitest.h"
 
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QMediaPlayer>

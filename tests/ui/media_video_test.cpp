@@ -6,7 +6,7 @@
 #include "media_testkit.h"
 #include "support/uitest.h"
 
-#include "media/ui/kxvideo.h"
+#include "layers/ui/kxvideo.h"
 #include "media/ui/movieplayer.h"
 
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "bank/banksource.h"
 #include "layers/pageblocks.h"
 #include "layers/ui/kxfeedback.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/controlpanel.h"
 #include "support/accessevents.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAccessible>

@@ -7,8 +7,8 @@
 
 #include "bank/banksource.h"
 #include "layers/ui/picturebox.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/settings.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAction>
 #include <QLabel>
@@ -114,11 +114,11 @@ TEST_F(MainFormPageTest, TheStartTestPictureStartsTheTestAfterThePaint) {
     ASSERT_TRUE(dynamic_cast<kx::PictureBox*>(picture));
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
     // Not from inside the click: the flag is set and the test waits for the paint.
-    EXPECT_TRUE(main->startPending);
+    EXPECT_TRUE(main->startPending());
     EXPECT_EQ(main->test().runState, kx::statePreTest);
 
     QTRY_COMPARE(int(main->test().runState), int(kx::stateTest));
-    EXPECT_FALSE(main->startPending);
+    EXPECT_FALSE(main->startPending());
     EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(shownPageId(), "q0");
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"First question"});

@@ -6,7 +6,7 @@
 #include "results/resultsfile.h"
 #include "results/rtfreader.h"
 #include "results/ui/reportview.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <nlohmann/json.hpp>
 

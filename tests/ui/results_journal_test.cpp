@@ -5,8 +5,8 @@
 #include "results/journal.h"
 #include "results/resultsfile.h"
 #include "results/ui/journalstore.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/settings.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAction>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "results/richtext.h"
 #include "results/ui/journalstore.h"
 #include "results/ui/reportview.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,12 +1,12 @@
 // Spoken messages: what sayMessage remembers, what Tell Me plays, which file
 // serves a key, and the hint handler that points Tell Me at a control's hint.
 #include "media/ui/soundoutput.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/qtext.h"
 
 #include <QAction>

@@ -32,7 +32,7 @@ protected:
     }
     void open(const std::string& settings, bool kiosk = false) {
         startPlayer();
-        main->kioskMode = kiosk;
+        main->setKioskMode(kiosk);
         main->timeLimit().setClock([this] { return now; });
         main->show();
         main->loadBank(

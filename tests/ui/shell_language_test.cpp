@@ -1,11 +1,11 @@
 // Language files applied to the real windows: choosing the language, the
 // numbered texts and the form-text lines that reach named controls.
 #include "shell/ui/aboutbox.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 

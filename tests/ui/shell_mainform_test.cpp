@@ -1,11 +1,11 @@
 // The main window as the candidate meets it: its layout, its closing rules by
 // run state, its private work folder and the option toggles it remembers.
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/settings.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 

@@ -2,13 +2,13 @@
 // for a person to look at (written to <build>/screenshots).
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/backcover.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/progresswindow.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/qtext.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "bank/ui/passworddialog.h"
 
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 

@@ -4,9 +4,9 @@
 #include "layers/ui/kxdrag.h"
 #include "layers/ui/kxfeedback.h"
 #include "layers/ui/kxfield.h"
+#include "layers/ui/kxvideo.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
-#include "media/ui/kxvideo.h"
 
 namespace kx {
 

@@ -4,10 +4,10 @@
 #include "results/ui/timelimitflow.h"
 
 #include "bank/datestamps.h"
-#include "bank/ui/localdates.h"
 #include "kxutils/markup.h"
 #include "results/resultsfile.h"
 #include "results/scoring.h"
+#include "widgets/ui/localdates.h"
 
 namespace kx {
 

@@ -5,8 +5,8 @@
 #include "widgets/ui/qtext.h"
 
 #include "bank/bankfile.h"
-#include "bank/ui/localdates.h"
 #include "kxutils/markup.h"
+#include "widgets/ui/localdates.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

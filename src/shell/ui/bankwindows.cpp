@@ -17,7 +17,7 @@ void applyLanguage(TMainForm& form) {
 
 TPassword* passwordDialog(TMainForm& form) {
     if (auto* dialog = qobject_cast<TPassword*>(form.passwordWindow)) return dialog;
-    auto* dialog = new TPassword(&form, form);
+    auto* dialog = new TPassword(&form, form.bankOpening());
     form.passwordWindow = dialog;
     applyLanguage(form);
     return dialog;
@@ -25,7 +25,7 @@ TPassword* passwordDialog(TMainForm& form) {
 
 TUserDetails* userDetailsDialog(TMainForm& form) {
     if (auto* dialog = qobject_cast<TUserDetails*>(form.userDetailsWindow)) return dialog;
-    auto* dialog = new TUserDetails(&form, form);
+    auto* dialog = new TUserDetails(&form, form.bankOpening());
     form.userDetailsWindow = dialog;
     applyLanguage(form);
     return dialog;

@@ -1,8 +1,8 @@
 #include "shell/ui/controlpanel.h"
 
 #include "bank/panellayout.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/colorbutton.h"
 
 #include "kxutils/markup.h"
 

@@ -2,12 +2,12 @@
 
 #include "bank/bankbytes.h"
 #include "bank/panellayout.h"
+#include "kxutils/privatefolder.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
 #include "outbox/service/outboxservice.h"
 #include "shell/dialogfilter.h"
-#include "shell/ui/colorbutton.h"
-#include "shell/ui/privatefolder.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/qtext.h"
 
 #include <QAction>
@@ -117,6 +117,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     timeLimit_ = std::make_unique<TimeLimitFlow>(test_, static_cast<TimeLimitFlow::View&>(*this));
     finish_ =
         std::make_unique<FinishFlow>(test_, static_cast<FinishFlow::View&>(*this), *journal_, *timeLimit_);
+    bankOpening_ = std::make_unique<BankOpeningFlow>(test_, static_cast<BankOpeningFlow::View&>(*this),
+                                                     *journal_, *finish_);
+    resultsFiles_ =
+        std::make_unique<ResultsFileFlow>(test_, static_cast<ResultsFileFlow::View&>(*this), *journal_);
 
     buildControlPanel();
     buildMenus();

@@ -18,7 +18,8 @@
 //   results/ui/mainform_results.cpp  the reports, results files, printing
 #pragma once
 
-#include "bank/ui/bankopening.h"
+#include "bank/ui/bankopeningflow.h"
+#include "bank/windowsize.h"
 #include "kxutils/languagetext.h"
 #include "media/ui/soundplayer.h"
 #include "media/ui/speechvoice.h"
@@ -28,6 +29,7 @@
 #include "results/teststate.h"
 #include "results/ui/finishflow.h"
 #include "results/ui/journalflow.h"
+#include "results/ui/resultsfileflow.h"
 #include "results/ui/timelimitflow.h"
 #include "shell/handoffqueue.h"
 #include "shell/shellrequest.h"
@@ -36,6 +38,7 @@
 #include "widgets/ui/playerview.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -73,8 +76,6 @@ class OutboxService;
 class PageHost;
 class QuestionPage;
 
-inline constexpr int kMediaSlots = 2000;
-inline constexpr int kControlPanelHeight = 27;
 inline constexpr int kStartClientWidth = 632;
 inline constexpr int kStartClientHeight = 434;
 
@@ -110,7 +111,8 @@ struct OpenedBank;
 class TMainForm : public QMainWindow,
                   public kx::MessageSpeaker,
                   public kx::PlayerView,
-                  public kx::BankOpening,
+                  private kx::BankOpeningFlow::View,
+                  private kx::ResultsFileFlow::View,
                   private kx::TimeLimitFlow::View,
                   private kx::FinishFlow::View {
     Q_OBJECT
@@ -122,13 +124,16 @@ public:
     // The window shows the test; the test itself is a plain value that the
     // flows, scoring, results files and the journal share.
     const kx::TestState& test() const { return test_; }
-    kx::TestState& test() override { return test_; }
+    kx::TestState& test() { return test_; }
     // Every change of the run state goes through here, so that whoever listens
     // (the screen saver, the panel) hears of it.
-    void setRunState(kx::RunState state);
+    void setRunState(kx::RunState state) override;
     int autoPlay = 1;
     bool flashAvailable = false;
-    bool startPending = false;
+    // A start picture was clicked: the test starts once the page is painted.
+    bool startPending() const { return startPending_; }
+    // Opening a bank and starting its test; the password and details windows answer to it.
+    kx::BankOpeningFlow& bankOpening() { return *bankOpening_; }
 
     // ---- Language ------------------------------------------------------------
     std::array<std::string, 120> languageTexts; // Windows-1252, CR LF line breaks
@@ -214,7 +219,7 @@ public:
     // Sizes the window for a bank's pages (width x height of the page area) when
     // the whole window, frame and menu included, fits where the desktop lets
     // windows go; else says text 103 and returns false.
-    bool fitWindowToPages(int width, int height);
+    bool fitWindowToPages(int width, int height) override;
     QSize clientSize() const;
     void setMinimiseAllowed(bool allowed);
     // Whether the screen saver is being kept away (pre-test pages, test or exam on screen).
@@ -238,7 +243,7 @@ public:
 
     // ---- Exam mode (shell/ui/mainform_exammode.cpp) -----------------------------
     // "--kiosk" on the command line: every test runs as an exam.
-    bool kioskMode = false;
+    void setKioskMode(bool kiosk) { bankOpening_->setKioskMode(kiosk); }
     // While an exam runs: the screen covered, the keyboard held, focus losses
     // written into the test's settings. Made on first use.
     kx::ExamLock& examLock();
@@ -291,11 +296,10 @@ public:
     // The view's messages: a named text in a warning box, and as a Yes/No question.
     void tell(const std::string& name, const QStringList& args = {}) override;
     bool ask(const std::string& name, const QStringList& args = {}) override;
-    // Message window with language texts caption and body, after saying "x" + body.
-    void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body);
-    // The same about a file: its name (not its folder) on a line of its own under the text.
+    // Message window with language texts caption and body, after saying "x" + body;
+    // about a file, its name (not its folder) on a line of its own under the text.
     void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body,
-                             const std::filesystem::path& file);
+                             const std::filesystem::path& file = {}) override;
     // Speech where no recording exists, and Read Page Aloud (Options menu).
     kx::SpeechVoice speech;
     QAction* ReadPageAloud1 = nullptr;
@@ -311,18 +315,7 @@ public:
 
     // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
     void loadBank(const std::filesystem::path& path);
-    // The password window's try at a sealed bank: opened, it is read like any
-    // bank; damaged or altered, it is refused naming the file. (A wrong
-    // password is the window's own business.)
-    void sealedBankTried(kx::seal::OpenedBank opened) override;
-    bool readBankTextLength();
-    std::string readBankLists();
-    void askUserDetails() override;
-    void prepareTest() override;
-    void startTest();
-    // False only when a sealed bank's bytes failed their check on the way:
-    // then nothing of the bank is used and the candidate is told.
-    bool extractEmbeddedFiles(std::string header);
+    void startTest() override;
     void openResultsFile(const std::filesystem::path& path);
     void addRecentFile(const std::filesystem::path& path);
     void rebuildReopenMenu();
@@ -345,7 +338,6 @@ public:
 
     // ---- Answer journal --------------------------------------------------------
     kx::JournalFlow& journal() { return *journal_; }
-    void resumeTest(const kx::JournalRecord& record);
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
     QTextEdit* detailedReport = nullptr;
@@ -427,11 +419,39 @@ private:
     void setUpPanelKeys();
 
     kx::TestState test_;
-    // The open bank's bytes when they are not simply the file (a sealed bank,
-    // decrypted as it is read); null for an ordinary bank.
-    std::unique_ptr<kx::BankBytes> bankBytes_;
-    // The open bank's lists read and checked, then on to resuming, the password and the details.
-    void readOpenedBank();
+    bool startPending_ = false;
+    // Opening a bank: its view is the window's forgetting of the bank shown,
+    // the password and details windows, the progress window, the pages.
+    std::unique_ptr<kx::BankOpeningFlow> bankOpening_;
+    void forgetShownBank() override;
+    void askSealedPassword(const std::filesystem::path& bank) override;
+    void askBankPassword(const std::filesystem::path& bank) override;
+    void askDetails(const std::array<std::string, 3>& labels) override;
+    void bankAccepted(const std::filesystem::path& bank, bool remember) override;
+    void showProgress(kx::LanguageText label) override;
+    void setProgress(int done, int total) override;
+    void hideProgress() override;
+    QElapsedTimer sinceProgressPainted_;
+    void repaintNow() override;
+    void showPreTest() override;
+    void showPage(int page) override;
+    bool askLanguage(kx::LanguageText question) override;
+    void warnLanguage(kx::LanguageText text) override;
+    void warn(const QString& text) override;
+    // Results files: the view is the reports, the recent list, the outbox, the pages.
+    std::unique_ptr<kx::ResultsFileFlow> resultsFiles_;
+    void inform(const std::string& name, const QStringList& args = {}) override;
+    void informLanguage(kx::LanguageText text) override;
+    std::string detailedReportRtf() const override;
+    std::string summaryReportRtf() const override;
+    void resultsWritten() override;
+    void autoPlayOff() override;
+    void forgetShownTest() override;
+    void remember(const std::filesystem::path& file) override;
+    void showReports(const std::string& detailedRtf, const std::string& summaryRtf) override;
+    void dropReports() override;
+    bool readBank(const std::filesystem::path& bank) override;
+    void showResultsPages(bool bankFound) override;
     std::unique_ptr<kx::OutboxService> outbox_;
     std::string outboxEndpoint_;     // what outbox_ was built for
     bool outboxRefusalTold_ = false; // the candidate hears of a refusal once a run
@@ -465,7 +485,6 @@ private:
     // The journal and resuming.
     std::unique_ptr<kx::JournalFlow::Source> journalSource_;
     std::unique_ptr<kx::JournalFlow> journal_;
-    std::optional<int> resumeLastQuestion; // set while startTest takes up a resumed test
     bool startupPending = true;
     bool closeHandled = false;
     bool applicationHandlersInstalled = false;

@@ -204,22 +204,39 @@ void TMainForm::hintChanged(const QString& hint) {
     }
 }
 
-void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body) {
-    sayMessage(spokenKey(body));
-    if (messageForm) messageForm->ShowMessageForm(languageText(caption), languageText(body));
-}
-
 void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body,
                                     const std::filesystem::path& file) {
     sayMessage(spokenKey(body));
-    if (messageForm)
-        messageForm->ShowMessageForm(languageText(caption),
-                                     languageText(body) + '\n' + fromPath(file.filename()));
+    if (!messageForm) return;
+    QString text = languageText(body);
+    if (!file.empty()) text += '\n' + fromPath(file.filename());
+    messageForm->ShowMessageForm(languageText(caption), text);
 }
+
+namespace {
+
+// A named text with its arguments; a language file without the text still
+// shows what the arguments say (a path and a reason, say).
+QString namedMessage(const QString& text, const QStringList& args) {
+    if (text.isEmpty()) return args.join(QStringLiteral(": "));
+    return withArguments(text, args);
+}
+
+} // namespace
 
 void TMainForm::tell(const std::string& name, const QStringList& args) {
     sayMessage("x" + name);
-    Dialogs::warningOk(this, withArguments(namedText(name), args));
+    Dialogs::warningOk(this, namedMessage(namedText(name), args));
+}
+
+void TMainForm::inform(const std::string& name, const QStringList& args) {
+    sayMessage("x" + name);
+    Dialogs::plain(this, namedMessage(namedText(name), args));
+}
+
+void TMainForm::informLanguage(LanguageText text) {
+    sayMessage(spokenKey(text));
+    Dialogs::plain(this, languageText(text));
 }
 
 bool TMainForm::ask(const std::string& name, const QStringList& args) {

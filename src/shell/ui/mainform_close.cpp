@@ -1,8 +1,8 @@
 // Closing the main window: the run state decides whether it may close; the
 // work folder is emptied on the way out.
+#include "kxutils/privatefolder.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
-#include "shell/ui/privatefolder.h"
 #include "widgets/ui/dialogs.h"
 
 #include "bank/ui/passworddialog.h"

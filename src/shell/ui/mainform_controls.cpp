@@ -5,9 +5,9 @@
 
 #include "kxutils/markup.h"
 #include "layers/ui/questionpage.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/controlpanel.h"
 #include "widgets/ui/accessfactory.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

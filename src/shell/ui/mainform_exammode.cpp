@@ -7,8 +7,8 @@
 #include "shell/ui/mainform.h"
 
 #include "bank/datestamps.h"
-#include "bank/ui/localdates.h"
 #include "results/examclock.h"
+#include "widgets/ui/localdates.h"
 
 #include <QDebug>
 #include <ctime>

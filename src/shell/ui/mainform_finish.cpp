@@ -1,16 +1,16 @@
 // The window's side of a finish: the confirmation box, closing the page and
 // the panel, the reports on screen, the automatic save of CD mode and paging
 // through the marked questions afterwards.
-#include "bank/ui/localdates.h"
 #include "layers/ui/highlightcontrol.h"
 #include "layers/ui/questionpage.h"
 #include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
 #include "shell/ui/backcover.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/examlock.h"
 #include "shell/ui/mainform.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
+#include "widgets/ui/localdates.h"
 #include "widgets/ui/qtext.h"
 
 #include "bank/datestamps.h"

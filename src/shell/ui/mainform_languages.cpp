@@ -1,11 +1,11 @@
 // Language files: choosing the language, reading its numbered texts and
 // applying its form-text lines to named controls of the windows.
 #include "shell/ui/aboutbox.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
 #include "shell/ui/qttranslations.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 

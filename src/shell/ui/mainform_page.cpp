@@ -8,7 +8,7 @@
 #include "layers/ui/pageflow.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 
 #include <QAction>
@@ -157,6 +157,6 @@ void TMainForm::redrawSubtitleLayers() {
 void TMainForm::requestStartTest() {
     // The paint only notes it (FormPaint); the test starts from a queued call,
     // never while the page that asked is being painted or clicked.
-    startPending = true;
+    startPending_ = true;
     questionPage->canvas()->update();
 }

@@ -3,10 +3,10 @@
 // file again with its bank for paging through the answered questions.
 #include "outbox/service/outboxservice.h"
 #include "results/ui/reportview.h"
-#include "shell/ui/colorbutton.h"
 #include "shell/ui/controlpanel.h"
 #include "shell/ui/mainform.h"
 #include "shell/ui/messageform.h"
+#include "widgets/ui/colorbutton.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
@@ -55,16 +55,6 @@ std::string rtfOf(const QTextEdit* report) {
 
 // Where the folder of the last saved results file is remembered.
 constexpr char kLastResultsFolderKey[] = "LastResultsFolder";
-
-// Why a results file's text cannot be shown (caption and text), if it cannot.
-std::optional<std::pair<LanguageText, LanguageText>> resultsRefusal(const std::string& text) {
-    if (getTagInt(text, "version", 0) >= 2)
-        return std::make_pair(LanguageText::NewerVersionCaption, LanguageText::NewerVersion);
-    const std::string settings = decodeResultsFile(text).testSettings;
-    if (resultsViewFor(settings) == 0 && getTagInt(settings, "allowFinishedQuestionViewing", 0) == 0)
-        return std::make_pair(LanguageText::NothingToShowCaption, LanguageText::NothingToShow);
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -122,25 +112,19 @@ void TMainForm::loadRichText(const std::string& detailedRtf, const std::string& 
 }
 
 bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
-    const ResultsFile file = makeResultsFile(rtfOf(detailedReport), rtfOf(summaryReport), test_.bankPath,
-                                             test_.testList, test_.questionFileList, path);
-    std::string reason;
-    // Sealed to the examiner's key when the bank carries one: only the examiner reads it.
-    if (!seal::writeResultsFileFor(file, test_.resultsKey, path, &reason)) {
-        // Not saved: the run state stays as it was, so closing still warns about unsaved results.
-        sayMessage("xResultsSaveFailed");
-        QString text = namedText("ResultsSaveFailed");
-        const QString reasonText = QString::fromLocal8Bit(reason.c_str());
-        if (text.isEmpty()) text = QStringLiteral("%1: %2");
-        text.replace(QLatin1String("%1"), fromPath(path));
-        text.replace(QLatin1String("%2"), reasonText);
-        Dialogs::warningOk(this, text);
-        return false;
-    }
-    if (test_.runState == stateFinished) journal_->remove(); // saved: nothing of the test can be lost now
+    return resultsFiles_->save(path);
+}
+
+std::string TMainForm::detailedReportRtf() const {
+    return rtfOf(detailedReport);
+}
+
+std::string TMainForm::summaryReportRtf() const {
+    return rtfOf(summaryReport);
+}
+
+void TMainForm::resultsWritten() {
     if (outbox()) outbox()->resultsSaved(test_);
-    setRunState(stateResults);
-    return true;
 }
 
 void TMainForm::SaveResults1Click() {
@@ -181,38 +165,15 @@ void TMainForm::Print1Click() {
 }
 
 void TMainForm::openResultsFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
-        showLanguageMessage(LanguageText::ResultsNotFoundCaption, LanguageText::ResultsNotFound);
-        return;
-    }
-    // Sealed for the examiner: nothing here can read it, and nothing open is left for it.
-    if (seal::isSealedResultsFile(path)) {
-        sayMessage("xSealedResultsFile");
-        Dialogs::plain(this, namedText("SealedResultsFile").replace(QLatin1String("%1"), fromPath(path)));
-        return;
-    }
+    resultsFiles_->open(path);
+}
+
+void TMainForm::autoPlayOff() {
     autoPlay = 0;
     AutoPlay->setChecked(false);
-    if (test_.runState == stateExam) {
-        showLanguageMessage(LanguageText::ExamInProgressCaption, LanguageText::ResultsDuringExam);
-        return;
-    }
-    const std::string text = readKxFile(path);
-    if (test_.runState == statePreTest || test_.runState == stateTest || test_.runState == stateFinished) {
-        const LanguageText question = test_.runState == statePreTest ? LanguageText::ResultsOverPreTest
-                                      : test_.runState == stateTest  ? LanguageText::ResultsOverTest
-                                                                     : LanguageText::ResultsOverUnsaved;
-        // A running test is given up only for a file that can be shown in its place.
-        if (const auto refusal = resultsRefusal(text)) {
-            showLanguageMessage(refusal->first, refusal->second);
-            return;
-        }
-        sayMessage(spokenKey(question));
-        if (!Dialogs::warningYesNo(this, languageText(question))) return;
-        journal_->discard(); // the candidate chose to leave that test; kept aside all the same
-    }
+}
 
+void TMainForm::forgetShownTest() {
     StartTestButton->hide();
     StartTestButton->setEnabled(false);
     CheatButton->setEnabled(false);
@@ -221,64 +182,32 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
     questionSlider->setEnabled(false);
     AutoPlay->setEnabled(true);
     setMinimiseAllowed(true);
-    test_.mediaNames.clear();
-    test_.mediaFiles.clear();
-    test_.testList.clear();
-    test_.questionFileList.clear();
-    test_.preTestFileList.clear();
-    test_.currentPage.clear();
     clearPage();
-    test_.shownPage = -1;
-    test_.lastQuestion = 0;
-    bankBytes_.reset();
-    test_.sealed = false;
-    test_.resultsKey.reset();
-    setRunState(stateResults);
+    bankOpening_->forget();
+}
 
-    if (getTagInt(text, "version", 0) >= 2) {
-        showLanguageMessage(LanguageText::NewerVersionCaption, LanguageText::NewerVersion);
-        return;
-    }
-    const ResultsFile results = decodeResultsFile(text);
-    test_.testList = results.testSettings;
-    addRecentFile(path);
+void TMainForm::remember(const std::filesystem::path& file) {
+    addRecentFile(file);
+}
 
-    test_.resultsView = resultsViewFor(test_.testList);
-    const bool paging = getTagInt(test_.testList, "allowFinishedQuestionViewing", 0) != 0;
-    if (test_.resultsView == 0 && !paging) {
-        dropReport(detailedReport);
-        dropReport(summaryReport);
-        showLanguageMessage(LanguageText::NothingToShowCaption, LanguageText::NothingToShow);
-        return;
-    }
+void TMainForm::showReports(const std::string& detailedRtf, const std::string& summaryRtf) {
     // Reports of an earlier test must not show through when this file lacks one.
-    dropReport(detailedReport);
-    dropReport(summaryReport);
-    if (test_.resultsView > 0) loadRichText(results.detailedRtf, results.summaryRtf);
+    dropReports();
+    loadRichText(detailedRtf, summaryRtf);
     applyResultsView();
     applyFileMenuPermissions(*this);
-    if (!paging) return;
+}
 
-    const std::string settings = test_.testList;
-    bool bankFound = false;
-    if (const auto bank = locateResultsBank(results, path)) {
-        test_.bankPath = *bank;
-        if (!readBankTextLength()) return;
-        test_.fileHeader = readBankLists();
-        if (test_.fileHeader.size() < 5) return;
-        extractEmbeddedFiles(test_.fileHeader);
-        bankFound = true;
-    } else {
-        sayMessage(spokenKey(LanguageText::ResultsBankMissing));
-        Dialogs::plain(this, languageText(LanguageText::ResultsBankMissing));
-    }
-    // The results' own settings, not the bank's as it is now, say what may be seen.
-    test_.testList = settings;
-    test_.questionFileList = results.qList;
+void TMainForm::dropReports() {
+    dropReport(detailedReport);
+    dropReport(summaryReport);
+}
 
-    const WindowSize size = windowSizeOfBank(test_.questionFileList);
-    if (!fitWindowToPages(size.width, size.height)) return;
-    test_.lastQuestion = countPages(test_.questionFileList) - 1;
+bool TMainForm::readBank(const std::filesystem::path& bank) {
+    return bankOpening_->readForResults(bank);
+}
+
+void TMainForm::showResultsPages(bool bankFound) {
     applyControlPanelLayout(*this, false, false);
     if (!bankFound) {
         if (test_.resultsView > 0) showResultsReport();

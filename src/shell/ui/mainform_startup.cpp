@@ -57,11 +57,11 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormPaint() {
-    if (startPending)
+    if (startPending_)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (startPending) startTest();
+                if (startPending_) startTest();
             },
             Qt::QueuedConnection);
     if (startupPending)

@@ -1,7 +1,7 @@
 #include "shell/ui/singleinstance.h"
 
+#include "kxutils/privatefolder.h"
 #include "shell/shellrequest.h"
-#include "shell/ui/privatefolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,7 +33,7 @@ PlayerWindows createWindows(const std::vector<std::string>& arguments) {
     main->commandLine = std::move(launch.rest);
     main->lrsEndpoint = std::move(launch.lrsEndpoint);
     main->extraTimePercent = launch.extraTimePercent;
-    main->kioskMode = launch.kiosk;
+    main->setKioskMode(launch.kiosk);
     if (!launch.extraTimeRefused.empty())
         qWarning("--extra-time=%s is not a whole percentage from 0 to 400; no extra time is given",
                  launch.extraTimeRefused.c_str());

@@ -1,4 +1,4 @@
-#include "shell/ui/colorbutton.h"
+#include "widgets/ui/colorbutton.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "bank/ui/localdates.h"
+#include "widgets/ui/localdates.h"
 
 #include "widgets/ui/qtext.h"
 

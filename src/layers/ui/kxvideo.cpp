@@ -1,4 +1,4 @@
-#include "media/ui/kxvideo.h"
+#include "layers/ui/kxvideo.h"
 
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
