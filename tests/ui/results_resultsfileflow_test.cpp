@@ -58,7 +58,7 @@ public:
     std::string detailedReportRtf() const override { return "{\\rtf1 detailed}"; }
     std::string summaryReportRtf() const override { return {}; }
     void resultsWritten() override { steps.push_back("written"); }
-    void autoPlayOff() override {}
+    void autoPlayOff() override { steps.push_back("autoplay off"); }
     void forgetShownTest() override { steps.push_back("forget"); }
     void remember(const fs::path& file) override { steps.push_back("remember " + file.filename().string()); }
     void showReports(const std::string& detailed, const std::string& summary) override {
@@ -173,6 +173,8 @@ TEST_F(ResultsFileFlowTest, WhatCannotBeShownIsRefusedBeforeTheUnsavedTestIsTouc
         {"nothing to show", writeResults("empty.kxr", "<showResults>0</showResults>", bank),
          "message " + number(LanguageText::NothingToShowCaption) + "/" + number(LanguageText::NothingToShow)},
     };
+    // Refused, or answered No: the test on screen keeps playing its media by
+    // itself (an exam's too).
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view.steps.clear();
@@ -181,6 +183,13 @@ TEST_F(ResultsFileFlowTest, WhatCannotBeShownIsRefusedBeforeTheUnsavedTestIsTouc
         EXPECT_EQ(test.runState, kx::stateFinished);
         EXPECT_EQ(test.bankPath, bank);
     }
+
+    test.runState = kx::stateExam;
+    view.steps.clear();
+    flow.open(writeResults("during.kxr", "<showResults>1</showResults>", bank));
+    EXPECT_EQ(view.steps, std::vector<std::string>{"message " + number(LanguageText::ExamInProgressCaption) +
+                                                   "/" + number(LanguageText::ResultsDuringExam)});
+    EXPECT_EQ(test.runState, kx::stateExam);
 }
 
 TEST_F(ResultsFileFlowTest, AResultsFileTakesAnUnsavedTestsPlaceOnlyOnYesAskedAboutTheTestOnScreen) {
@@ -191,7 +200,7 @@ TEST_F(ResultsFileFlowTest, AResultsFileTakesAnUnsavedTestsPlaceOnlyOnYesAskedAb
     const std::string ask = "ask " + number(LanguageText::ResultsOverUnsaved);
 
     flow.open(results); // No
-    EXPECT_EQ(view.steps, std::vector<std::string>{ask});
+    EXPECT_EQ(view.steps, std::vector<std::string>{ask}) << "the test keeps playing its media by itself";
     EXPECT_EQ(test.runState, kx::stateFinished);
 
     // Another results file is opened while the box waits: the late Yes was
@@ -216,9 +225,10 @@ TEST_F(ResultsFileFlowTest, ResultsWhoseBankIsGoneShowTheirReportsAndSaySo) {
         "<showResults>1</showResults><allowFinishedQuestionViewing>1</allowFinishedQuestionViewing>",
         root / "moved" / "gone.kxb");
     flow.open(results);
-    EXPECT_EQ(view.steps, (std::vector<std::string>{"forget", "remember lost.kxr", "reports detailed",
-                                                    "inform " + number(LanguageText::ResultsBankMissing),
-                                                    "fit 800x600", "pages without bank"}));
+    EXPECT_EQ(view.steps,
+              (std::vector<std::string>{"autoplay off", "forget", "remember lost.kxr", "reports detailed",
+                                        "inform " + number(LanguageText::ResultsBankMissing), "fit 800x600",
+                                        "pages without bank"}));
     EXPECT_EQ(test.lastQuestion, 0);
 }
 

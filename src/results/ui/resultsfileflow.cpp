@@ -74,7 +74,6 @@ void ResultsFileFlow::open(const std::filesystem::path& path) {
         view_.inform("SealedResultsFile", {fromPath(path)});
         return;
     }
-    view_.autoPlayOff();
     if (test_.runState == stateExam) {
         view_.showLanguageMessage(LanguageText::ExamInProgressCaption, LanguageText::ResultsDuringExam);
         return;
@@ -98,6 +97,8 @@ void ResultsFileFlow::open(const std::filesystem::path& path) {
         journal_.discard(); // the candidate chose to leave that test; kept aside all the same
     }
 
+    // Pages of results play their media only when asked.
+    view_.autoPlayOff();
     view_.forgetShownTest();
     test_.mediaNames.clear();
     test_.mediaFiles.clear();
