@@ -39,7 +39,7 @@ TMainForm* window() {
         kx::Dialogs::setTestMode(true);
         auto* w = new kx::PlayerWindows(kx::createWindows({}));
         for (int n = 9; n < 120; ++n)
-            w->mainForm->languageTexts[static_cast<size_t>(n)] = "Text " + std::to_string(n);
+            w->mainForm->setLanguageText(static_cast<size_t>(n), "Text " + std::to_string(n));
         w->mainForm->show();
         return w;
     }();
@@ -72,8 +72,8 @@ void BM_Finish(benchmark::State& st) {
         st.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         main->FinishButtonClick();
-        layOut(main->detailedReport);
-        layOut(main->summaryReport);
+        layOut(main->detailedReport());
+        layOut(main->summaryReport());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     timings("finish")[st.range(0)] = total / static_cast<double>(st.iterations());
@@ -87,7 +87,7 @@ kx::Reports reportsOf(TMainForm* main, int questions) {
     state.testList = kSettings;
     state.questionFileList = questionList(questions);
     state.lastQuestion = questions - 1;
-    return kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts));
+    return kx::buildReports(kx::scoreTest(state), kSettings, kx::ReportTexts(main->languageTexts()));
 }
 
 // Two report controls on the page area, shown; freed with the object.
@@ -95,8 +95,8 @@ struct ReportPair {
     QTextEdit* detailed;
     QTextEdit* summary;
     ReportPair(TMainForm* main, const char* detailedName, const char* summaryName)
-        : detailed(kx::createReportControl(main->pageArea, detailedName)),
-          summary(kx::createReportControl(main->pageArea, summaryName)) {
+        : detailed(kx::createReportControl(main->pageArea(), detailedName)),
+          summary(kx::createReportControl(main->pageArea(), summaryName)) {
         detailed->show();
         summary->show();
     }

@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
 
     kx::PlayerWindows windows = kx::createWindows({"openShellCall", argv[2]});
     TMainForm* main = windows.mainForm.get();
-    main->programFolder = std::filesystem::path(argv[1]);
-    main->splashMilliseconds = 0;
+    main->setProgramFolder(std::filesystem::path(argv[1]));
+    main->setSplashMilliseconds(0);
     main->show();
     main->startCall();
     settle(800);
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
               QStringLiteral("Press Install in the starter to put Kexel Exam on this computer, "
                              "then open Tutorial for one short lesson on each kind of question.")),
          QStringLiteral("The Documents folder on this CD holds the user guide."));
-    main->exitRequested = true;
+    main->requestExit();
     windows = {};
     std::printf("%d slides\n", count);
     return 0;

@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
                      [mainForm](const QByteArray& text) { mainForm->handleHandOff(text.toStdString()); });
     mainForm->show();
     const int code = app.exec();
-    return mainForm->exitRequested ? 0 : code;
+    return mainForm->exitRequested() ? 0 : code;
 }

@@ -69,7 +69,7 @@ protected:
     }
     void finish() {
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-        QTest::mouseClick(main->FinishButton, Qt::LeftButton);
+        QTest::mouseClick(main->FinishButton(), Qt::LeftButton);
         ASSERT_EQ(main->test().runState, kx::stateFinished);
     }
     std::string registration() const {
@@ -153,7 +153,7 @@ TEST_F(LrsWindowTest, AnEndpointHandedOverIsUsedForTheNextFinishAndARefusalIsTol
         << "told to the candidate, in the window that does not wait";
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->outbox()->outbox()->refused().size() == 2; }, 20000));
     EXPECT_EQ(messageWindow().second.rfind("The store said 400", 0), 0u) << messageWindow().second;
-    EXPECT_EQ(main->tellMeKey, "xLrsRefused");
+    EXPECT_EQ(main->tellMeKey(), "xLrsRefused");
     EXPECT_EQ(main->test().runState, kx::stateTest) << "the test goes on";
 
     // A refusal later in the run is not told again. The signals reach the

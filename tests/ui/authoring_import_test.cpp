@@ -37,7 +37,7 @@ protected:
         return bank;
     }
     void slideTo(int position) {
-        main->questionSlider->setValue(position);
+        main->questionSlider()->setValue(position);
         settle();
     }
     QWidget* canvas() const { return main->page().canvas(); }
@@ -71,8 +71,8 @@ protected:
             if (!layer || layer->sound() == "0") continue;
             QTest::mouseClick(layer->picture(), Qt::LeftButton, {}, QPoint(10, 10));
             settle();
-            EXPECT_TRUE(main->soundPlayer.currentFile().endsWith(QString::fromStdString(layer->sound())))
-                << main->soundPlayer.currentFile().toStdString() << " for " << layer->sound();
+            EXPECT_TRUE(main->soundPlayer().currentFile().endsWith(QString::fromStdString(layer->sound())))
+                << main->soundPlayer().currentFile().toStdString() << " for " << layer->sound();
             ++played;
         }
         EXPECT_EQ(played, 4) << "meow.mp3, beep.wav, tune.ogg and loud.mp3 (made a WAV file)";
@@ -147,7 +147,7 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         settle();
         ASSERT_EQ(main->test().runState, kx::stateTest);
         clearShown();
-        const int pages = main->questionSlider->maximum() + 1;
+        const int pages = main->questionSlider()->maximum() + 1;
         ASSERT_EQ(pages, 8 + 9 + 2 + 3 + 2 + 1);
         for (int p = 0; p < pages; ++p) {
             slideTo(p);
@@ -166,7 +166,7 @@ TEST_F(ImportedBankTest, EveryPageFitsItsWindowAndAFullyRightAttemptScoresOneHun
         fs::create_directories(root / "KXResults");
         main->test().resultsFolder = root / "KXResults";
         Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-        QTest::mouseClick(main->FinishButton, Qt::LeftButton);
+        QTest::mouseClick(main->FinishButton(), Qt::LeftButton);
         settle();
         ASSERT_EQ(main->test().runState, kx::stateResults);
         const fs::path saved = fs::directory_iterator(root / "KXResults")->path();

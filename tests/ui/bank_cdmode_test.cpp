@@ -28,8 +28,8 @@ protected:
     }
 
     void expectCdMenus() {
-        for (QAction* item : {main->FileOpenItem, main->Reopen, main->kxWebJump1, main->kxWebJump2,
-                              main->kxWebJump3, main->kxWebJump4})
+        for (QAction* item : {main->FileOpenItem(), main->Reopen(), main->kxWebJump1(), main->kxWebJump2(),
+                              main->kxWebJump3(), main->kxWebJump4()})
             EXPECT_FALSE(item->isVisible()) << item->objectName().toStdString();
         EXPECT_EQ(main->test().bankPath, programFolder() / "Exam.KXB");
         EXPECT_EQ(main->test().runState, kx::stateTest);
@@ -45,7 +45,7 @@ TEST_F(CdModeTest, AWritableResultsFolderTakesTheResults) {
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 0);
     EXPECT_EQ(main->test().resultsFolder, cd() / "KXResults");
     EXPECT_EQ(kx::readKxFile(cd() / "KXResults" / "test.txt"), "xx");
-    EXPECT_FALSE(main->SaveResults1->isVisible());
+    EXPECT_FALSE(main->SaveResults1()->isVisible());
 }
 
 TEST_F(CdModeTest, AResultsFolderThatCannotBeWrittenSaysSo) {
@@ -61,7 +61,7 @@ TEST_F(CdModeTest, AResultsFolderThatCannotBeWrittenSaysSo) {
     expectCdMenus();
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 1);
     EXPECT_TRUE(main->test().resultsFolder.empty());
-    EXPECT_TRUE(main->SaveResults1->isVisible());
+    EXPECT_TRUE(main->SaveResults1()->isVisible());
 }
 
 TEST_F(CdModeTest, NoResultsFolderMeansNoMessage) {
@@ -71,7 +71,7 @@ TEST_F(CdModeTest, NoResultsFolderMeansNoMessage) {
     EXPECT_EQ(std::count(startupBoxes.begin(), startupBoxes.end(), "T98"), 0);
     EXPECT_EQ(main->test().resultsFolder, cd() / "KXResults");
     EXPECT_FALSE(fs::exists(cd() / "KXResults"));
-    EXPECT_TRUE(main->SaveResults1->isVisible());
+    EXPECT_TRUE(main->SaveResults1()->isVisible());
 }
 
 TEST_F(CdModeTest, ABankNamedInTheStartFileWins) {
@@ -80,7 +80,7 @@ TEST_F(CdModeTest, ABankNamedInTheStartFileWins) {
     kx::writeKxFile("<f>" + named.string() + "</f>", programFolder() / "KXX.txt");
     startPlayer(programFolder());
     EXPECT_EQ(main->test().bankPath, named);
-    EXPECT_TRUE(main->FileOpenItem->isVisible());
+    EXPECT_TRUE(main->FileOpenItem()->isVisible());
     EXPECT_FALSE(fs::exists(programFolder() / "KXX.txt"));
 }
 
@@ -89,7 +89,7 @@ class DemoBankTest : public BankFlowTest {};
 TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     startPlayer();
     // The shipped texts, so that the pictures show the panel as candidates see it.
-    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder(), "English (UK)"));
     main->loadLanguageFile();
     const fs::path bank = root / "Demo.kxb";
     const kx::BankSource source = kxtest::packDemoBank(bank);
@@ -113,8 +113,8 @@ TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     main->startTest();
     EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(main->test().lastQuestion, static_cast<int>(source.content->questionPages.size()) - 1);
-    EXPECT_FALSE(main->MarkButton->isHidden());
-    EXPECT_FALSE(main->CheatButton->isHidden());
+    EXPECT_FALSE(main->MarkButton()->isHidden());
+    EXPECT_FALSE(main->CheatButton()->isHidden());
     saveScreenshot(main, QStringLiteral("bank_demo_test"));
 }
 

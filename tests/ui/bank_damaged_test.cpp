@@ -38,9 +38,9 @@ protected:
     }
     void expectTheStartButtonStandsIn() {
         ASSERT_EQ(main->test().runState, kx::statePreTest);
-        ASSERT_TRUE(main->StartTestButton->isVisible());
-        EXPECT_TRUE(main->StartTestButton->isEnabled());
-        QTest::mouseClick(main->StartTestButton, Qt::LeftButton);
+        ASSERT_TRUE(main->StartTestButton()->isVisible());
+        EXPECT_TRUE(main->StartTestButton()->isEnabled());
+        QTest::mouseClick(main->StartTestButton(), Qt::LeftButton);
         settle();
         EXPECT_EQ(main->test().runState, kx::stateTest);
     }

@@ -108,7 +108,7 @@ TEST_F(BankDialogsTest, CancellingThePasswordLeavesNothingToStartAndAsksAgainNex
     EXPECT_EQ(main->test().testList, "");
     EXPECT_EQ(main->test().questionFileList, "");
     EXPECT_EQ(main->test().runState, kx::stateIdle);
-    EXPECT_FALSE(main->questionSlider->isEnabled());
+    EXPECT_FALSE(main->questionSlider()->isEnabled());
 
     main->loadBank(bank);
     EXPECT_TRUE(password()->isVisible());
@@ -155,7 +155,7 @@ TEST_F(BankDialogsTest, EveryDetailIsRequiredAndBlanksDoNotCount) {
     typeInto(details()->UserDetails3, QStringLiteral("42"));
     mouseClick(details()->EnterDetailsButton);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T84"});
-    EXPECT_EQ(main->tellMeKey, "x84");
+    EXPECT_EQ(main->tellMeKey(), "x84");
     EXPECT_TRUE(details()->isVisible());
     EXPECT_EQ(kx::getTagValue(main->test().testList, "userDetails1"), "");
     EXPECT_EQ(main->test().runState, kx::stateIdle);
@@ -209,7 +209,7 @@ TEST_F(BankDialogsTest, LanguageTextsReachTheDialogs) {
     startPlayer();
     kx::writeKxFile("0099 Wrong\r\nPassword FormCaption Key please\r\nPasswordEnterButton Caption Go\r\n"
                     "UserDetails FormCaption About you\r\nEnterDetailsButton Caption Next\r\n",
-                    main->programFolder / "ExLang" / "English (UK).kxc");
+                    main->programFolder() / "ExLang" / "English (UK).kxc");
     main->loadLanguageFile();
     EXPECT_EQ(password()->PasswordEnterButton->text(), "Go");
     EXPECT_EQ(details()->windowTitle(), "About you");

@@ -149,7 +149,7 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheRunningTestAlone) {
         EXPECT_TRUE(boxTexts().empty());
         EXPECT_EQ(main->test().runState, kx::stateTest);
         EXPECT_EQ(main->test().bankPath, previous);
-        EXPECT_TRUE(main->FinishButton->isEnabled());
+        EXPECT_TRUE(main->FinishButton()->isEnabled());
         EXPECT_EQ(main->test().mediaNames[0], "old.gif");
         EXPECT_EQ(pageIds(main->test().questionFileList)[0], "old0");
         return;
@@ -187,12 +187,12 @@ TEST_F(OpenBankTest, CopiesTheMediaAndPairsThemWithTheirNames) {
     EXPECT_EQ(main->test().mediaNames.size(), 2u);
     EXPECT_TRUE(readBytes(main->test().workFolder / "R0.jpg") == readBytes(root / "media-src" / "b.jpg"));
     EXPECT_TRUE(readBytes(main->test().workFolder / "R1.wav") == readBytes(root / "media-src" / "a.wav"));
-    EXPECT_TRUE(main->progressWindow->isHidden());
-    EXPECT_EQ(main->progressWindow->windowTitle().toStdString(), "T81");
+    EXPECT_TRUE(main->progressWindow()->isHidden());
+    EXPECT_EQ(main->progressWindow()->windowTitle().toStdString(), "T81");
     // A bank load makes Auto Play usable and on.
-    EXPECT_TRUE(main->AutoPlay->isEnabled());
-    EXPECT_TRUE(main->AutoPlay->isChecked());
-    EXPECT_EQ(main->autoPlay, 1);
+    EXPECT_TRUE(main->AutoPlay()->isEnabled());
+    EXPECT_TRUE(main->AutoPlay()->isChecked());
+    EXPECT_EQ(main->autoPlay(), 1);
 }
 
 TEST_F(OpenBankTest, EmptiesTheWorkFolderOfThePreviousBank) {
@@ -239,7 +239,7 @@ TEST_P(LeaveRunningBankTest, AsksFirstAndNoKeepsTheBank) {
         Dialogs::setNextAnswer(Dialogs::Answer::No);
         main->loadBank(second);
         EXPECT_EQ(boxTexts(), std::vector<std::string>{"T" + std::to_string(c.question)});
-        EXPECT_EQ(main->tellMeKey, "x" + std::to_string(c.question));
+        EXPECT_EQ(main->tellMeKey(), "x" + std::to_string(c.question));
         EXPECT_EQ(main->test().runState, c.state);
         EXPECT_EQ(main->test().bankPath, first);
         EXPECT_EQ(main->test().questionFileList, questions);
@@ -273,7 +273,7 @@ TEST_F(OpenBankTest, AnExamRefusesAnotherBankFromTheMenuAndFromALaterStart) {
         else
             main->handleHandOff("<p1>openShellCall</p1><p2>" + other.string() + "</p2>");
         EXPECT_EQ(messageWindow(), std::make_pair(std::string("T58"), std::string("T72")));
-        EXPECT_EQ(main->tellMeKey, "x72");
+        EXPECT_EQ(main->tellMeKey(), "x72");
         EXPECT_TRUE(boxTexts().empty());
         EXPECT_EQ(main->test().runState, kx::stateExam);
         EXPECT_EQ(main->test().bankPath, exam);
@@ -293,11 +293,11 @@ TEST_F(OpenBankTest, AbandoningATestWithACoverTakesTheCoverAway) {
     startPlayer();
     main->show();
     main->loadBank(writeGoodBank("cover.kxb", "<showBackgroundCover>1</showBackgroundCover>", pages("c", 1)));
-    ASSERT_TRUE(main->backCoverWindow->isVisible());
+    ASSERT_TRUE(main->backCoverWindow()->isVisible());
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(writeGoodBank("plain.kxb", kSettings, pages("p", 1)));
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    EXPECT_FALSE(main->backCoverWindow->isVisible());
+    EXPECT_FALSE(main->backCoverWindow()->isVisible());
 }
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_F(SealedBankTest, ThePasswordOpensItOnceAndTheResultsAreSealedForTheExamine
     EXPECT_TRUE(password()->askingForSealedBank());
     EXPECT_TRUE(password()->SealedText->isVisible());
     EXPECT_EQ(password()->SealedText->text().toStdString(), "Sealed: type the exam password");
-    EXPECT_EQ(main->tellMeKey, "xSealedBankPassword");
+    EXPECT_EQ(main->tellMeKey(), "xSealedBankPassword");
     EXPECT_TRUE(main->test().testList.empty()) << "nothing of the bank is known yet";
     EXPECT_EQ(main->test().runState, kx::stateIdle);
 
@@ -102,7 +102,7 @@ TEST_F(SealedBankTest, ThePasswordOpensItOnceAndTheResultsAreSealedForTheExamine
                 readBytes(root / "media-src" / "b.wav"));
 
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    mouseClick(main->FinishButton);
+    mouseClick(main->FinishButton());
     ASSERT_EQ(main->test().runState, kx::stateFinished);
     const fs::path results = root / "exam.kxr";
     ASSERT_TRUE(main->saveResultsFile(results));
@@ -118,7 +118,7 @@ TEST_F(SealedBankTest, ThePasswordOpensItOnceAndTheResultsAreSealedForTheExamine
     clearShown();
     main->openResultsFile(results);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Examiner only: " + results.string()});
-    EXPECT_EQ(main->tellMeKey, "xSealedResultsFile");
+    EXPECT_EQ(main->tellMeKey(), "xSealedResultsFile");
     EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_EQ(kx::getTagValue(main->test().testList, "testName"), "Sealed");
 }
@@ -156,7 +156,7 @@ TEST_F(SealedBankTest, WithoutAnExaminersKeyTheResultsAreOrdinary) {
     tryPassword(kPassword);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    mouseClick(main->FinishButton);
+    mouseClick(main->FinishButton());
     const fs::path results = root / "open.kxr";
     ASSERT_TRUE(main->saveResultsFile(results));
     EXPECT_FALSE(kx::seal::isSealedResultsFile(results));

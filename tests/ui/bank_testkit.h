@@ -85,8 +85,8 @@ protected:
         kx::writeKxFile(language, programFolder / "ExLang" / "English (UK).kxc");
         windows = kx::createWindows({});
         main = windows.mainForm.get();
-        main->programFolder = programFolder;
-        main->splashMilliseconds = 0;
+        main->setProgramFolder(programFolder);
+        main->setSplashMilliseconds(0);
         main->startCall();
         kx::passwordDialog(*main)->delayMilliseconds = 0;
         startupBoxes = boxTexts();
@@ -96,19 +96,19 @@ protected:
 
     void clearShown() {
         kx::Dialogs::clearRecord();
-        if (main && main->messageForm) {
-            main->messageForm->setWindowTitle({});
-            main->messageForm->Message->clear();
-            main->messageForm->hide();
+        if (main && main->messageForm()) {
+            main->messageForm()->setWindowTitle({});
+            main->messageForm()->Message->clear();
+            main->messageForm()->hide();
         }
-        if (main) main->tellMeKey.clear();
+        if (main) main->setTellMeKey({});
     }
 
     // Caption and text of the message window, "" when it was not shown.
     std::pair<std::string, std::string> messageWindow() const {
-        if (!main->messageForm->isVisible()) return {};
-        return {main->messageForm->windowTitle().toStdString(),
-                main->messageForm->Message->text().toStdString()};
+        if (!main->messageForm()->isVisible()) return {};
+        return {main->messageForm()->windowTitle().toStdString(),
+                main->messageForm()->Message->text().toStdString()};
     }
 
     std::vector<std::string> boxTexts() const {

@@ -49,7 +49,7 @@ TEST_P(DrawingTest, BuildsTheQuestionList) {
     main->loadBank(bank);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(main->test().lastQuestion, c.expectedLast);
-    EXPECT_EQ(main->questionSlider->maximum(), c.expectedLast);
+    EXPECT_EQ(main->questionSlider()->maximum(), c.expectedLast);
     if (c.bankOrder) {
         EXPECT_EQ(main->test().questionFileList, bankList);
         return;
@@ -116,18 +116,18 @@ TEST_P(WindowSizeTest, SizesTheClientAreaOrRefuses) {
                                  {page("q0", c.firstPageExtra), page("q1", "<windowSize>2</windowSize>")}));
     if (c.client.isEmpty()) {
         EXPECT_EQ(boxTexts(), std::vector<std::string>{"T103"});
-        EXPECT_EQ(main->tellMeKey, "x103");
+        EXPECT_EQ(main->tellMeKey(), "x103");
         EXPECT_EQ(main->clientSize(), before);
         EXPECT_EQ(main->test().runState, kx::stateIdle);
-        EXPECT_FALSE(main->questionSlider->isEnabled());
+        EXPECT_FALSE(main->questionSlider()->isEnabled());
         return;
     }
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(main->clientSize(), c.client);
     EXPECT_EQ(main->centralWidget()->size(), c.client);
-    EXPECT_EQ(main->pageArea->geometry(), QRect(0, 0, c.client.width(), c.client.height() - 27));
-    EXPECT_EQ(main->ControlPanel->geometry(), QRect(0, c.client.height() - 27, c.client.width(), 27));
-    EXPECT_EQ(main->FinishButton->x(), c.client.width() - 50 - 7);
+    EXPECT_EQ(main->pageArea()->geometry(), QRect(0, 0, c.client.width(), c.client.height() - 27));
+    EXPECT_EQ(main->ControlPanel()->geometry(), QRect(0, c.client.height() - 27, c.client.width(), 27));
+    EXPECT_EQ(main->FinishButton()->x(), c.client.width() - 50 - 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, WindowSizeTest, testing::ValuesIn(kSizeCases),
@@ -166,24 +166,24 @@ TEST_P(PanelTest, FollowsTheBankOptionsOnPreTestPagesAndInTheTest) {
         if (started) main->startTest();
         SCOPED_TRACE(started ? "test" : "pre-test");
         EXPECT_EQ(main->test().runState, started ? kx::stateTest : kx::statePreTest);
-        EXPECT_EQ(main->FinishButton->x(), 743);
-        EXPECT_EQ(main->FinishButton->isEnabled(), started);
-        EXPECT_EQ(!main->MarkButton->isHidden(), c.markShown);
-        EXPECT_EQ(main->MarkButton->isEnabled(), c.markShown && started);
+        EXPECT_EQ(main->FinishButton()->x(), 743);
+        EXPECT_EQ(main->FinishButton()->isEnabled(), started);
+        EXPECT_EQ(!main->MarkButton()->isHidden(), c.markShown);
+        EXPECT_EQ(main->MarkButton()->isEnabled(), c.markShown && started);
         if (c.markShown) {
-            EXPECT_EQ(main->MarkButton->x(), 692);
+            EXPECT_EQ(main->MarkButton()->x(), 692);
         }
-        EXPECT_EQ(!main->CheatButton->isHidden(), c.cheatShown);
-        EXPECT_EQ(main->CheatButton->isEnabled(), c.cheatShown && started);
+        EXPECT_EQ(!main->CheatButton()->isHidden(), c.cheatShown);
+        EXPECT_EQ(main->CheatButton()->isEnabled(), c.cheatShown && started);
         if (c.cheatShown) {
-            EXPECT_EQ(main->CheatButton->width(), c.cheatWidth);
-            EXPECT_EQ(main->CheatButton->x() + c.cheatWidth + 1, c.markShown ? 692 : 743);
-            EXPECT_EQ(main->CheatButton->text().toStdString(), c.cheatCaption);
+            EXPECT_EQ(main->CheatButton()->width(), c.cheatWidth);
+            EXPECT_EQ(main->CheatButton()->x() + c.cheatWidth + 1, c.markShown ? 692 : 743);
+            EXPECT_EQ(main->CheatButton()->text().toStdString(), c.cheatCaption);
         }
-        EXPECT_EQ(main->questionSlider->x(), 144);
-        EXPECT_EQ(main->questionSlider->x() + main->questionSlider->width() + 2, c.sliderEnd);
-        EXPECT_TRUE(main->questionSlider->isEnabled());
-        EXPECT_EQ(main->questionSlider->value(), 0);
+        EXPECT_EQ(main->questionSlider()->x(), 144);
+        EXPECT_EQ(main->questionSlider()->x() + main->questionSlider()->width() + 2, c.sliderEnd);
+        EXPECT_TRUE(main->questionSlider()->isEnabled());
+        EXPECT_EQ(main->questionSlider()->value(), 0);
         EXPECT_EQ(main->test().shownPage, 0); // page 0 is on screen
     }
 }
@@ -198,10 +198,10 @@ TEST_F(TestStartTest, PreTestPagesComeFirstAndSeveralOfThemStillLeadToTheFullTes
     main->loadBank(writeGoodBank("pre.kxb", "<allowSaving>1</allowSaving>", pages("q", 4), pages("pre", 3)));
     EXPECT_EQ(main->test().runState, kx::statePreTest);
     EXPECT_EQ(main->test().lastQuestion, 2);
-    EXPECT_EQ(main->questionSlider->maximum(), 2);
-    EXPECT_EQ(main->StartTestButton->x(), (800 - 201) / 2);
-    EXPECT_TRUE(main->SaveResults1->isEnabled());
-    EXPECT_FALSE(main->Print1->isEnabled());
+    EXPECT_EQ(main->questionSlider()->maximum(), 2);
+    EXPECT_EQ(main->StartTestButton()->x(), (800 - 201) / 2);
+    EXPECT_TRUE(main->SaveResults1()->isEnabled());
+    EXPECT_FALSE(main->Print1()->isEnabled());
     EXPECT_EQ(kx::getTagValue(main->test().testList, "testStartDate"), "");
 
     // What the Start Test button does.
@@ -210,8 +210,8 @@ TEST_F(TestStartTest, PreTestPagesComeFirstAndSeveralOfThemStillLeadToTheFullTes
     EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(main->test().lastQuestion, 3);
     EXPECT_EQ(pageIds(main->test().questionFileList), (std::vector<std::string>{"q0", "q1", "q2", "q3"}));
-    EXPECT_TRUE(main->StartTestButton->isHidden());
-    EXPECT_FALSE(main->StartTestButton->isEnabled());
+    EXPECT_TRUE(main->StartTestButton()->isHidden());
+    EXPECT_FALSE(main->StartTestButton()->isEnabled());
 }
 
 TEST_F(TestStartTest, ABankWithoutQuestionsSaysSoAndGoesIdle) {
@@ -222,10 +222,10 @@ TEST_F(TestStartTest, ABankWithoutQuestionsSaysSoAndGoesIdle) {
     main->startTest();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T77"});
     EXPECT_EQ(kx::Dialogs::shown().front().kind, kx::Dialogs::Kind::WarningOk);
-    EXPECT_EQ(main->tellMeKey, "x77");
+    EXPECT_EQ(main->tellMeKey(), "x77");
     EXPECT_EQ(main->test().runState, kx::stateIdle);
-    EXPECT_FALSE(main->questionSlider->isEnabled());
-    EXPECT_EQ(main->questionSlider->value(), 0);
+    EXPECT_FALSE(main->questionSlider()->isEnabled());
+    EXPECT_EQ(main->questionSlider()->value(), 0);
 }
 
 TEST_F(TestStartTest, StartStampsTheDateInBothForms) {
@@ -251,14 +251,14 @@ TEST_F(TestStartTest, AnExamLocksTheWindow) {
         "exam.kxb", "<isExam>1</isExam><allowMarking>1</allowMarking><allowCheating>1</allowCheating>",
         pages("q", 3)));
     EXPECT_EQ(main->test().runState, kx::stateExam);
-    EXPECT_TRUE(main->MarkButton->isHidden());
-    EXPECT_TRUE(main->CheatButton->isHidden());
-    EXPECT_TRUE(main->FinishButton->isEnabled());
-    EXPECT_EQ(main->questionSlider->x() + main->questionSlider->width() + 2, main->FinishButton->x());
+    EXPECT_TRUE(main->MarkButton()->isHidden());
+    EXPECT_TRUE(main->CheatButton()->isHidden());
+    EXPECT_TRUE(main->FinishButton()->isEnabled());
+    EXPECT_EQ(main->questionSlider()->x() + main->questionSlider()->width() + 2, main->FinishButton()->x());
     EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_TRUE(main->backCoverWindow->isVisible());
-    for (QAction* item : {main->FileOpenItem, main->FileExitItem, main->kxWebJump1, main->kxWebJump2,
-                          main->kxWebJump3, main->kxWebJump4})
+    EXPECT_TRUE(main->backCoverWindow()->isVisible());
+    for (QAction* item : {main->FileOpenItem(), main->FileExitItem(), main->kxWebJump1(), main->kxWebJump2(),
+                          main->kxWebJump3(), main->kxWebJump4()})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     // And the window does not close.
     EXPECT_FALSE(main->FormCloseQuery());
@@ -270,18 +270,18 @@ TEST_F(TestStartTest, APracticeTestKeepsTheWindowFree) {
     main->loadBank(writeGoodBank("practice.kxb", "<allowPrinting>1</allowPrinting>", pages("q", 2)));
     EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_TRUE(main->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(main->backCoverWindow->isVisible());
-    EXPECT_TRUE(main->FileOpenItem->isEnabled());
-    EXPECT_TRUE(main->Print1->isEnabled());
-    EXPECT_TRUE(main->PrintSetup1->isEnabled());
-    EXPECT_FALSE(main->SaveResults1->isEnabled());
+    EXPECT_FALSE(main->backCoverWindow()->isVisible());
+    EXPECT_TRUE(main->FileOpenItem()->isEnabled());
+    EXPECT_TRUE(main->Print1()->isEnabled());
+    EXPECT_TRUE(main->PrintSetup1()->isEnabled());
+    EXPECT_FALSE(main->SaveResults1()->isEnabled());
 }
 
 TEST_F(TestStartTest, APreviewKeepsFinishDisabled) {
     startPlayer();
     main->loadBank(writeGoodBank("preview.kxb", "<questionPreview>1</questionPreview>", pages("q", 2)));
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    EXPECT_FALSE(main->FinishButton->isEnabled());
+    EXPECT_FALSE(main->FinishButton()->isEnabled());
 }
 
 } // namespace

@@ -14,7 +14,7 @@ using namespace kxtest;
 class MainFormAnswersTest : public MainFormAnswerTest {
 protected:
     void slideTo(int position) {
-        main->questionSlider->setValue(position);
+        main->questionSlider()->setValue(position);
         settle();
     }
 };

@@ -39,7 +39,7 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     ASSERT_TRUE(packed.content) << packed.error;
 
     startPlayer();
-    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder(), "English (UK)"));
     main->loadLanguageFile();
     main->page().setLayerFactory(std::make_unique<kxtest::StubFactory>()); // real movies, stand-in panels
     main->show();
@@ -50,16 +50,16 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     ASSERT_EQ(main->test().runState, kx::stateTest);
 
     // The last page is the sound and video page.
-    main->questionSlider->setValue(main->test().lastQuestion);
+    main->questionSlider()->setValue(main->test().lastQuestion);
     kxtest::settle(); // movies open from the event loop
     ASSERT_EQ(kx::getTagValue(main->test().currentPage, "questionAudioAbs"), "page-chime.wav");
     const auto chime =
         std::find(main->test().mediaNames.begin(), main->test().mediaNames.end(), "page-chime.wav");
     ASSERT_NE(chime, main->test().mediaNames.end());
-    EXPECT_EQ(main->soundPlayer.currentFile(),
+    EXPECT_EQ(main->soundPlayer().currentFile(),
               kx::fromPath(main->test().workFolder /
                            main->test().mediaFiles[chime - main->test().mediaNames.begin()]));
-    EXPECT_TRUE(kxtest::waitFor([&] { return main->soundPlayer.isPlaying(); }));
+    EXPECT_TRUE(kxtest::waitFor([&] { return main->soundPlayer().isPlaying(); }));
 
     auto* pageMovie = dynamic_cast<kx::kxVideo*>(main->page().videoLayers()[0].get());
     ASSERT_TRUE(pageMovie && pageMovie->movie());
@@ -73,8 +73,8 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     ASSERT_TRUE(feedbackMovie);
     EXPECT_FALSE(feedbackMovie->panel());
     kxtest::clickAt(main->page().canvas(), QPoint(70, 120)); // "A ball"
-    main->MarkButton->setEnabled(true);
-    kxtest::mouseClick(main->MarkButton);
+    main->MarkButton()->setEnabled(true);
+    kxtest::mouseClick(main->MarkButton());
     kxtest::settle();
     ASSERT_TRUE(feedbackMovie->movie());
     EXPECT_TRUE(feedbackMovie->movie()->isPlaying());
@@ -82,27 +82,27 @@ TEST_F(DemoMedia, SoundAndVideoPage) {
     kxtest::saveScreenshot(main, QStringLiteral("media_demo_feedback_video"));
 
     if (kx::SpeechVoice::available()) {
-        main->ReadPageAloud1->trigger();
-        EXPECT_TRUE(main->speech.lastText().startsWith(
+        main->ReadPageAloud1()->trigger();
+        EXPECT_TRUE(main->speech().lastText().startsWith(
             "Sound and video. Watch the movie. What moves across the screen? A ball. A train. Well done!"))
-            << main->speech.lastText().toStdString();
+            << main->speech().lastText().toStdString();
     }
 
     // Leaving the page lets go of both movies.
     QPointer<kx::MoviePlayer> movie = pageMovie->movie();
-    main->questionSlider->setValue(main->test().lastQuestion - 1);
+    main->questionSlider()->setValue(main->test().lastQuestion - 1);
     ASSERT_TRUE(movie);
     EXPECT_TRUE(movie->mediaPlayer()->source().isEmpty());
 
     // Finishing on the page while its movie plays: the reports come and the movie stops.
-    main->questionSlider->setValue(main->test().lastQuestion);
+    main->questionSlider()->setValue(main->test().lastQuestion);
     kxtest::settle();
     auto* shownAgain = dynamic_cast<kx::kxVideo*>(main->page().videoLayers()[0].get());
     ASSERT_TRUE(shownAgain && shownAgain->movie());
     QPointer<kx::MoviePlayer> playing = shownAgain->movie();
     EXPECT_TRUE(kxtest::waitFor([&] { return playing && playing->mediaPlayer()->position() > 500; }));
     kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
-    kxtest::mouseClick(main->FinishButton);
+    kxtest::mouseClick(main->FinishButton());
     kxtest::settle();
     EXPECT_TRUE(kx::isFinished(main->test().runState));
     EXPECT_TRUE(!playing || !playing->isPlaying()) << "the movie stopped with the test";

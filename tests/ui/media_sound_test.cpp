@@ -36,7 +36,7 @@ protected:
         if (!ready) GTEST_SKIP() << "gst-launch-1.0 (gstreamer1.0-tools) could not make the test sounds";
         windows = kx::createWindows({});
         main = windows.mainForm.get();
-        main->programFolder = sandbox.folder();
+        main->setProgramFolder(sandbox.folder());
         std::filesystem::create_directories(sounds());
     }
     static std::string sample(const std::string& name) { return media->path().toStdString() + "/" + name; }
@@ -44,10 +44,10 @@ protected:
     void record(const std::string& key, const std::string& sampleName) const {
         std::filesystem::copy_file(sample(sampleName), sounds() / key);
     }
-    QString played() const { return main->soundPlayer.currentFile(); }
-    bool playing() const { return main->soundPlayer.isPlaying(); }
+    QString played() const { return main->soundPlayer().currentFile(); }
+    bool playing() const { return main->soundPlayer().isPlaying(); }
     void setAudioMessages(bool on) {
-        if (main->AudioMessages->isChecked() != on) main->AudioMessages->trigger();
+        if (main->AudioMessages()->isChecked() != on) main->AudioMessages()->trigger();
     }
 
     static inline std::unique_ptr<QTemporaryDir> media;
@@ -86,12 +86,12 @@ TEST_F(SoundPlayback, SwitchingMessagesOffStopsAPageSoundAndIsKept) {
     EXPECT_TRUE(kx::Settings::readOptions().audioMessages);
     main->playSoundFile(sample("tone.wav"));
     ASSERT_TRUE(kxtest::waitFor([&] { return playing(); }));
-    main->AudioMessages->trigger();
-    EXPECT_FALSE(main->AudioMessages->isChecked());
+    main->AudioMessages()->trigger();
+    EXPECT_FALSE(main->AudioMessages()->isChecked());
     EXPECT_FALSE(playing());
     EXPECT_FALSE(kx::Settings::readOptions().audioMessages);
     // Switching it on again starts nothing.
-    main->AudioMessages->trigger();
+    main->AudioMessages()->trigger();
     EXPECT_FALSE(playing());
 }
 
@@ -100,7 +100,7 @@ TEST_F(SoundPlayback, TellMePlaysTheLastMessageWithTheOptionOff) {
     setAudioMessages(false);
     main->sayMessage("x23");
     EXPECT_TRUE(played().isEmpty());
-    main->TellMeAudio1->trigger();
+    main->TellMeAudio1()->trigger();
     EXPECT_EQ(played(), kx::fromPath(sounds() / "x23.wav"));
     EXPECT_TRUE(kxtest::waitFor([&] { return playing(); }));
 }
@@ -108,13 +108,13 @@ TEST_F(SoundPlayback, TellMePlaysTheLastMessageWithTheOptionOff) {
 TEST_F(SoundPlayback, HelpWindowStopsTheSoundWhenLeftAndSaysZeroWhenClosed) {
     main->show();
     main->HelpExecute();
-    EXPECT_EQ(main->tellMeKey, "xh0");
+    EXPECT_EQ(main->tellMeKey(), "xh0");
     main->playSoundFile(sample("tone.wav"));
     ASSERT_TRUE(kxtest::waitFor([&] { return playing(); }));
-    main->helpWindow->FormDeactivate();
+    main->helpWindow()->FormDeactivate();
     EXPECT_FALSE(playing());
-    main->helpWindow->hide();
-    EXPECT_EQ(main->tellMeKey, "0");
+    main->helpWindow()->hide();
+    EXPECT_EQ(main->tellMeKey(), "0");
 }
 
 TEST_F(SoundPlayback, DamagedSoundsEndQuietlyAndTheNextOnePlays) {
@@ -138,19 +138,19 @@ protected:
             GTEST_SKIP() << "no speech engine installed (qt6-speech-flite-plugin): nothing to speak with";
         SoundPlayback::SetUp();
         if (IsSkipped()) return;
-        main->languageTexts[23] = "Please choose an answer.";
-        main->languageTexts[31] = "Bitte w\xE4hlen Sie.";
-        main->namedTexts["ResultsSaveFailed"] = "The results were not saved.";
-        main->hintTexts[3] = "Hold the mouse button down";
+        main->setLanguageText(23, "Please choose an answer.");
+        main->setLanguageText(31, "Bitte w\xE4hlen Sie.");
+        main->setNamedText("ResultsSaveFailed", "The results were not saved.");
+        main->setHintText(3, "Hold the mouse button down");
     }
-    QString spoken() const { return main->speech.lastText(); }
+    QString spoken() const { return main->speech().lastText(); }
 };
 
 TEST_F(Speech, KeysWithoutARecordingSpeakTheirText) {
-    main->TellMeAudio1->setEnabled(true);
+    main->TellMeAudio1()->setEnabled(true);
     main->sayMessage("x23");
     EXPECT_TRUE(spoken().isEmpty()) << "the option is off";
-    main->TellMeAudio1->trigger();
+    main->TellMeAudio1()->trigger();
     EXPECT_EQ(spoken(), "Please choose an answer.");
 
     struct Case {
@@ -166,9 +166,9 @@ TEST_F(Speech, KeysWithoutARecordingSpeakTheirText) {
         main->playAudioMessage(c.key);
         EXPECT_EQ(spoken(), c.text) << c.key;
     }
-    main->helpWindow->HelpAutoPlay->setText("Auto Play plays each page's sound.");
+    main->helpWindow()->HelpAutoPlay->setText("Auto Play plays each page's sound.");
     main->playAudioMessage("xh1");
-    EXPECT_EQ(spoken(), main->helpWindow->HelpAutoPlay->text());
+    EXPECT_EQ(spoken(), main->helpWindow()->HelpAutoPlay->text());
 }
 
 TEST_F(Speech, RecordingsWinAndSoundsEndSpeech) {
@@ -189,9 +189,9 @@ TEST_F(Speech, MenuItemsStayAvailableWithoutRecordings) {
     sandbox.writeLanguage("English (UK)", "0009 v\r\n");
     main->show();
     main->startCall();
-    EXPECT_TRUE(main->AudioMessages->isEnabled());
-    EXPECT_TRUE(main->TellMeAudio1->isEnabled());
-    EXPECT_TRUE(main->ReadPageAloud1->isEnabled());
+    EXPECT_TRUE(main->AudioMessages()->isEnabled());
+    EXPECT_TRUE(main->TellMeAudio1()->isEnabled());
+    EXPECT_TRUE(main->ReadPageAloud1()->isEnabled());
 }
 
 // Without an audio device the engine fails each sentence; the next one must
@@ -227,14 +227,14 @@ TEST_F(Speech, ReadPageAloudReadsTextsInReadingOrderThenAnswerNames) {
                               kxtest::buttonBlock("Ottawa", 6, 20, 200) +
                               kxtest::buttonBlock("Canberra", 6, 20, 150);
     main->page().buildPage(pageA);
-    main->ReadPageAloud1->trigger();
+    main->ReadPageAloud1()->trigger();
     EXPECT_TRUE(main->readingPageAloud());
     EXPECT_EQ(spoken(), "Question one. Left column. Right column. Canberra. Ottawa");
-    main->ReadPageAloud1->trigger();
+    main->ReadPageAloud1()->trigger();
     EXPECT_FALSE(main->readingPageAloud()) << "pressed again: stops";
 
-    main->Subtitles->trigger();
-    main->ReadPageAloud1->trigger();
+    main->Subtitles()->trigger();
+    main->ReadPageAloud1()->trigger();
     EXPECT_EQ(spoken(), "Question one. Spoken words. Left column. Right column. Canberra. Ottawa");
 
     // Another page ends the reading.

@@ -213,10 +213,10 @@ std::string answeredPage(const std::string& id) {
 TEST_F(PanelTest, CheatHeldWithTheMouseShowsBestAnswersAndLettingGoRestoresEveryOne) {
     startShownPlayer();
     open(kAllowAll, {answeredPage("q0"), page("q1")});
-    ASSERT_TRUE(main->CheatButton->isVisible() && main->CheatButton->isEnabled());
+    ASSERT_TRUE(main->CheatButton()->isVisible() && main->CheatButton()->isEnabled());
     ASSERT_EQ(drag(0)->control->pos(), QPoint(300, 200));
 
-    QTest::mousePress(main->CheatButton, Qt::LeftButton);
+    QTest::mousePress(main->CheatButton(), Qt::LeftButton);
     EXPECT_TRUE(button(0)->showingBest);
     EXPECT_EQ(field(0)->edit->text(), "Best");
     EXPECT_EQ(drag(0)->control->pos(), QPoint(220, 250));
@@ -224,7 +224,7 @@ TEST_F(PanelTest, CheatHeldWithTheMouseShowsBestAnswersAndLettingGoRestoresEvery
     // Two items on their best targets under a limit of one: neither answer is touched.
     EXPECT_EQ(drag(0)->answer, 0);
 
-    QTest::mouseRelease(main->CheatButton, Qt::LeftButton);
+    QTest::mouseRelease(main->CheatButton(), Qt::LeftButton);
     EXPECT_FALSE(button(0)->showingBest);
     EXPECT_EQ(button(0)->answer, 1);
     EXPECT_EQ(field(0)->edit->text(), "mine");
@@ -235,7 +235,7 @@ TEST_F(PanelTest, CheatHeldWithTheMouseShowsBestAnswersAndLettingGoRestoresEvery
 
     // Releasing again, or letting go over Help, changes nothing more.
     main->CheatButtonMouseUp();
-    QTest::mouseClick(main->HelpButton, Qt::LeftButton);
+    QTest::mouseClick(main->HelpButton(), Qt::LeftButton);
     EXPECT_EQ(field(0)->edit->text(), "mine");
     key(main, Qt::Key_PageDown);
     EXPECT_EQ(stored(0, "kxField"), "mine");
@@ -248,7 +248,7 @@ TEST_F(PanelTest, LettingGoOverHelpEndsACheat) {
     open(kAllowAll, {answeredPage("q0")});
     main->CheatButtonMouseDown();
     ASSERT_EQ(field(0)->edit->text(), "Best");
-    QTest::mouseClick(main->HelpButton, Qt::LeftButton);
+    QTest::mouseClick(main->HelpButton(), Qt::LeftButton);
     EXPECT_EQ(field(0)->edit->text(), "mine");
     EXPECT_EQ(drag(0)->control->pos(), QPoint(300, 200));
 }
@@ -256,7 +256,7 @@ TEST_F(PanelTest, LettingGoOverHelpEndsACheat) {
 TEST_F(PanelTest, ALateReleaseAfterThePageChangedTouchesNothing) {
     startShownPlayer();
     open(kAllowAll, {answeredPage("q0"), page("q1", fieldBlock("second"))});
-    QTest::mousePress(main->CheatButton, Qt::LeftButton);
+    QTest::mousePress(main->CheatButton(), Qt::LeftButton);
     ASSERT_EQ(field(0)->edit->text(), "Best");
 
     // The page changes while Cheat is held: the candidate's answers are stored, not the shown ones.
@@ -265,7 +265,7 @@ TEST_F(PanelTest, ALateReleaseAfterThePageChangedTouchesNothing) {
     EXPECT_EQ(stored(0, "kxField"), "mine");
     EXPECT_EQ(field(0)->edit->text(), "second");
 
-    QTest::mouseRelease(main->CheatButton, Qt::LeftButton);
+    QTest::mouseRelease(main->CheatButton(), Qt::LeftButton);
     EXPECT_EQ(field(0)->edit->text(), "second") << "no cheat of this page to undo";
     key(main, Qt::Key_PageUp);
     EXPECT_EQ(field(0)->edit->text(), "mine");
@@ -275,33 +275,33 @@ TEST_F(PanelTest, ALateReleaseAfterThePageChangedTouchesNothing) {
 TEST_F(PanelTest, CheatHeldWithSpaceLastsWhileTheKeyIsDownDespiteRepeats) {
     startShownPlayer();
     open(kAllowAll, {answeredPage("q0")});
-    main->CheatButton->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(focused(), main->CheatButton);
+    main->CheatButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), main->CheatButton());
 
-    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton, Qt::Key_Space, ' ', {});
+    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton(), Qt::Key_Space, ' ', {});
     EXPECT_EQ(field(0)->edit->text(), "Best");
     for (int i = 0; i < 5; ++i) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "), true);
-        QApplication::sendEvent(main->CheatButton, &release);
+        QApplication::sendEvent(main->CheatButton(), &release);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "), true);
-        QApplication::sendEvent(main->CheatButton, &press);
+        QApplication::sendEvent(main->CheatButton(), &press);
         EXPECT_EQ(field(0)->edit->text(), "Best") << "repeat " << i;
     }
     EXPECT_EQ(field(0)->saved, "mine") << "a repeat never saved the shown answer";
-    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
+    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton(), Qt::Key_Space, ' ', {});
     EXPECT_EQ(field(0)->edit->text(), "mine");
 }
 
 TEST_F(PanelTest, MarkWhileCheatIsHeldJudgesTheCandidatesAnswers) {
     startShownPlayer();
     open(kAllowAll, {page("q0", dragBlock(20, -1))});
-    main->CheatButton->setFocus(Qt::TabFocusReason);
-    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton, Qt::Key_Space, ' ', {});
+    main->CheatButton()->setFocus(Qt::TabFocusReason);
+    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton(), Qt::Key_Space, ' ', {});
     ASSERT_EQ(drag(0)->control->pos(), QPoint(220, 250));
-    QTest::mouseClick(main->MarkButton, Qt::LeftButton);
+    QTest::mouseClick(main->MarkButton(), Qt::LeftButton);
     EXPECT_EQ(main->page().lastMarkSums().score, 0);
     EXPECT_EQ(drag(0)->control->pos(), QPoint(20, 100)) << "back home: the answer is none";
-    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
+    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton(), Qt::Key_Space, ' ', {});
     EXPECT_EQ(drag(0)->control->pos(), QPoint(20, 100));
 }
 
@@ -312,12 +312,12 @@ TEST_F(PanelTest, MarkPressedTwiceQuicklyGivesTheSameSumsAndOnePanel) {
         "FeedbackLeft><FeedbackWidth>80</FeedbackWidth></kxFeedback>" +
         textBlock("Well done", 6, 5, 5, 70, 20, "", "7");
     open(kAllowAll, {page("q0", buttonBlock("b", 6, 20, 20, 1) + dragBlock(20, 0) + panel)});
-    QTest::mouseClick(main->MarkButton, Qt::LeftButton);
+    QTest::mouseClick(main->MarkButton(), Qt::LeftButton);
     const kx::MarkSums first = main->page().lastMarkSums();
     EXPECT_EQ(first.maximum, 200);
     EXPECT_EQ(first.score, 200);
-    QTest::mouseDClick(main->MarkButton, Qt::LeftButton);
-    QTest::mouseClick(main->MarkButton, Qt::LeftButton);
+    QTest::mouseDClick(main->MarkButton(), Qt::LeftButton);
+    QTest::mouseClick(main->MarkButton(), Qt::LeftButton);
     settle();
     const kx::MarkSums again = main->page().lastMarkSums();
     EXPECT_EQ(std::tie(again.minimum, again.maximum, again.score),
@@ -371,16 +371,16 @@ TEST_P(PhaseTest, ControlsWorkOnlyInTheirPhase) {
         main->setRunState(static_cast<kx::RunState>(c.runState));
         main->applyPanelPhase(c.bankFound);
     }
-    EXPECT_EQ(main->FinishButton->isEnabled(), c.finish);
-    EXPECT_EQ(main->MarkButton->isEnabled(), c.mark);
-    EXPECT_EQ(main->CheatButton->isEnabled(), c.cheat);
-    EXPECT_EQ(main->questionSlider->isEnabled(), c.slider);
-    EXPECT_EQ(main->MarkButton->isVisible(), c.markShown);
-    EXPECT_EQ(main->CheatButton->isVisible(), c.cheatShown);
+    EXPECT_EQ(main->FinishButton()->isEnabled(), c.finish);
+    EXPECT_EQ(main->MarkButton()->isEnabled(), c.mark);
+    EXPECT_EQ(main->CheatButton()->isEnabled(), c.cheat);
+    EXPECT_EQ(main->questionSlider()->isEnabled(), c.slider);
+    EXPECT_EQ(main->MarkButton()->isVisible(), c.markShown);
+    EXPECT_EQ(main->CheatButton()->isVisible(), c.cheatShown);
     if (c.runState >= 4) {
-        EXPECT_FALSE(main->AutoPlay->isChecked());
-        EXPECT_EQ(main->autoPlay, 0);
-        EXPECT_EQ(main->AutoPlay->isEnabled(), true);
+        EXPECT_FALSE(main->AutoPlay()->isChecked());
+        EXPECT_EQ(main->autoPlay(), 0);
+        EXPECT_EQ(main->AutoPlay()->isEnabled(), true);
     }
     // A disabled Cheat shows nothing, even when called.
     if (!c.cheat) {
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(RunStates, PhaseTest, testing::ValuesIn(kPhases),
 TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     startShownPlayer();
     open(kAllowAll, {page("q0", fieldBlock("")), page("q1", fieldBlock("")), page("q2"), page("q3")});
-    QSignalSpy moved(main->questionSlider, &QScrollBar::valueChanged);
+    QSignalSpy moved(main->questionSlider(), &QScrollBar::valueChanged);
     field(0)->edit->setFocus();
     ASSERT_EQ(focused(), field(0)->edit);
     typeInto(field(0)->edit, QStringLiteral("ab"));
@@ -418,16 +418,16 @@ TEST_F(PanelTest, PageKeysMoveThroughTheSliderFromAnywhere) {
     EXPECT_EQ(moved.count(), 4);
 
     // The slider itself is a tab stop and takes its own keys.
-    main->questionSlider->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(focused(), main->questionSlider);
+    main->questionSlider()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), main->questionSlider());
     saveScreenshot(main, QStringLiteral("panel_slider_focused"));
-    key(main->questionSlider, Qt::Key_Right);
+    key(main->questionSlider(), Qt::Key_Right);
     EXPECT_EQ(main->test().shownPage, 1);
-    key(main->questionSlider, Qt::Key_End, Qt::ControlModifier);
+    key(main->questionSlider(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(main->test().shownPage, 3);
 
     // No bank: the slider is disabled and the keys do nothing.
-    main->questionSlider->setEnabled(false);
+    main->questionSlider()->setEnabled(false);
     key(main, Qt::Key_PageUp);
     EXPECT_EQ(main->test().shownPage, 3);
 }
@@ -445,10 +445,10 @@ TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
                       {page("pre0")}));
     settle();
     activate();
-    ASSERT_TRUE(main->StartTestButton->isVisible());
-    EXPECT_EQ(focused(), main->StartTestButton) << "a welcome page without items: its Start Test button";
+    ASSERT_TRUE(main->StartTestButton()->isVisible());
+    EXPECT_EQ(focused(), main->StartTestButton()) << "a welcome page without items: its Start Test button";
     auto events = std::make_unique<AccessEvents>();
-    key(main->StartTestButton, Qt::Key_Return);
+    key(main->StartTestButton(), Qt::Key_Return);
     ASSERT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(focused(), field(0)->edit) << "after the start";
     EXPECT_EQ(panelFocusHeard(*events), QStringList()) << "the focus went straight to the question";
@@ -466,24 +466,24 @@ TEST_F(PanelTest, TheFocusGoesToTheNewPagesFirstAnswer) {
     EXPECT_EQ(main->page().canvas()->accessibleName(), QStringLiteral("Which city is the capital?"))
         << "the page is named by its first text";
 
-    main->HelpButton->setFocus(Qt::TabFocusReason);
-    key(main->HelpButton, Qt::Key_PageDown);
+    main->HelpButton()->setFocus(Qt::TabFocusReason);
+    key(main->HelpButton(), Qt::Key_PageDown);
     ASSERT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(focused(), button(0)->focusTarget()) << "after Page Down from the panel";
     EXPECT_TRUE(main->page().canvas()->accessibleName().isEmpty()) << "a page without text has no name";
 
-    main->questionSlider->setFocus(Qt::TabFocusReason);
-    key(main->questionSlider, Qt::Key_Right);
+    main->questionSlider()->setFocus(Qt::TabFocusReason);
+    key(main->questionSlider(), Qt::Key_Right);
     ASSERT_EQ(main->test().shownPage, 2);
-    EXPECT_EQ(focused(), main->questionSlider);
-    key(main->questionSlider, Qt::Key_Right);
+    EXPECT_EQ(focused(), main->questionSlider());
+    key(main->questionSlider(), Qt::Key_Right);
     ASSERT_EQ(main->test().shownPage, 3);
-    EXPECT_EQ(focused(), main->questionSlider) << "the slider keeps it while it pages";
+    EXPECT_EQ(focused(), main->questionSlider()) << "the slider keeps it while it pages";
 
     // Mark keeps the focus on Mark: the page is the same.
-    main->MarkButton->setFocus(Qt::TabFocusReason);
-    key(main->MarkButton, Qt::Key_Space);
-    EXPECT_EQ(focused(), main->MarkButton);
+    main->MarkButton()->setFocus(Qt::TabFocusReason);
+    key(main->MarkButton(), Qt::Key_Space);
+    EXPECT_EQ(focused(), main->MarkButton());
 }
 
 TEST_F(PanelTest, TheSliderIsReadAsTheQuestionNumberOfTheCount) {
@@ -492,10 +492,10 @@ TEST_F(PanelTest, TheSliderIsReadAsTheQuestionNumberOfTheCount) {
     startShownPlayer();
     open(kAllowAll, {page("q0"), page("q1"), page("q2")});
     const auto said = [this] {
-        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider);
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider());
         return slider ? slider->text(QAccessible::Value).toStdString() : std::string();
     };
-    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(main->questionSlider());
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->role(), QAccessible::Slider);
     EXPECT_EQ(slider->text(QAccessible::Name).toStdString(), "Question page");
@@ -519,47 +519,47 @@ TEST_F(PanelTest, TabVisitsTheAnswerItemsInFileOrderThenThePanel) {
                        buttonBlock("b1", 6, 60, 20) + fieldBlock("", 340));
     open(kAllowAll, {question});
     main->page().canvas()->setFocus();
-    const std::vector<QWidget*> expected = {field(0)->edit,     button(0)->control,   drag(0)->control,
-                                            button(1)->control, field(1)->edit,       main->HelpButton,
-                                            main->AutoPlay,     main->questionSlider, main->CheatButton,
-                                            main->MarkButton,   main->FinishButton,   field(0)->edit};
+    const std::vector<QWidget*> expected = {field(0)->edit,     button(0)->control,     drag(0)->control,
+                                            button(1)->control, field(1)->edit,         main->HelpButton(),
+                                            main->AutoPlay(),   main->questionSlider(), main->CheatButton(),
+                                            main->MarkButton(), main->FinishButton(),   field(0)->edit};
     field(0)->edit->setFocus(Qt::TabFocusReason);
     for (size_t i = 1; i < expected.size(); ++i) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         EXPECT_EQ(focused(), expected[i]) << "step " << i;
     }
     QTest::keyClick(focused(), Qt::Key_Backtab);
-    EXPECT_EQ(focused(), main->FinishButton);
+    EXPECT_EQ(focused(), main->FinishButton());
 
     // Space ticks Auto Play off and presses the focused panel buttons.
-    main->AutoPlay->setFocus(Qt::TabFocusReason);
-    key(main->AutoPlay, Qt::Key_Space);
-    EXPECT_EQ(main->autoPlay, 0);
-    main->MarkButton->setFocus(Qt::TabFocusReason);
-    QSignalSpy marked(main->MarkButton, &QPushButton::clicked);
-    key(main->MarkButton, Qt::Key_Space);
+    main->AutoPlay()->setFocus(Qt::TabFocusReason);
+    key(main->AutoPlay(), Qt::Key_Space);
+    EXPECT_EQ(main->autoPlay(), 0);
+    main->MarkButton()->setFocus(Qt::TabFocusReason);
+    QSignalSpy marked(main->MarkButton(), &QPushButton::clicked);
+    key(main->MarkButton(), Qt::Key_Space);
     EXPECT_EQ(marked.count(), 1);
-    main->FinishButton->setFocus(Qt::TabFocusReason);
-    QSignalSpy finished(main->FinishButton, &QPushButton::clicked);
-    key(main->FinishButton, Qt::Key_Space);
+    main->FinishButton()->setFocus(Qt::TabFocusReason);
+    QSignalSpy finished(main->FinishButton(), &QPushButton::clicked);
+    key(main->FinishButton(), Qt::Key_Space);
     EXPECT_EQ(finished.count(), 1);
     saveScreenshot(main, QStringLiteral("panel_finish_focused"));
 }
 
 TEST_F(PanelTest, ThePanelControlsHaveAccessibleNames) {
     startShownPlayer();
-    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder(), "English (UK)"));
     main->loadLanguageFile();
     open(kAllowAll, {page("q0")});
     for (QWidget* control :
-         {static_cast<QWidget*>(main->HelpButton), static_cast<QWidget*>(main->AutoPlay),
-          static_cast<QWidget*>(main->questionSlider), static_cast<QWidget*>(main->CheatButton),
-          static_cast<QWidget*>(main->MarkButton), static_cast<QWidget*>(main->FinishButton)}) {
+         {static_cast<QWidget*>(main->HelpButton()), static_cast<QWidget*>(main->AutoPlay()),
+          static_cast<QWidget*>(main->questionSlider()), static_cast<QWidget*>(main->CheatButton()),
+          static_cast<QWidget*>(main->MarkButton()), static_cast<QWidget*>(main->FinishButton())}) {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
         ASSERT_TRUE(access);
         EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(main->questionSlider)->text(QAccessible::Name),
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(main->questionSlider())->text(QAccessible::Name),
               "Question page");
 }
 
@@ -610,7 +610,7 @@ TEST_F(PanelTest, TheStartPicturesFocusRingStandsOutFromThePage) {
                 << colour << " at " << at.x() << "," << at.y();
         if (std::string(colour) == "clNavy") saveScreenshot(main, QStringLiteral("panel_start_ring_navy"));
 
-        main->HelpButton->setFocus(Qt::TabFocusReason);
+        main->HelpButton()->setFocus(Qt::TabFocusReason);
         settle();
         shot = canvas->grab().toImage();
         for (const QPoint& at : outside)
@@ -632,7 +632,7 @@ TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {
     activate();
     ASSERT_EQ(main->test().runState, kx::statePreTest);
     QWidget* picture = main->page().pictureLayers()[0]->picture();
-    main->HelpButton->setFocus(Qt::TabFocusReason);
+    main->HelpButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focused(), picture) << "the picture comes before the panel";
     saveScreenshot(main, QStringLiteral("panel_start_picture_focused"));
@@ -649,11 +649,11 @@ TEST_F(PanelTest, TheStartPictureAndTheStartButtonAnswerTheKeyboard) {
     main->loadBank(writeGoodBank("button.kxb", "", {page("q0")}, {page("pre0")}));
     settle();
     activate();
-    ASSERT_TRUE(main->StartTestButton->isVisible());
-    main->HelpButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(main->StartTestButton()->isVisible());
+    main->HelpButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Backtab);
-    ASSERT_EQ(focused(), main->StartTestButton);
-    QTest::keyClick(main->StartTestButton, Qt::Key_Return);
+    ASSERT_EQ(focused(), main->StartTestButton());
+    QTest::keyClick(main->StartTestButton(), Qt::Key_Return);
     settle();
     EXPECT_EQ(main->test().runState, kx::stateTest);
 }
@@ -666,17 +666,17 @@ TEST_F(PanelTest, ThePageChangingWhileABoxWaitsLeavesTheAskingLayerAlive) {
     open(kAllowAll, {page("q0", buttonBlock("b", 6, 20, 20, 1) + fieldBlock("typed")), page("q1")});
     main->setRunState(kx::stateFinished);
     main->applyPanelPhase(true);
-    main->questionSlider->setEnabled(true);
+    main->questionSlider()->setEnabled(true);
     ASSERT_EQ(factory->alive.size(), 1u);
     auto* asking = static_cast<BoxButton*>(button(0));
     const int askingSerial = asking->serial;
 
-    kx::Dialogs::setWhileOpen([this] { main->questionSlider->setValue(1); });
+    kx::Dialogs::setWhileOpen([this] { main->questionSlider()->setValue(1); });
     QTest::mousePress(asking->control, Qt::LeftButton);
     EXPECT_EQ(main->test().shownPage, 1) << "the page changed while the box waited";
     EXPECT_TRUE(asking->aliveAfterBox);
     // With the box closed, the next page change lets the old layer go.
-    main->questionSlider->setValue(0);
+    main->questionSlider()->setValue(0);
     EXPECT_EQ(factory->alive.size(), 1u);
     EXPECT_NE(factory->alive.front()->serial, askingSerial) << "only the new page's button is left";
 }
@@ -685,7 +685,7 @@ TEST_F(PanelTest, AnswersOfAPageLeftWhileABoxWaitsAreStored) {
     startShownPlayer();
     open(kAllowAll, {page("q0", fieldBlock("")), page("q1")});
     typeInto(field(0)->edit, QStringLiteral("late"));
-    kx::Dialogs::setWhileOpen([this] { main->questionSlider->setValue(1); });
+    kx::Dialogs::setWhileOpen([this] { main->questionSlider()->setValue(1); });
     kx::Dialogs::plain(main, QStringLiteral("T83"));
     EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(stored(0, "kxField"), "late");
@@ -695,7 +695,7 @@ TEST_F(PanelTest, AnswersOfAPageLeftWhileABoxWaitsAreStored) {
 
 TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     startPlayer();
-    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder(), "English (UK)"));
     main->loadLanguageFile();
     const fs::path bank = root / "Demo.kxb";
     const kx::BankSource source = kxtest::packDemoBank(bank);
@@ -708,7 +708,7 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     ASSERT_EQ(main->test().runState, kx::statePreTest);
 
     // The welcome page's start picture, reached backwards from Help and pressed with Enter.
-    main->HelpButton->setFocus(Qt::TabFocusReason);
+    main->HelpButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Backtab);
     ASSERT_TRUE(focused());
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -728,8 +728,8 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     key(focused(), Qt::Key_Tab);
     EXPECT_EQ(focused(), buttons[2]->focusTarget());
     key(focused(), Qt::Key_Space); // 5
-    main->MarkButton->setFocus(Qt::TabFocusReason);
-    key(main->MarkButton, Qt::Key_Space);
+    main->MarkButton()->setFocus(Qt::TabFocusReason);
+    key(main->MarkButton(), Qt::Key_Space);
     const kx::MarkSums sums = main->page().lastMarkSums();
     EXPECT_EQ(sums.score, 200);
     EXPECT_EQ(sums.maximum, 300);
@@ -742,11 +742,11 @@ TEST_F(PanelTest, TheDemoBankFromTheKeyboard) {
     saveScreenshot(main, QStringLiteral("panel_demo_primes_marked"));
 
     // Cheat held with Space shows the third prime; letting go restores the two chosen.
-    main->CheatButton->setFocus(Qt::TabFocusReason);
-    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton, Qt::Key_Space, ' ', {});
+    main->CheatButton()->setFocus(Qt::TabFocusReason);
+    QTest::sendKeyEvent(QTest::KeyAction::Press, main->CheatButton(), Qt::Key_Space, ' ', {});
     settle();
     saveScreenshot(main, QStringLiteral("panel_demo_primes_cheat"));
-    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton, Qt::Key_Space, ' ', {});
+    QTest::sendKeyEvent(QTest::KeyAction::Release, main->CheatButton(), Qt::Key_Space, ' ', {});
     settle();
     key(main, Qt::Key_PageUp);
     const std::string stored =

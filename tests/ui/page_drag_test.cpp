@@ -40,7 +40,7 @@ protected:
     }
 
     void sliderStep(bool forward) {
-        QScrollBar* slider = main->questionSlider;
+        QScrollBar* slider = main->questionSlider();
         const int x = forward ? slider->width() - 4 : 4;
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
         waitForGlides();
@@ -81,7 +81,7 @@ TEST_F(MainFormDragTest, DraggedAnswerTravelsWithItsPageAndAFinishedTestRefuses)
     QTest::mouseRelease(item(0)->control(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T83"});
-    EXPECT_EQ(main->tellMeKey, "x83");
+    EXPECT_EQ(main->tellMeKey(), "x83");
     EXPECT_EQ(item(0)->control()->pos(), QPoint(310, 53));
 }
 

@@ -59,13 +59,13 @@ protected:
 
     // The slider moved by its right arrow, as the candidate moves it.
     void sliderStep(bool forward) {
-        QScrollBar* slider = main->questionSlider;
+        QScrollBar* slider = main->questionSlider();
         const int x = forward ? slider->width() - 4 : 4;
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
         settle();
     }
 
-    QRgb pixelOnPage(QPoint at) const { return main->pageArea->grab().toImage().pixel(at); }
+    QRgb pixelOnPage(QPoint at) const { return main->pageArea()->grab().toImage().pixel(at); }
 
     StubButton* button(int slot) const {
         return static_cast<StubButton*>(main->page().buttonLayers()[slot].get());
@@ -89,10 +89,10 @@ TEST_F(MainFormPageTest, APreTestPageShowsItsLayersOnThePageArea) {
     EXPECT_EQ(shownPageId(), "pre0");
     EXPECT_EQ(main->page().currentPage(), main->test().currentPage);
     // The window grew to the test's size and the page with it.
-    EXPECT_EQ(main->pageArea->size(), QSize(800, 573));
-    EXPECT_EQ(canvas()->geometry(), main->pageArea->rect());
+    EXPECT_EQ(main->pageArea()->size(), QSize(800, 573));
+    EXPECT_EQ(canvas()->geometry(), main->pageArea()->rect());
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Welcome"});
-    EXPECT_TRUE(main->pageArea->isAncestorOf(main->page().textLayers()[0]->label()));
+    EXPECT_TRUE(main->pageArea()->isAncestorOf(main->page().textLayers()[0]->label()));
 
     EXPECT_EQ(pixelOnPage({120, 65}), kRed) << "picture";
     EXPECT_EQ(pixelOnPage({330, 70}), kBlue) << "shape";
@@ -108,7 +108,7 @@ TEST_F(MainFormPageTest, TheStartTestPictureStartsTheTestAfterThePaint) {
     main->loadBank(writeGoodBank("start.kxb", "", {question0, page("q1")}, {welcome}, {gif("go.gif", kRed)}));
     settle();
     ASSERT_EQ(main->test().runState, kx::statePreTest);
-    EXPECT_TRUE(main->StartTestButton->isHidden()) << "the picture takes the button's place";
+    EXPECT_TRUE(main->StartTestButton()->isHidden()) << "the picture takes the button's place";
 
     QWidget* picture = canvas()->childAt(320, 215);
     ASSERT_TRUE(dynamic_cast<kx::PictureBox*>(picture));
@@ -122,7 +122,7 @@ TEST_F(MainFormPageTest, TheStartTestPictureStartsTheTestAfterThePaint) {
     EXPECT_EQ(main->test().shownPage, 0);
     EXPECT_EQ(shownPageId(), "q0");
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"First question"});
-    EXPECT_TRUE(main->StartTestButton->isHidden());
+    EXPECT_TRUE(main->StartTestButton()->isHidden());
     // The pre-test page was not written into the question list.
     EXPECT_EQ(pageIds(main->test().questionFileList), (std::vector<std::string>{"q0", "q1"}));
 }
@@ -131,21 +131,22 @@ TEST_F(MainFormPageTest, TheLastPreTestPageWithoutAStartPictureShowsTheStartButt
     startShownPlayer();
     main->loadBank(writeGoodBank("button.kxb", "", pages("q", 2), pages("pre", 2)));
     settle();
-    EXPECT_TRUE(main->StartTestButton->isHidden()) << "only the last pre-test page carries it";
+    EXPECT_TRUE(main->StartTestButton()->isHidden()) << "only the last pre-test page carries it";
 
     sliderStep(true);
     EXPECT_EQ(main->test().shownPage, 1);
     EXPECT_EQ(shownPageId(), "pre1");
-    ASSERT_TRUE(main->StartTestButton->isVisible());
-    EXPECT_TRUE(main->StartTestButton->isEnabled());
-    EXPECT_EQ(main->pageArea->childAt(main->StartTestButton->geometry().center()), main->StartTestButton)
+    ASSERT_TRUE(main->StartTestButton()->isVisible());
+    EXPECT_TRUE(main->StartTestButton()->isEnabled());
+    EXPECT_EQ(main->pageArea()->childAt(main->StartTestButton()->geometry().center()),
+              main->StartTestButton())
         << "above the page";
 
-    QTest::mouseClick(main->StartTestButton, Qt::LeftButton);
+    QTest::mouseClick(main->StartTestButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(main->test().runState, kx::stateTest);
     EXPECT_EQ(shownPageId(), "q0");
-    EXPECT_TRUE(main->StartTestButton->isHidden());
+    EXPECT_TRUE(main->StartTestButton()->isHidden());
 }
 
 TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile) {
@@ -192,7 +193,7 @@ TEST_F(MainFormPageTest, TheSliderChangesPagesAndAnswersTravelInTheQuestionFile)
 
 TEST_F(MainFormPageTest, SubtitlesToggledWithThePageShown) {
     startShownPlayer();
-    ASSERT_FALSE(main->Subtitles->isChecked());
+    ASSERT_FALSE(main->Subtitles()->isChecked());
     const std::string question =
         page("q0", textBlock("Spoken words", 6, 20, 20, 300, 30, "<TextIsSubtitle>1</TextIsSubtitle>") +
                        textBlock("Always", 6, 20, 80, 300, 30));
@@ -200,11 +201,11 @@ TEST_F(MainFormPageTest, SubtitlesToggledWithThePageShown) {
     settle();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Always"});
 
-    main->Subtitles->trigger();
+    main->Subtitles()->trigger();
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Spoken words", "Always"}));
     EXPECT_TRUE(kx::Settings::readOptions().subtitles);
 
-    main->Subtitles->trigger();
+    main->Subtitles()->trigger();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Always"});
     EXPECT_FALSE(kx::Settings::readOptions().subtitles);
 }
@@ -254,9 +255,9 @@ TEST_P(MarkTest, TheMarkButtonMarksThePage) {
     settle();
     auto* panel = static_cast<StubFeedback*>(main->page().feedbackLayers()[0].get());
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(main->MarkButton->isEnabled());
+    ASSERT_TRUE(main->MarkButton()->isEnabled());
 
-    QTest::mouseClick(main->MarkButton, Qt::LeftButton);
+    QTest::mouseClick(main->MarkButton(), Qt::LeftButton);
     EXPECT_EQ(panel->panel && panel->panel->isVisible(), c.panelShown);
 }
 
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(ShowFeedback, MarkTest, testing::ValuesIn(kMarkCases),
 // <build>/screenshots for a look.
 TEST_F(MainFormPageTest, TheDemoBankPageByPage) {
     startPlayer();
-    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder, "English (UK)"));
+    ASSERT_TRUE(kxtest::packShippedLanguage(main->programFolder(), "English (UK)"));
     main->loadLanguageFile();
     const fs::path bank = root / "Demo.kxb";
     const kx::BankSource source = kxtest::packDemoBank(bank);

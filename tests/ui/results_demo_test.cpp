@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(packShippedLanguage(programFolder, "English (UK)"));
         windows = kx::createWindows({});
         main = windows.mainForm.get();
-        main->programFolder = programFolder;
-        main->splashMilliseconds = 0;
+        main->setProgramFolder(programFolder);
+        main->setSplashMilliseconds(0);
         main->startCall();
         main->show();
         clearShown();
@@ -50,24 +50,24 @@ TEST_F(DemoFinishTest, FinishPrintSaveAndReopen) {
     main->FinishButtonClick();
     ASSERT_EQ(main->test().runState, kx::stateFinished);
     ASSERT_EQ(main->test().resultsView, 3);
-    ASSERT_TRUE(main->summaryReport && main->detailedReport);
-    EXPECT_TRUE(main->summaryReport->isVisible());
-    const QString summaryText = main->summaryReport->toPlainText();
+    ASSERT_TRUE(main->summaryReport() && main->detailedReport());
+    EXPECT_TRUE(main->summaryReport()->isVisible());
+    const QString summaryText = main->summaryReport()->toPlainText();
     EXPECT_TRUE(summaryText.contains(QStringLiteral("Keep practising"))) << summaryText.toStdString();
-    const QString detailedText = main->detailedReport->toPlainText();
+    const QString detailedText = main->detailedReport()->toPlainText();
     EXPECT_TRUE(detailedText.startsWith(QStringLiteral("Kexel demonstration test")))
         << detailedText.toStdString();
     EXPECT_TRUE(detailedText.contains(QStringLiteral("Geography")));
 
-    main->printer->setOutputFormat(QPrinter::PdfFormat);
+    main->printer()->setOutputFormat(QPrinter::PdfFormat);
     const QString out = outputFolder();
-    main->summaryReport->grab().save(out + QStringLiteral("/demo_summary.png"));
-    main->printer->setOutputFileName(out + QStringLiteral("/demo_summary.pdf"));
+    main->summaryReport()->grab().save(out + QStringLiteral("/demo_summary.png"));
+    main->printer()->setOutputFileName(out + QStringLiteral("/demo_summary.pdf"));
     Dialogs::setNextAnswer(Dialogs::Answer::Ok);
     main->Print1Click();
-    main->DetailedResults1->trigger();
-    main->detailedReport->grab().save(out + QStringLiteral("/demo_detailed.png"));
-    main->printer->setOutputFileName(out + QStringLiteral("/demo_detailed.pdf"));
+    main->DetailedResults1()->trigger();
+    main->detailedReport()->grab().save(out + QStringLiteral("/demo_detailed.png"));
+    main->printer()->setOutputFileName(out + QStringLiteral("/demo_detailed.pdf"));
     Dialogs::setNextAnswer(Dialogs::Answer::Ok);
     main->Print1Click();
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/demo_detailed.pdf")));
@@ -81,11 +81,11 @@ TEST_F(DemoFinishTest, FinishPrintSaveAndReopen) {
     main->openResultsFile(results);
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(main->test().runState, kx::stateResults);
-    EXPECT_TRUE(main->questionSlider->isEnabled());
-    EXPECT_EQ(main->summaryReport->toPlainText(), summaryText);
-    EXPECT_EQ(main->detailedReport->toPlainText(), detailedText);
-    main->questionSlider->setValue(1);
-    EXPECT_FALSE(main->summaryReport->isVisible());
+    EXPECT_TRUE(main->questionSlider()->isEnabled());
+    EXPECT_EQ(main->summaryReport()->toPlainText(), summaryText);
+    EXPECT_EQ(main->detailedReport()->toPlainText(), detailedText);
+    main->questionSlider()->setValue(1);
+    EXPECT_FALSE(main->summaryReport()->isVisible());
     EXPECT_FALSE(main->test().currentPage.empty());
     main->grab().save(out + QStringLiteral("/demo_reopened_page1.png"));
 }

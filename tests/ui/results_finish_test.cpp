@@ -63,7 +63,7 @@ protected:
     }
     void finish(Dialogs::Answer answer = Dialogs::Answer::Yes) {
         Dialogs::setNextAnswer(answer);
-        QTest::mouseClick(main->FinishButton, Qt::LeftButton);
+        QTest::mouseClick(main->FinishButton(), Qt::LeftButton);
     }
     std::string shownPageId() const { return kx::getTagValue(main->test().currentPage, "pageId"); }
 };
@@ -72,10 +72,10 @@ TEST_F(FinishTest, NoKeepsTheTestGoing) {
     startTestWith(modeSettings(4));
     finish(Dialogs::Answer::No);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T23"});
-    EXPECT_EQ(main->tellMeKey, "x23");
+    EXPECT_EQ(main->tellMeKey(), "x23");
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    EXPECT_TRUE(main->FinishButton->isEnabled());
-    EXPECT_FALSE(main->detailedReport);
+    EXPECT_TRUE(main->FinishButton()->isEnabled());
+    EXPECT_FALSE(main->detailedReport());
     EXPECT_TRUE(kx::getTagValue(main->test().testList, "testEndDate").empty());
 }
 
@@ -97,35 +97,35 @@ TEST_F(FinishTest, EachDisplayModeShowsItsReports) {
         EXPECT_EQ(main->test().runState, kx::stateFinished);
         EXPECT_EQ(main->test().resultsView, c.view);
         EXPECT_EQ(main->test().shownPage, -1);
-        EXPECT_FALSE(main->FinishButton->isEnabled());
-        EXPECT_FALSE(main->questionSlider->isEnabled());
-        EXPECT_EQ(main->detailedReport != nullptr, c.detailed);
-        EXPECT_EQ(main->summaryReport != nullptr, c.summary);
-        EXPECT_EQ(main->detailedReport && main->detailedReport->isVisible(),
+        EXPECT_FALSE(main->FinishButton()->isEnabled());
+        EXPECT_FALSE(main->questionSlider()->isEnabled());
+        EXPECT_EQ(main->detailedReport() != nullptr, c.detailed);
+        EXPECT_EQ(main->summaryReport() != nullptr, c.summary);
+        EXPECT_EQ(main->detailedReport() && main->detailedReport()->isVisible(),
                   std::string(c.visible) == "detailed");
-        EXPECT_EQ(main->summaryReport && main->summaryReport->isVisible(),
+        EXPECT_EQ(main->summaryReport() && main->summaryReport()->isVisible(),
                   std::string(c.visible) == "summary");
-        EXPECT_EQ(main->ResultsSummary1->isEnabled(), c.itemsEnabled);
-        EXPECT_EQ(main->ResultsSummary1->isChecked(), c.summaryChecked);
-        EXPECT_EQ(main->DetailedResults1->isChecked(), c.detailedChecked);
+        EXPECT_EQ(main->ResultsSummary1()->isEnabled(), c.itemsEnabled);
+        EXPECT_EQ(main->ResultsSummary1()->isChecked(), c.summaryChecked);
+        EXPECT_EQ(main->DetailedResults1()->isChecked(), c.detailedChecked);
         EXPECT_EQ(kx::getTagValue(main->test().testList, "testEndDate").size(), 14u);
         if (c.view == 0) {
             EXPECT_EQ(messageWindow(), std::make_pair(std::string("T53"), std::string("T54")));
         } else {
             EXPECT_EQ(messageWindow(), std::make_pair(std::string(), std::string()));
         }
-        if (main->detailedReport) {
-            const auto lines = reportTexts(main->detailedReport);
+        if (main->detailedReport()) {
+            const auto lines = reportTexts(main->detailedReport());
             ASSERT_GE(lines.size(), 7u);
             EXPECT_EQ(
                 std::vector<std::string>(lines.begin(), lines.begin() + 7),
                 (std::vector<std::string>{"T91", "", "T31 7.50 T41 10.00", "", "T44 75.00 %", "", "T45 3"}));
-            main->detailedReport->grab().save(QStringLiteral("/tmp/results_finish_detailed.png"));
+            main->detailedReport()->grab().save(QStringLiteral("/tmp/results_finish_detailed.png"));
         }
-        if (main->summaryReport) {
-            const auto lines = reportTexts(main->summaryReport);
+        if (main->summaryReport()) {
+            const auto lines = reportTexts(main->summaryReport());
             EXPECT_NE(std::find(lines.begin(), lines.end(), "T44 75 %"), lines.end());
-            main->summaryReport->grab().save(QStringLiteral("/tmp/results_finish_summary.png"));
+            main->summaryReport()->grab().save(QStringLiteral("/tmp/results_finish_summary.png"));
         }
         Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leaving the finished test for the next case
         clearShown();
@@ -136,26 +136,26 @@ TEST_F(FinishTest, PagingAfterFinishingShowsTheReportAtZeroAndMarkedPagesAfter) 
     startTestWith(modeSettings(3) + "<allowFinishedQuestionViewing>1</allowFinishedQuestionViewing>");
     finish();
     EXPECT_EQ(messageWindow(), std::make_pair(std::string("T53"), std::string("T55")));
-    EXPECT_TRUE(main->questionSlider->isEnabled());
-    EXPECT_EQ(main->questionSlider->maximum(), 3);
-    EXPECT_TRUE(main->summaryReport->isVisible());
-    main->questionSlider->setValue(2);
+    EXPECT_TRUE(main->questionSlider()->isEnabled());
+    EXPECT_EQ(main->questionSlider()->maximum(), 3);
+    EXPECT_TRUE(main->summaryReport()->isVisible());
+    main->questionSlider()->setValue(2);
     EXPECT_EQ(shownPageId(), "p1");
-    EXPECT_FALSE(main->summaryReport->isVisible());
+    EXPECT_FALSE(main->summaryReport()->isVisible());
     // Show Detailed Results while a question is on screen: back to position 0's page, detailed report.
-    main->DetailedResults1->trigger();
-    EXPECT_TRUE(main->detailedReport->isVisible());
-    EXPECT_TRUE(main->DetailedResults1->isChecked());
-    main->questionSlider->setValue(0);
-    EXPECT_TRUE(main->detailedReport->isVisible());
-    EXPECT_FALSE(main->summaryReport->isVisible());
+    main->DetailedResults1()->trigger();
+    EXPECT_TRUE(main->detailedReport()->isVisible());
+    EXPECT_TRUE(main->DetailedResults1()->isChecked());
+    main->questionSlider()->setValue(0);
+    EXPECT_TRUE(main->detailedReport()->isVisible());
+    EXPECT_FALSE(main->summaryReport()->isVisible());
 }
 
 TEST_F(FinishTest, PagingWithoutReportsStartsOnTheFirstQuestion) {
     startTestWith(modeSettings(0) + "<allowFinishedQuestionViewing>1</allowFinishedQuestionViewing>");
     finish();
     EXPECT_EQ(messageWindow(), std::make_pair(std::string("T53"), std::string("T55")));
-    EXPECT_EQ(main->questionSlider->maximum(), 2);
+    EXPECT_EQ(main->questionSlider()->maximum(), 2);
     EXPECT_EQ(shownPageId(), "p0");
 }
 
@@ -184,7 +184,7 @@ TEST_F(FinishTest, CdModeSavesOnceIntoTheResultsFolder) {
     EXPECT_TRUE(file->summaryRtf.empty());
     EXPECT_EQ(file->bankPathRel, "../banks/geo.kxb");
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->detailedRtf)),
-              kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document())));
+              kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport()->document())));
 
     // A second test in the same run saves nothing by itself.
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -222,14 +222,14 @@ TEST_F(FinishTest, ARequestWhileTheConfirmationWaitsWinsOverALateYes) {
     });
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test for the results file
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // the late Yes to finishing
-    QTest::mouseClick(main->FinishButton, Qt::LeftButton);
+    QTest::mouseClick(main->FinishButton(), Qt::LeftButton);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"T23", "T61"}));
     EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_EQ(kx::getTagValue(main->test().testList, "testName"), "Other");
     EXPECT_TRUE(kx::getTagValue(main->test().testList, "testEndDate").empty());
-    ASSERT_TRUE(main->summaryReport);
-    EXPECT_EQ(reportTexts(main->summaryReport), std::vector<std::string>{"Other summary"});
-    EXPECT_FALSE(main->detailedReport);
+    ASSERT_TRUE(main->summaryReport());
+    EXPECT_EQ(reportTexts(main->summaryReport()), std::vector<std::string>{"Other summary"});
+    EXPECT_FALSE(main->detailedReport());
 }
 
 TEST_F(FinishTest, KxpackMarkAgreesWithTheFinishThatSavedTheFile) {
@@ -253,7 +253,7 @@ TEST_F(FinishTest, KxpackMarkAgreesWithTheFinishThatSavedTheFile) {
     EXPECT_EQ(json["questions"].size(), 2u);
     EXPECT_EQ(json["categories"].size(), 1u);
     // The same figures as the report on screen.
-    const auto lines = reportTexts(main->detailedReport);
+    const auto lines = reportTexts(main->detailedReport());
     EXPECT_EQ(lines[2], "T31 7.50 T41 10.00");
     EXPECT_EQ(lines[4], "T44 75.00 %");
     EXPECT_EQ(lines[6], "T45 " + json["items"].dump());

@@ -80,7 +80,7 @@ TEST_F(JournalAnswersTest, EveryKindOfAnswerReachesTheDisk) {
     fieldAt(0)->edit()->setFocus();
     QTest::keyClicks(fieldAt(0)->edit(), "Paris");
     EXPECT_TRUE(QTest::qWaitFor([&] { return journalledAnswer(journalList(), "kxField") == "Paris"; }, 3000));
-    EXPECT_EQ(main->questionSlider->value(), 0);
+    EXPECT_EQ(main->questionSlider()->value(), 0);
 }
 
 TEST_F(JournalAnswersTest, AnswersOfEveryKindComeBackAfterACrash) {

@@ -45,11 +45,11 @@ class JournalTest : public BankFlowTest {
 protected:
     TMainForm* startJournalPlayer() {
         startPlayer();
-        main->namedTexts["JournalResume"] = "Resume the test started at %1?";
-        main->namedTexts["JournalBankChanged"] = "Bank changed, kept in %1";
-        main->namedTexts["JournalDamaged"] = "Damaged, kept in %1";
-        main->namedTexts["JournalNotPrivate"] = "Not yours: %1";
-        main->namedTexts["JournalFinished"] = "Unsaved results of %1?";
+        main->setNamedText("JournalResume", "Resume the test started at %1?");
+        main->setNamedText("JournalBankChanged", "Bank changed, kept in %1");
+        main->setNamedText("JournalDamaged", "Damaged, kept in %1");
+        main->setNamedText("JournalNotPrivate", "Not yours: %1");
+        main->setNamedText("JournalFinished", "Unsaved results of %1?");
         return main;
     }
 
@@ -111,7 +111,7 @@ TEST_F(JournalTest, EveryPageChangeLeavesTheTestOnDisk) {
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->shownPage, 0);
 
-    main->questionSlider->setValue(3);
+    main->questionSlider()->setValue(3);
     journal = journalOf(bank);
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->shownPage, 3);
@@ -140,7 +140,7 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
 
     ASSERT_EQ(boxTexts(),
               std::vector<std::string>{"Resume the test started at 9:30 am, Monday 14 December, 2026?"});
-    EXPECT_EQ(main->tellMeKey, "xJournalResume");
+    EXPECT_EQ(main->tellMeKey(), "xJournalResume");
     EXPECT_FALSE(kx::passwordDialog(*main)->isVisible());
     EXPECT_FALSE(kx::userDetailsDialog(*main)->isVisible());
     EXPECT_EQ(main->test().runState, kx::stateTest);
@@ -151,8 +151,8 @@ TEST_F(JournalTest, YesResumesWithoutPasswordOrDetails) {
     EXPECT_EQ(main->test().testList, kx::setTagValue(record.testList, "interruptions", interruptions));
     EXPECT_EQ(main->test().lastQuestion, record.lastQuestion);
     EXPECT_EQ(main->test().shownPage, 3);
-    EXPECT_EQ(main->questionSlider->value(), 3);
-    EXPECT_EQ(main->questionSlider->maximum(), 5);
+    EXPECT_EQ(main->questionSlider()->value(), 3);
+    EXPECT_EQ(main->questionSlider()->maximum(), 5);
     EXPECT_EQ(pageValues(main->test().questionFileList),
               pageValues(record.questionFileList)); // order and answers
     EXPECT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q2");
@@ -204,7 +204,7 @@ TEST_F(JournalTest, AnExamWithPreTestPagesResumesStraightIntoTheExam) {
     EXPECT_EQ(main->test().runState, kx::stateExam);
     EXPECT_EQ(main->test().shownPage, 3);
     EXPECT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q2");
-    EXPECT_FALSE(main->FileExitItem->isEnabled()); // locked as at the exam's start
+    EXPECT_FALSE(main->FileExitItem()->isEnabled()); // locked as at the exam's start
 }
 
 TEST_F(JournalTest, NoKeepsTheJournalAsideAndStartsAfresh) {
@@ -300,7 +300,7 @@ TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
     startJournalPlayer();
     const fs::path first = writeGoodBank("first.kxb", "", pages("q", 4));
     main->loadBank(first);
-    main->questionSlider->setValue(2);
+    main->questionSlider()->setValue(2);
     const auto running = journalOf(first);
     ASSERT_TRUE(running);
     ASSERT_EQ(running->shownPage, 2);
@@ -330,7 +330,7 @@ TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
         EXPECT_EQ(main->test().bankPath, first);
         EXPECT_EQ(main->test().shownPage, 2);
         EXPECT_EQ(pageIds(main->test().questionFileList)[0], "q0");
-        EXPECT_TRUE(main->FinishButton->isEnabled());
+        EXPECT_TRUE(main->FinishButton()->isEnabled());
         EXPECT_EQ(journalOf(first), running);
     }
 
@@ -346,7 +346,7 @@ TEST_F(JournalTest, TheRunningTestIsLeftOnlyForAFileThatOpens) {
     ASSERT_TRUE(journalOf(second));
 
     // Leaving for a results file keeps the journal aside too.
-    main->questionSlider->setValue(1);
+    main->questionSlider()->setValue(1);
     const auto secondRunning = journalOf(second);
     ASSERT_TRUE(secondRunning);
     const fs::path results = root / "other.kxr";
@@ -383,7 +383,7 @@ TEST_F(JournalTest, AFailingWriteIsToldOnceAndSoIsItsRecovery) {
     small.rlim_cur = 64; // far less than any journal
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     for (int page : {1, 2}) {
-        main->questionSlider->setValue(page);
+        main->questionSlider()->setValue(page);
         store().flush();
         settle();
     }
@@ -392,18 +392,18 @@ TEST_F(JournalTest, AFailingWriteIsToldOnceAndSoIsItsRecovery) {
 
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Not kept: " + file.string() + " (" + std::strerror(EFBIG) + ")"});
-    EXPECT_EQ(main->tellMeKey, "xJournalWriteFailed");
+    EXPECT_EQ(main->tellMeKey(), "xJournalWriteFailed");
     EXPECT_EQ(journalOf(bank)->shownPage, 0);
     EXPECT_EQ(main->test().runState, kx::stateTest);
 
     clearShown();
-    main->questionSlider->setValue(3);
+    main->questionSlider()->setValue(3);
     EXPECT_EQ(journalOf(bank)->shownPage, 3);
     settle();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Kept again"});
-    EXPECT_EQ(main->tellMeKey, "xJournalWritingAgain");
+    EXPECT_EQ(main->tellMeKey(), "xJournalWritingAgain");
     clearShown();
-    main->questionSlider->setValue(4);
+    main->questionSlider()->setValue(4);
     EXPECT_EQ(journalOf(bank)->shownPage, 4);
     settle();
     EXPECT_TRUE(boxTexts().empty());
@@ -463,9 +463,9 @@ TEST_F(FinishedJournalTest, UnsavedResultsAreShownAgainAndCanBeSaved) {
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "T23"), 0); // no second confirmation
     EXPECT_EQ(main->test().runState, kx::stateFinished);
     EXPECT_EQ(main->test().testList, record.testList); // start and end stamps as they were
-    ASSERT_TRUE(main->detailedReport);
+    ASSERT_TRUE(main->detailedReport());
     EXPECT_TRUE(
-        main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
+        main->detailedReport()->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
     EXPECT_TRUE(journalOf(bank)); // still unsaved
 
     ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
@@ -527,9 +527,9 @@ TEST_F(UnsavedAtStartTest, YesShowsThemWithoutAskingAgain) {
     EXPECT_EQ(main->test().bankPath, bank);
     EXPECT_EQ(main->test().runState, kx::stateFinished);
     EXPECT_EQ(main->test().testList, record.testList);
-    ASSERT_TRUE(main->detailedReport);
+    ASSERT_TRUE(main->detailedReport());
     EXPECT_TRUE(
-        main->detailedReport->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
+        main->detailedReport()->toPlainText().contains(QStringLiteral("9:45 am, Monday 14 December, 2026")));
     EXPECT_TRUE(journalOf(bank)); // until they are saved
     ASSERT_TRUE(main->saveResultsFile(root / "saved.kxr"));
     EXPECT_FALSE(journalOf(bank));
@@ -612,7 +612,7 @@ TEST_F(JournalTest, NoPrivateStateFolderIsToldOnceAndTheTestGoesOn) {
     qputenv("XDG_STATE_HOME", saved);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Not journalled: " + (root / "blocked" / "kxx").string() +
                                                    " (" + std::strerror(ENOTDIR) + ")"});
-    EXPECT_EQ(main->tellMeKey, "xJournalNoFolder");
+    EXPECT_EQ(main->tellMeKey(), "xJournalNoFolder");
     EXPECT_EQ(main->test().runState, kx::stateTest);
     clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes); // leave the running test

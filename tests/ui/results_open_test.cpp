@@ -86,39 +86,40 @@ TEST_F(ResultsOpenTest, EachDisplayModeShowsItsReportsAndMenuItems) {
         main->openResultsFile(results);
         EXPECT_EQ(main->test().runState, kx::stateResults);
         EXPECT_EQ(main->test().resultsView, c.view);
-        EXPECT_EQ(main->detailedReport != nullptr, c.detailed);
-        EXPECT_EQ(main->summaryReport != nullptr, c.summary);
-        QTextEdit* visible = main->summaryReport && main->summaryReport->isVisible() ? main->summaryReport
-                                                                                     : main->detailedReport;
+        EXPECT_EQ(main->detailedReport() != nullptr, c.detailed);
+        EXPECT_EQ(main->summaryReport() != nullptr, c.summary);
+        QTextEdit* visible = main->summaryReport() && main->summaryReport()->isVisible()
+                                 ? main->summaryReport()
+                                 : main->detailedReport();
         ASSERT_TRUE(visible && visible->isVisible());
         EXPECT_EQ(firstLine(visible), c.onScreen);
         EXPECT_TRUE(visible->isReadOnly());
-        EXPECT_EQ(visible->geometry(), main->pageArea->rect());
-        EXPECT_EQ(main->ResultsSummary1->isEnabled(), c.itemsEnabled);
-        EXPECT_EQ(main->DetailedResults1->isEnabled(), c.itemsEnabled);
-        EXPECT_TRUE(main->SaveResults1->isEnabled());
-        EXPECT_TRUE(main->Print1->isEnabled());
-        EXPECT_FALSE(main->questionSlider->isEnabled()) << "no paging without allowFinishedQuestionViewing";
+        EXPECT_EQ(visible->geometry(), main->pageArea()->rect());
+        EXPECT_EQ(main->ResultsSummary1()->isEnabled(), c.itemsEnabled);
+        EXPECT_EQ(main->DetailedResults1()->isEnabled(), c.itemsEnabled);
+        EXPECT_TRUE(main->SaveResults1()->isEnabled());
+        EXPECT_TRUE(main->Print1()->isEnabled());
+        EXPECT_FALSE(main->questionSlider()->isEnabled()) << "no paging without allowFinishedQuestionViewing";
     }
     // Mode 4 on screen: the View menu switches to the summary and back.
-    main->ResultsSummary1->trigger();
-    EXPECT_TRUE(main->summaryReport->isVisible());
-    EXPECT_FALSE(main->detailedReport->isVisible());
-    EXPECT_TRUE(main->ResultsSummary1->isChecked());
-    EXPECT_FALSE(main->DetailedResults1->isChecked());
-    main->DetailedResults1->trigger();
-    EXPECT_TRUE(main->detailedReport->isVisible());
-    EXPECT_FALSE(main->summaryReport->isVisible());
+    main->ResultsSummary1()->trigger();
+    EXPECT_TRUE(main->summaryReport()->isVisible());
+    EXPECT_FALSE(main->detailedReport()->isVisible());
+    EXPECT_TRUE(main->ResultsSummary1()->isChecked());
+    EXPECT_FALSE(main->DetailedResults1()->isChecked());
+    main->DetailedResults1()->trigger();
+    EXPECT_TRUE(main->detailedReport()->isVisible());
+    EXPECT_FALSE(main->summaryReport()->isVisible());
 }
 
 TEST_F(ResultsOpenTest, ReportsKeepTheirFormatsOnScreen) {
     start();
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 1));
     main->openResultsFile(writeResults(root / "r.kxr", bank, settingsFor(2)));
-    ASSERT_TRUE(main->detailedReport);
-    EXPECT_EQ(kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document())),
+    ASSERT_TRUE(main->detailedReport());
+    EXPECT_EQ(kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport()->document())),
               report("Detailed"));
-    main->detailedReport->grab().save(QStringLiteral("/tmp/results_open_detailed.png"));
+    main->detailedReport()->grab().save(QStringLiteral("/tmp/results_open_detailed.png"));
 }
 
 TEST_F(ResultsOpenTest, BankMovedWithTheResultsIsFoundByItsRelativePathAndPagesAreMarked) {
@@ -130,18 +131,18 @@ TEST_F(ResultsOpenTest, BankMovedWithTheResultsIsFoundByItsRelativePathAndPagesA
     main->openResultsFile(root / "moved" / "out" / "r.kxr");
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(fs::canonical(main->test().bankPath), fs::canonical(root / "moved" / "geo.kxb"));
-    ASSERT_TRUE(main->questionSlider->isEnabled());
+    ASSERT_TRUE(main->questionSlider()->isEnabled());
     EXPECT_EQ(main->test().lastQuestion, 2);
-    EXPECT_EQ(main->questionSlider->maximum(), 3);
-    EXPECT_TRUE(main->summaryReport->isVisible());
+    EXPECT_EQ(main->questionSlider()->maximum(), 3);
+    EXPECT_TRUE(main->summaryReport()->isVisible());
     // Position 1 is the first answered page, and the report goes away.
-    main->questionSlider->setValue(1);
+    main->questionSlider()->setValue(1);
     EXPECT_EQ(shownPageId(), "a0");
-    EXPECT_FALSE(main->summaryReport->isVisible());
-    main->questionSlider->setValue(3);
+    EXPECT_FALSE(main->summaryReport()->isVisible());
+    main->questionSlider()->setValue(3);
     EXPECT_EQ(shownPageId(), "a2");
-    main->questionSlider->setValue(0);
-    EXPECT_TRUE(main->summaryReport->isVisible());
+    main->questionSlider()->setValue(0);
+    EXPECT_TRUE(main->summaryReport()->isVisible());
     // The stored settings stay in force, not the bank's.
     EXPECT_EQ(kx::getTagInt(main->test().testList, "allowFinishedQuestionViewing", 0), 1);
 }
@@ -150,9 +151,9 @@ TEST_F(ResultsOpenTest, WithoutReportsPageZeroShowsAtOnce) {
     start();
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 2));
     main->openResultsFile(writeResults(root / "banks" / "r.kxr", bank, settingsFor(0, kViewing)));
-    EXPECT_FALSE(main->detailedReport);
-    EXPECT_FALSE(main->summaryReport);
-    EXPECT_EQ(main->questionSlider->maximum(), 2);
+    EXPECT_FALSE(main->detailedReport());
+    EXPECT_FALSE(main->summaryReport());
+    EXPECT_EQ(main->questionSlider()->maximum(), 2);
     EXPECT_EQ(shownPageId(), "a0");
 }
 
@@ -165,7 +166,7 @@ TEST_F(ResultsOpenTest, AnsweredPagesNeedRoomForTheWholeWindow) {
     kx::setDesktopSizeOverride(QSize(800, 600)); // the page alone would fit
     main->openResultsFile(results);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T103"});
-    EXPECT_FALSE(main->questionSlider->isEnabled());
+    EXPECT_FALSE(main->questionSlider()->isEnabled());
     Dialogs::clearRecord();
     kx::setDesktopSizeOverride(QSize(1100, 900));
     main->openResultsFile(results);
@@ -180,10 +181,10 @@ TEST_F(ResultsOpenTest, MissingBankSaysText70AndKeepsTheReports) {
     fs::remove(bank);
     main->openResultsFile(results);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"T70"});
-    EXPECT_EQ(main->tellMeKey, "x70");
-    EXPECT_FALSE(main->questionSlider->isEnabled());
-    ASSERT_TRUE(main->detailedReport);
-    EXPECT_TRUE(main->detailedReport->isVisible());
+    EXPECT_EQ(main->tellMeKey(), "x70");
+    EXPECT_FALSE(main->questionSlider()->isEnabled());
+    ASSERT_TRUE(main->detailedReport());
+    EXPECT_TRUE(main->detailedReport()->isVisible());
     EXPECT_EQ(main->test().runState, kx::stateResults);
 }
 
@@ -227,7 +228,7 @@ TEST_F(ResultsOpenTest, SavingAgainKeepsEverythingAndEndsInKxr) {
     main->openResultsFile(writeResults(root / "banks" / "r.kxr", bank, settings));
     fs::create_directories(root / "banks" / "below");
     Dialogs::setNextFileName(kx::fromPath(root / "banks" / "below" / "copy.txt"));
-    main->SaveResults1->trigger();
+    main->SaveResults1()->trigger();
     const fs::path saved = root / "banks" / "below" / "copy.kxr";
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_FALSE(fs::exists(root / "banks" / "below" / "copy.txt"));
@@ -238,7 +239,7 @@ TEST_F(ResultsOpenTest, SavingAgainKeepsEverythingAndEndsInKxr) {
     EXPECT_EQ(file->bankPathRel, "../geo.kxb");
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->detailedRtf)), report("Detailed"));
     EXPECT_EQ(kx::reportLinesOf(kx::readRtf(file->summaryRtf)), report("Summary"));
-    EXPECT_EQ(main->recentResults[0], kx::fromPath(saved));
+    EXPECT_EQ(main->recentResults()[0], kx::fromPath(saved));
 }
 
 TEST_F(ResultsOpenTest, TheSaveDialogOffersAFittingNameInAnExistingFolderAndRemembersTheFolderUsed) {
@@ -288,26 +289,26 @@ TEST_F(ResultsOpenTest, SaveBeforeFinishingAndAFailedSaveAreReported) {
     EXPECT_EQ(main->test().runState, kx::stateFinished) << "closing must still warn";
     ASSERT_EQ(boxTexts().size(), 2u); // the file dialog, then the failure
     EXPECT_NE(boxTexts()[1].find(unwritable.string()), std::string::npos) << boxTexts()[1];
-    EXPECT_NE(main->recentResults[0], kx::fromPath(unwritable));
+    EXPECT_NE(main->recentResults()[0], kx::fromPath(unwritable));
 }
 
 TEST_F(ResultsOpenTest, PrintsTheVisibleReportOrTheWindowToPdf) {
     start();
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 1));
     main->openResultsFile(writeResults(root / "r.kxr", bank, settingsFor(3)));
-    main->printer->setOutputFormat(QPrinter::PdfFormat);
+    main->printer()->setOutputFormat(QPrinter::PdfFormat);
 
     const auto printTo = [this](const std::string& name, Dialogs::Answer answer) {
-        main->printer->setOutputFileName(kx::fromPath(root / name));
+        main->printer()->setOutputFileName(kx::fromPath(root / name));
         Dialogs::setNextAnswer(answer);
-        main->Print1->trigger();
+        main->Print1()->trigger();
         return root / name;
     };
     EXPECT_FALSE(fs::exists(printTo("cancelled.pdf", Dialogs::Answer::Cancel)));
     const fs::path summary = printTo("summary.pdf", Dialogs::Answer::Ok);
     ASSERT_TRUE(fs::exists(summary));
     EXPECT_TRUE(readBytes(summary).starts_with("%PDF"));
-    EXPECT_EQ(main->printer->docName(), "Results");
+    EXPECT_EQ(main->printer()->docName(), "Results");
     main->hideResultsReports();
     const fs::path window = printTo("window.pdf", Dialogs::Answer::Ok);
     ASSERT_TRUE(fs::exists(window));
@@ -318,37 +319,39 @@ TEST_F(ResultsOpenTest, RecentListsKeepThirtyMoveToTopAndMindCase) {
     start();
     for (int n = 0; n < 31; ++n)
         main->addRecentFile(root / ("bank" + std::to_string(n) + ".kxb"));
-    EXPECT_EQ(main->recentBanks[0], kx::fromPath(root / "bank30.kxb"));
-    EXPECT_EQ(main->recentBanks[29], kx::fromPath(root / "bank1.kxb"));
-    EXPECT_TRUE(std::find(main->recentBanks.begin(), main->recentBanks.end(),
-                          kx::fromPath(root / "bank0.kxb")) == main->recentBanks.end());
+    EXPECT_EQ(main->recentBanks()[0], kx::fromPath(root / "bank30.kxb"));
+    EXPECT_EQ(main->recentBanks()[29], kx::fromPath(root / "bank1.kxb"));
+    EXPECT_TRUE(std::find(main->recentBanks().begin(), main->recentBanks().end(),
+                          kx::fromPath(root / "bank0.kxb")) == main->recentBanks().end());
 
     main->addRecentFile(root / "bank5.kxb");
-    EXPECT_EQ(main->recentBanks[0], kx::fromPath(root / "bank5.kxb"));
+    EXPECT_EQ(main->recentBanks()[0], kx::fromPath(root / "bank5.kxb"));
     EXPECT_EQ(
-        std::count(main->recentBanks.begin(), main->recentBanks.end(), kx::fromPath(root / "bank5.kxb")), 1);
-    EXPECT_EQ(main->recentBanks[1], kx::fromPath(root / "bank30.kxb"));
-    EXPECT_EQ(main->recentBanks[29], kx::fromPath(root / "bank1.kxb")) << "the freed slot absorbed the shift";
+        std::count(main->recentBanks().begin(), main->recentBanks().end(), kx::fromPath(root / "bank5.kxb")),
+        1);
+    EXPECT_EQ(main->recentBanks()[1], kx::fromPath(root / "bank30.kxb"));
+    EXPECT_EQ(main->recentBanks()[29], kx::fromPath(root / "bank1.kxb"))
+        << "the freed slot absorbed the shift";
 
     main->addRecentFile(root / "BANK5.kxb");
-    EXPECT_EQ(main->recentBanks[0], kx::fromPath(root / "BANK5.kxb"));
-    EXPECT_EQ(main->recentBanks[1], kx::fromPath(root / "bank5.kxb"))
+    EXPECT_EQ(main->recentBanks()[0], kx::fromPath(root / "BANK5.kxb"));
+    EXPECT_EQ(main->recentBanks()[1], kx::fromPath(root / "bank5.kxb"))
         << "paths differing in case are two files";
 
     main->addRecentFile(root / "r.KXR");
     main->addRecentFile(root / "notes.txt");
-    EXPECT_EQ(main->recentResults[0], kx::fromPath(root / "r.KXR"));
+    EXPECT_EQ(main->recentResults()[0], kx::fromPath(root / "r.KXR"));
 
     // The Reopen menu: banks by slot, a separator, then results; stored under RecentFiles.
-    const QList<QAction*> items = main->ReopenMenu->actions();
+    const QList<QAction*> items = main->ReopenMenu()->actions();
     ASSERT_EQ(items.size(), 30 + 1 + 1);
     EXPECT_EQ(items[0]->text(), "BANK5");
     EXPECT_TRUE(items[30]->isSeparator());
     EXPECT_EQ(items[31]->text(), "r");
     kx::RecentList banks, results;
     kx::Settings::readRecentFiles(banks, results);
-    EXPECT_EQ(banks, main->recentBanks);
-    EXPECT_EQ(results, main->recentResults);
+    EXPECT_EQ(banks, main->recentBanks());
+    EXPECT_EQ(results, main->recentResults());
 }
 
 TEST_F(ResultsOpenTest, ReopenAndOpenGoThroughTheRightLoader) {
@@ -356,21 +359,21 @@ TEST_F(ResultsOpenTest, ReopenAndOpenGoThroughTheRightLoader) {
     const fs::path bank = writeGoodBank("geo.kxb", "", pages("b", 2));
     const fs::path results = writeResults(root / "r.kxr", bank, settingsFor(1));
     Dialogs::setNextFileName(kx::fromPath(results));
-    main->FileOpenItem->trigger();
+    main->FileOpenItem()->trigger();
     EXPECT_EQ(main->test().runState, kx::stateResults);
-    EXPECT_EQ(main->recentResults[0], kx::fromPath(results));
+    EXPECT_EQ(main->recentResults()[0], kx::fromPath(results));
 
     Dialogs::setNextFileName(kx::fromPath(bank));
-    main->FileOpenItem->trigger();
+    main->FileOpenItem()->trigger();
     EXPECT_EQ(main->test().runState, kx::stateTest);
-    EXPECT_EQ(main->recentBanks[0], kx::fromPath(bank));
+    EXPECT_EQ(main->recentBanks()[0], kx::fromPath(bank));
 
     // Reopen the results from the menu: leaving a running test asks first (text 61).
     clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    QAction* reopen = main->ReopenMenu->findChild<QAction*>(QStringLiteral("reopenResults0"));
+    QAction* reopen = main->ReopenMenu()->findChild<QAction*>(QStringLiteral("reopenResults0"));
     if (!reopen) {
-        for (QAction* item : main->ReopenMenu->actions())
+        for (QAction* item : main->ReopenMenu()->actions())
             if (item->objectName() == QStringLiteral("reopenResults0")) reopen = item;
     }
     ASSERT_TRUE(reopen);
@@ -407,7 +410,7 @@ TEST_F(ResultsOpenTest, LeavingEachStateAsksOrRefusesFirst) {
             Dialogs::setNextAnswer(Dialogs::Answer::Yes);
             main->openResultsFile(results);
             EXPECT_EQ(main->test().runState, kx::stateResults);
-            EXPECT_TRUE(main->summaryReport && main->summaryReport->isVisible());
+            EXPECT_TRUE(main->summaryReport() && main->summaryReport()->isVisible());
         }
     }
 }

@@ -49,7 +49,7 @@ protected:
         main->timeLimit().tick();
     }
     std::string countdown() const {
-        return main->TimeLeft->isVisible() ? main->TimeLeft->text().toStdString() : "";
+        return main->TimeLeft()->isVisible() ? main->TimeLeft()->text().toStdString() : "";
     }
     std::vector<fs::path> savedResults() const {
         std::vector<fs::path> files;
@@ -76,7 +76,7 @@ TEST_F(TimeLimitTest, CountsDownFromTheTestsStartAndWarnsOnceAtEachMark) {
     ASSERT_EQ(main->test().runState, kx::stateTest);
     const int64_t started = now;
     EXPECT_EQ(countdown(), "30:00");
-    EXPECT_EQ(main->TimeLeft->accessibleName().toStdString(), "Time left")
+    EXPECT_EQ(main->TimeLeft()->accessibleName().toStdString(), "Time left")
         << "a fixed name: no reading every second";
 
     at(started + 12 * kMinute + 400);
@@ -84,8 +84,8 @@ TEST_F(TimeLimitTest, CountsDownFromTheTestsStartAndWarnsOnceAtEachMark) {
     EXPECT_EQ(messageWindow(), std::make_pair(std::string(), std::string()));
     at(started + 20 * kMinute);
     EXPECT_EQ(messageWindow(), std::make_pair(std::string("Time"), std::string("10 minutes left.")));
-    EXPECT_EQ(main->tellMeKey, "xTimeWarning");
-    EXPECT_EQ(main->tellMeArgument.toStdString(), "10");
+    EXPECT_EQ(main->tellMeKey(), "xTimeWarning");
+    EXPECT_EQ(main->tellMeArgument().toStdString(), "10");
     clearShown();
     at(started + 20 * kMinute + 1000);
     EXPECT_EQ(messageWindow().first, "") << "told once";
@@ -116,7 +116,7 @@ TEST_F(TimeLimitTest, TimeUpSavesTheAnswerTypedLastWithoutAQuestion) {
     EXPECT_EQ(kx::getTagValue(results.testSettings, "timeUsedSeconds"), "120");
     EXPECT_EQ(kx::getTagValue(results.testSettings, "timeAllowedSeconds"), "120");
     EXPECT_EQ(kx::getTagValue(results.testSettings, "extraTimePercent"), "0");
-    EXPECT_FALSE(main->TimeLeft->isVisible());
+    EXPECT_FALSE(main->TimeLeft()->isVisible());
 }
 
 TEST_F(TimeLimitTest, TheEndWhileTheFinishQuestionWaitsWinsOverALateYes) {
@@ -125,7 +125,7 @@ TEST_F(TimeLimitTest, TheEndWhileTheFinishQuestionWaitsWinsOverALateYes) {
     // The time runs out while the candidate looks at "finish?", and they answer Yes afterwards.
     Dialogs::setWhileOpen([&] { at(started + 2 * kMinute + 300); });
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    mouseClick(main->FinishButton);
+    mouseClick(main->FinishButton());
     EXPECT_EQ(main->test().runState, kx::stateResults);
     EXPECT_EQ(savedResults().size(), 1u) << "finished and saved once";
     EXPECT_EQ(messageWindow().second, "Time is up; saved.");
@@ -134,7 +134,7 @@ TEST_F(TimeLimitTest, TheEndWhileTheFinishQuestionWaitsWinsOverALateYes) {
 
 TEST_F(TimeLimitTest, ExtraTimeLengthensTheLimitAndIsRecorded) {
     startPlayer();
-    main->extraTimePercent = 50;
+    main->setExtraTimePercent(50);
     main->timeLimit().setClock([this] { return now; });
     main->show();
     main->loadBank(writeGoodBank("extra.kxb", "<version>1</version><timeLimitMinutes>2</timeLimitMinutes>",
@@ -146,7 +146,7 @@ TEST_F(TimeLimitTest, ExtraTimeLengthensTheLimitAndIsRecorded) {
     EXPECT_EQ(main->test().runState, kx::stateTest) << "the extra minute goes on";
     EXPECT_EQ(countdown(), "0:30");
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    mouseClick(main->FinishButton);
+    mouseClick(main->FinishButton());
     ASSERT_EQ(main->test().runState, kx::stateFinished) << "finished by the candidate: not saved by itself";
     EXPECT_EQ(kx::getTagValue(main->test().testList, "extraTimePercent"), "50");
     EXPECT_EQ(kx::getTagValue(main->test().testList, "timeAllowedSeconds"), "180");
@@ -190,7 +190,7 @@ TEST_F(TimeLimitTest, AResumeAfterACrashGivesBackTheTimeThePlayerWasDown) {
     EXPECT_EQ(main->test().runState, kx::stateResults) << "the rest of the time, then the end";
     EXPECT_EQ(kx::getTagValue(main->test().testList, "timeUsedSeconds"), "1800");
     // The detailed report's head says so.
-    const auto lines = kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document()));
+    const auto lines = kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport()->document()));
     std::vector<std::string> head;
     for (const auto& line : lines)
         if (line.text.starts_with("Used") || line.text.starts_with("Ran out") ||

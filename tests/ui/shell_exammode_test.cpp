@@ -53,7 +53,8 @@ protected:
     }
     std::vector<std::string> reportLines() const {
         std::vector<std::string> out;
-        for (const auto& line : kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport->document())))
+        for (const auto& line :
+             kx::reportLinesOf(kx::richTextOfDocument(*main->detailedReport()->document())))
             out.push_back(line.text);
         return out;
     }
@@ -65,8 +66,8 @@ TEST_F(ExamModeTest, AnExamCoversTheScreenCentresTheWindowAndLetsGoOnlyAtTheFini
     open("<isExam>1</isExam>");
     ASSERT_EQ(main->test().runState, kx::stateExam);
     ASSERT_TRUE(main->examLock().engaged());
-    EXPECT_TRUE(main->backCoverWindow->isVisible());
-    EXPECT_TRUE(main->backCoverWindow->isFullScreen());
+    EXPECT_TRUE(main->backCoverWindow()->isVisible());
+    EXPECT_TRUE(main->backCoverWindow()->isFullScreen());
     const QRect screen = main->screen()->geometry();
     EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 4)
         << "in the middle, give or take the frame";
@@ -79,7 +80,7 @@ TEST_F(ExamModeTest, AnExamCoversTheScreenCentresTheWindowAndLetsGoOnlyAtTheFini
     EXPECT_EQ(main->test().runState, kx::stateFinished);
     EXPECT_FALSE(main->examLock().engaged());
     EXPECT_FALSE(main->examLock().keyboardGrabbed());
-    EXPECT_FALSE(main->backCoverWindow->isVisible());
+    EXPECT_FALSE(main->backCoverWindow()->isVisible());
 }
 
 TEST_F(ExamModeTest, KioskMakesAnyBankAnExamAndAnOrdinaryStartDoesNot) {

@@ -29,8 +29,8 @@ class LanguageTest : public testing::Test {
 protected:
     TMainForm* create() {
         windows = kx::createWindows({});
-        windows.mainForm->programFolder = sandbox.folder();
-        windows.mainForm->splashMilliseconds = 0;
+        windows.mainForm->setProgramFolder(sandbox.folder());
+        windows.mainForm->setSplashMilliseconds(0);
         return windows.mainForm.get();
     }
     void remember(const QString& language) const {
@@ -47,35 +47,36 @@ TEST_F(LanguageTest, FormTextReachesNamedControlsByKind) {
         std::function<QString()> actual;
         const char* expected;
     } cases[] = {
-        {"FileOpenItem Hint3 Open a bank", [&] { return main->FileOpenItem->toolTip(); }, "Open a bank"},
-        {"FileOpenItem Caption &Open...", [&] { return main->FileOpenItem->text(); }, "&Open..."},
-        {"fileopenitem Anything Open it", [&] { return main->FileOpenItem->text(); }, "Open it"},
-        {"File1 Caption &Datei", [&] { return main->File1Menu->title(); }, "&Datei"},
-        {"AutoPlay Caption Play by itself", [&] { return main->AutoPlay->text(); }, "Play by itself"},
-        {"AutoPlay Other not applied", [&] { return main->AutoPlay->text(); }, "Play by itself"},
-        {"AutoPlay Hint5 Sound starts", [&] { return main->AutoPlay->toolTip(); }, "Sound starts"},
-        {"FinishButton Caption Finish", [&] { return main->FinishButton->text(); }, "Finish"},
-        {"FinishButton Hint1 Done", [&] { return main->FinishButton->toolTip(); }, "Done"},
+        {"FileOpenItem Hint3 Open a bank", [&] { return main->FileOpenItem()->toolTip(); }, "Open a bank"},
+        {"FileOpenItem Caption &Open...", [&] { return main->FileOpenItem()->text(); }, "&Open..."},
+        {"fileopenitem Anything Open it", [&] { return main->FileOpenItem()->text(); }, "Open it"},
+        {"File1 Caption &Datei", [&] { return main->File1Menu()->title(); }, "&Datei"},
+        {"AutoPlay Caption Play by itself", [&] { return main->AutoPlay()->text(); }, "Play by itself"},
+        {"AutoPlay Other not applied", [&] { return main->AutoPlay()->text(); }, "Play by itself"},
+        {"AutoPlay Hint5 Sound starts", [&] { return main->AutoPlay()->toolTip(); }, "Sound starts"},
+        {"FinishButton Caption Finish", [&] { return main->FinishButton()->text(); }, "Finish"},
+        {"FinishButton Hint1 Done", [&] { return main->FinishButton()->toolTip(); }, "Done"},
         {"MainForm FormCaption Mein Test", [&] { return main->windowTitle(); }, "Mein Test"},
-        {"AboutBox FormCaption Über", [&] { return main->aboutBox->windowTitle(); }, "\u00dcber"},
-        {"Help FormCaption Not for help", [&] { return main->helpWindow->windowTitle(); }, "Help"},
-        {"TabCheat Hint Spicken", [&] { return main->helpWindow->HelpPages->tabText(2); }, "Spicken"},
-        {"HelpMark Caption one\r\ntwo", [&] { return main->helpWindow->HelpMark->text(); }, "one\ntwo"},
-        {"OpenDialog Title Open a bank", [&] { return main->OpenDialog->title; }, "Open a bank"},
-        {"OpenDialog Caption not a title", [&] { return main->OpenDialog->title; }, "Open a bank"},
-        {"SaveDialog Filter Results|*.kxr", [&] { return main->SaveDialog->qtFilter(); }, "Results (*.kxr)"},
+        {"AboutBox FormCaption Über", [&] { return main->aboutBox()->windowTitle(); }, "\u00dcber"},
+        {"Help FormCaption Not for help", [&] { return main->helpWindow()->windowTitle(); }, "Help"},
+        {"TabCheat Hint Spicken", [&] { return main->helpWindow()->HelpPages->tabText(2); }, "Spicken"},
+        {"HelpMark Caption one\r\ntwo", [&] { return main->helpWindow()->HelpMark->text(); }, "one\ntwo"},
+        {"OpenDialog Title Open a bank", [&] { return main->OpenDialog()->title; }, "Open a bank"},
+        {"OpenDialog Caption not a title", [&] { return main->OpenDialog()->title; }, "Open a bank"},
+        {"SaveDialog Filter Results|*.kxr", [&] { return main->SaveDialog()->qtFilter(); },
+         "Results (*.kxr)"},
         // About's controls are not addressed by form texts.
-        {"Version Caption no", [&] { return main->aboutBox->Version->text(); }, ""},
+        {"Version Caption no", [&] { return main->aboutBox()->Version->text(); }, ""},
         {"NoSuchControl Caption x", [&] { return main->windowTitle(); }, "Mein Test"},
     };
     for (const Case& c : cases) {
         main->applyFormText(kx::toCp1252(QString::fromUtf8(c.line)));
         EXPECT_EQ(c.actual(), QString::fromUtf8(c.expected)) << c.line;
     }
-    EXPECT_EQ(main->hintTexts[3], "Open a bank");
-    EXPECT_EQ(main->hintTexts[5], "Sound starts");
-    EXPECT_EQ(main->hintTexts[1], "Done");
-    EXPECT_EQ(main->hintTexts[0], "Spicken");
+    EXPECT_EQ(main->hintTexts()[3], "Open a bank");
+    EXPECT_EQ(main->hintTexts()[5], "Sound starts");
+    EXPECT_EQ(main->hintTexts()[1], "Done");
+    EXPECT_EQ(main->hintTexts()[0], "Spicken");
 }
 
 TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
@@ -87,28 +88,28 @@ TEST_F(LanguageTest, LoadingFillsNumberedTextsAndKeepsOldOnesAcrossLanguages) {
                           "0016 Nicht jetzt\nStartTestButton Caption Los\nTexts ReadAloud Vorlesen\n");
     TMainForm* main = create();
     main->startCall();
-    EXPECT_EQ(main->languageName, "English (UK)");
-    EXPECT_EQ(main->languageTexts[16], "No closing now");
-    EXPECT_EQ(main->languageTexts[17], "one\r\ntwo");
+    EXPECT_EQ(main->languageName(), "English (UK)");
+    EXPECT_EQ(main->languageTexts()[16], "No closing now");
+    EXPECT_EQ(main->languageTexts()[17], "one\r\ntwo");
     EXPECT_EQ(main->languageText(17), "one\ntwo");
-    EXPECT_EQ(main->StartTestButton->text(), "Start");
+    EXPECT_EQ(main->StartTestButton()->text(), "Start");
     EXPECT_EQ(main->namedText("ReadAloud"), "Read aloud\nnow");
     EXPECT_EQ(main->namedText("Only"), "") << "a named text needs a name and a value";
     EXPECT_EQ(main->namedText("Missing"), "");
     for (int n = 0; n < 9; ++n)
-        EXPECT_EQ(main->languageTexts[n], "") << n;
+        EXPECT_EQ(main->languageTexts()[n], "") << n;
 
-    ASSERT_TRUE(main->LangChoices->isVisible());
-    const QList<QAction*> items = main->LangChoicesMenu->actions();
+    ASSERT_TRUE(main->LangChoices()->isVisible());
+    const QList<QAction*> items = main->LangChoicesMenu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "Deutsch");
     EXPECT_TRUE(items[1]->isChecked());
     items[0]->trigger();
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_FALSE(items[1]->isChecked());
-    EXPECT_EQ(main->languageTexts[16], "Nicht jetzt");
-    EXPECT_EQ(main->languageTexts[40], "out of") << "a text the new language lacks stays";
-    EXPECT_EQ(main->StartTestButton->text(), "Los");
+    EXPECT_EQ(main->languageTexts()[16], "Nicht jetzt");
+    EXPECT_EQ(main->languageTexts()[40], "out of") << "a text the new language lacks stays";
+    EXPECT_EQ(main->StartTestButton()->text(), "Los");
     EXPECT_EQ(main->namedText("ReadAloud"), "Vorlesen");
     EXPECT_EQ(QSettings(sandbox.settingsFile(), QSettings::IniFormat).value("langchoice").toString(),
               "Deutsch");
@@ -138,18 +139,18 @@ TEST_F(LanguageTest, ChoiceFollowsTheRememberedLanguage) {
         }
         auto windows = kx::createWindows({});
         TMainForm* main = windows.mainForm.get();
-        main->programFolder = fresh.folder();
+        main->setProgramFolder(fresh.folder());
         main->setUpLanguages();
-        EXPECT_EQ(main->languageName, c.expected) << c.remembered.toStdString();
+        EXPECT_EQ(main->languageName(), c.expected) << c.remembered.toStdString();
         EXPECT_EQ(main->languageText(9), c.expected);
-        EXPECT_EQ(main->LangChoices->isVisible(), c.menuShown);
+        EXPECT_EQ(main->LangChoices()->isVisible(), c.menuShown);
     }
 }
 
 TEST_F(LanguageTest, NoLanguageFileEndsTheProgramWithTheBuiltInMessage) {
     TMainForm* main = create();
     main->startCall();
-    EXPECT_TRUE(main->exitRequested);
+    EXPECT_TRUE(main->exitRequested());
     ASSERT_EQ(Dialogs::shown().size(), 1);
     EXPECT_EQ(Dialogs::shown()[0].kind, Dialogs::Kind::WarningOk);
     EXPECT_TRUE(Dialogs::shown()[0].text.startsWith("At least one language file needs to be available"));
@@ -159,8 +160,8 @@ TEST_F(LanguageTest, StartUpCopiesTheVersionLinesIntoAbout) {
     sandbox.writeLanguage("English (UK)", "0009 Version line\r\n0011 Second line\r\n");
     TMainForm* main = create();
     main->startCall();
-    EXPECT_EQ(main->aboutBox->Version->text(), "Version line");
-    EXPECT_EQ(main->aboutBox->regDisplay->text(), "Second line");
+    EXPECT_EQ(main->aboutBox()->Version->text(), "Version line");
+    EXPECT_EQ(main->aboutBox()->regDisplay->text(), "Second line");
 }
 
 TEST_F(LanguageTest, QtsOwnButtonsFollowTheChosenLanguage) {
@@ -176,7 +177,7 @@ TEST_F(LanguageTest, QtsOwnButtonsFollowTheChosenLanguage) {
         return box.button(QMessageBox::Yes)->text();
     };
     EXPECT_EQ(yesText(), "&Ja");
-    const QList<QAction*> items = main->LangChoicesMenu->actions();
+    const QList<QAction*> items = main->LangChoicesMenu()->actions();
     ASSERT_EQ(items.size(), 2);
     items[1]->trigger(); // English (UK)
     EXPECT_EQ(yesText(), "&Yes");
@@ -197,11 +198,11 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         fresh.installShippedLanguage(language);
         auto windows = kx::createWindows({});
         TMainForm* main = windows.mainForm.get();
-        main->programFolder = fresh.folder();
+        main->setProgramFolder(fresh.folder());
         main->setUpLanguages();
         for (int n : used)
-            EXPECT_FALSE(main->languageTexts[n].empty()) << language << " text " << n;
-        EXPECT_EQ(main->languageTexts[85], "mediaNote") << "a tag name, the same in every language";
+            EXPECT_FALSE(main->languageTexts()[n].empty()) << language << " text " << n;
+        EXPECT_EQ(main->languageTexts()[85], "mediaNote") << "a tag name, the same in every language";
         for (QAction* item : main->findChildren<QAction*>()) {
             if (item->objectName().isEmpty() || item->isSeparator()) continue;
             EXPECT_NE(item->toolTip(), item->toolTip().toLower().remove(' '))
@@ -213,15 +214,15 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
                 << language << " " << button->objectName().toStdString();
         }
         for (int slot = 1; slot < 15; ++slot)
-            EXPECT_FALSE(main->hintTexts[slot].empty()) << language << slot;
-        for (int page = 0; page < main->helpWindow->HelpPages->count(); ++page) {
-            EXPECT_FALSE(main->helpWindow->HelpPages->widget(page)->findChild<QLabel*>()->text().isEmpty());
+            EXPECT_FALSE(main->hintTexts()[slot].empty()) << language << slot;
+        for (int page = 0; page < main->helpWindow()->HelpPages->count(); ++page) {
+            EXPECT_FALSE(main->helpWindow()->HelpPages->widget(page)->findChild<QLabel*>()->text().isEmpty());
         }
-        const QLabel* keys = main->helpWindow->HelpKeys;
+        const QLabel* keys = main->helpWindow()->HelpKeys;
         EXPECT_TRUE(keys->text().contains(QStringLiteral("F2"))) << language;
         EXPECT_LE(keys->heightForWidth(keys->width()), keys->height())
             << language << ": the key list fits its page";
-        EXPECT_NE(main->OpenDialog->title, "Open Question Bank...") << language;
+        EXPECT_NE(main->OpenDialog()->title, "Open Question Bank...") << language;
     }
 }
 

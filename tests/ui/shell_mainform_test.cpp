@@ -40,8 +40,8 @@ protected:
     }
     TMainForm* create() {
         windows = kx::createWindows({});
-        windows.mainForm->programFolder = sandbox.folder();
-        windows.mainForm->splashMilliseconds = 0;
+        windows.mainForm->setProgramFolder(sandbox.folder());
+        windows.mainForm->setSplashMilliseconds(0);
         return windows.mainForm.get();
     }
     std::filesystem::path expectedWorkFolder() const {
@@ -58,29 +58,29 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindowAndPanel) {
     TMainForm* main = create();
     EXPECT_EQ(main->windowTitle(), "Kexel Exam 1.0");
     EXPECT_EQ(main->clientSize(), QSize(632, 434));
-    EXPECT_EQ(main->pageArea->geometry(), QRect(0, 0, 632, 407));
-    EXPECT_EQ(main->ControlPanel->geometry(), QRect(0, 407, 632, 27));
+    EXPECT_EQ(main->pageArea()->geometry(), QRect(0, 0, 632, 407));
+    EXPECT_EQ(main->ControlPanel()->geometry(), QRect(0, 407, 632, 27));
 
     struct Control {
         QWidget* widget;
         QRect geometry;
         bool enabled;
     } controls[] = {
-        {main->HelpButton, {2, 2, 50, 24}, true},           {main->AutoPlay, {60, 6, 77, 17}, false},
-        {main->questionSlider, {144, 6, 329, 17}, false},   {main->CheatButton, {481, 2, 50, 24}, false},
-        {main->MarkButton, {531, 2, 50, 24}, false},        {main->FinishButton, {581, 2, 50, 24}, false},
-        {main->StartTestButton, {208, 66, 201, 25}, false},
+        {main->HelpButton(), {2, 2, 50, 24}, true},           {main->AutoPlay(), {60, 6, 77, 17}, false},
+        {main->questionSlider(), {144, 6, 329, 17}, false},   {main->CheatButton(), {481, 2, 50, 24}, false},
+        {main->MarkButton(), {531, 2, 50, 24}, false},        {main->FinishButton(), {581, 2, 50, 24}, false},
+        {main->StartTestButton(), {208, 66, 201, 25}, false},
     };
     for (const Control& c : controls) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->objectName().toStdString();
         EXPECT_EQ(c.widget->isEnabled(), c.enabled) << c.widget->objectName().toStdString();
         EXPECT_EQ(main->findChild<QWidget*>(c.widget->objectName()), c.widget);
     }
-    EXPECT_TRUE(main->AutoPlay->isChecked());
-    EXPECT_TRUE(main->StartTestButton->isHidden());
-    EXPECT_EQ(main->autoPlay, 1);
+    EXPECT_TRUE(main->AutoPlay()->isChecked());
+    EXPECT_TRUE(main->StartTestButton()->isHidden());
+    EXPECT_EQ(main->autoPlay(), 1);
     EXPECT_EQ(int(main->test().runState), kx::stateIdle);
-    EXPECT_EQ(main->questionSlider->pageStep(), 1);
+    EXPECT_EQ(main->questionSlider()->pageStep(), 1);
 
     struct Item {
         const char* name;
@@ -113,11 +113,11 @@ TEST_F(MainFormTest, StartsWithTheDesignedWindowAndPanel) {
         ASSERT_NE(action, nullptr) << item.name;
         EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
     }
-    EXPECT_FALSE(main->ResultsSummary1->isEnabled());
-    EXPECT_FALSE(main->DetailedResults1->isEnabled());
-    EXPECT_FALSE(main->LangChoices->isVisible());
+    EXPECT_FALSE(main->ResultsSummary1()->isEnabled());
+    EXPECT_FALSE(main->DetailedResults1()->isEnabled());
+    EXPECT_FALSE(main->LangChoices()->isVisible());
     // Separators after Reopen and Print in the File menu.
-    const QList<QAction*> file = main->File1Menu->actions();
+    const QList<QAction*> file = main->File1Menu()->actions();
     ASSERT_EQ(file.size(), 8);
     EXPECT_TRUE(file[2]->isSeparator());
     EXPECT_TRUE(file[6]->isSeparator());
@@ -127,8 +127,8 @@ TEST_F(MainFormTest, ClientSizeDrivesPageAreaAndPanel) {
     TMainForm* main = create();
     main->setClientSize(800, 600);
     EXPECT_EQ(main->clientSize(), QSize(800, 600));
-    EXPECT_EQ(main->pageArea->size(), QSize(800, 573));
-    EXPECT_EQ(main->ControlPanel->geometry(), QRect(0, 573, 800, 27));
+    EXPECT_EQ(main->pageArea()->size(), QSize(800, 573));
+    EXPECT_EQ(main->ControlPanel()->geometry(), QRect(0, 573, 800, 27));
 }
 
 struct CloseCase {
@@ -147,7 +147,7 @@ TEST_P(ClosingRules, FollowRunStateAndTestSettings) {
     const CloseCase& c = GetParam();
     TMainForm* main = create();
     for (int n = 15; n <= 18; ++n)
-        main->languageTexts[n] = "text " + std::to_string(n);
+        main->setLanguageText(n, "text " + std::to_string(n));
     main->test().testList = c.testList;
     main->setRunState(static_cast<kx::RunState>(c.runState));
     main->show();
@@ -160,15 +160,15 @@ TEST_P(ClosingRules, FollowRunStateAndTestSettings) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].kind, Dialogs::Kind::WarningYesNo);
         EXPECT_EQ(shown[0].text, QString("text %1").arg(c.askedText));
-        EXPECT_EQ(main->tellMeKey, "x" + std::to_string(c.askedText));
+        EXPECT_EQ(main->tellMeKey(), "x" + std::to_string(c.askedText));
     } else {
         EXPECT_TRUE(shown.isEmpty());
     }
-    EXPECT_EQ(main->messageForm->isVisible(), c.messageWindow);
+    EXPECT_EQ(main->messageForm()->isVisible(), c.messageWindow);
     if (c.messageWindow) {
-        EXPECT_EQ(main->messageForm->windowTitle(), "text 15");
-        EXPECT_EQ(main->messageForm->Message->text(), "text 16");
-        EXPECT_EQ(main->tellMeKey, "x16");
+        EXPECT_EQ(main->messageForm()->windowTitle(), "text 15");
+        EXPECT_EQ(main->messageForm()->Message->text(), "text 16");
+        EXPECT_EQ(main->tellMeKey(), "x16");
     }
 }
 
@@ -196,10 +196,10 @@ TEST_F(MainFormTest, ExitItemClosesThroughTheSameRules) {
     TMainForm* main = create();
     main->setRunState(kx::stateExam);
     main->show();
-    main->FileExitItem->trigger();
+    main->FileExitItem()->trigger();
     EXPECT_TRUE(main->isVisible());
     main->setRunState(kx::stateIdle);
-    main->FileExitItem->trigger();
+    main->FileExitItem()->trigger();
     EXPECT_FALSE(main->isVisible());
 }
 
@@ -250,7 +250,7 @@ TEST_F(MainFormTest, OptionTogglesAreRemembered) {
     struct Toggle {
         QAction* item;
         const char* name;
-    } toggles[] = {{main->Subtitles, "Subtitles"}, {main->AudioMessages, "AudioMessages"}};
+    } toggles[] = {{main->Subtitles(), "Subtitles"}, {main->AudioMessages(), "AudioMessages"}};
     for (const Toggle& t : toggles) {
         t.item->trigger();
         stored.sync();
@@ -274,7 +274,7 @@ TEST_F(MainFormTest, ScreenSaverIsHeldOffWhilePagesOfATestAreOnScreen) {
 
 TEST_F(MainFormTest, WebItemsOpenTheFourBuildAddresses) {
     TMainForm* main = create();
-    for (QAction* item : {main->kxWebJump1, main->kxWebJump2, main->kxWebJump3, main->kxWebJump4})
+    for (QAction* item : {main->kxWebJump1(), main->kxWebJump2(), main->kxWebJump3(), main->kxWebJump4()})
         item->trigger();
     EXPECT_EQ(Dialogs::openedUrls(), (QList<QUrl>{QUrl(KX_WEB_HOME), QUrl(KX_WEB_SUPPORT),
                                                   QUrl(KX_WEB_DOWNLOAD), QUrl(KX_WEB_FEEDBACK)}));

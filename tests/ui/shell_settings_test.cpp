@@ -85,8 +85,8 @@ protected:
         sandbox.writeLanguage("English (UK)", "0104 Banks are not registered\r\n");
         windows = kx::createWindows({});
         TMainForm* main = windows.mainForm.get();
-        main->programFolder = sandbox.folder();
-        main->splashMilliseconds = 0;
+        main->setProgramFolder(sandbox.folder());
+        main->setSplashMilliseconds(0);
         main->startCall();
         return main;
     }
@@ -105,14 +105,14 @@ TEST_F(StartUpSettings, OptionsAndRecentFilesAreReadAndGoneFilesDropped) {
     s.sync();
 
     TMainForm* main = start();
-    EXPECT_TRUE(main->Subtitles->isChecked());
-    EXPECT_FALSE(main->AudioMessages->isChecked());
-    EXPECT_EQ(main->recentBanks[0], kx::fromPath(existing));
-    EXPECT_TRUE(main->recentBanks[1].isEmpty());
+    EXPECT_TRUE(main->Subtitles()->isChecked());
+    EXPECT_FALSE(main->AudioMessages()->isChecked());
+    EXPECT_EQ(main->recentBanks()[0], kx::fromPath(existing));
+    EXPECT_TRUE(main->recentBanks()[1].isEmpty());
     EXPECT_TRUE(Dialogs::shown().isEmpty()) << "the file-type check was done before";
     // Without ExSounds beside the program only speech can say anything.
-    EXPECT_EQ(main->AudioMessages->isEnabled(), kx::SpeechVoice::available());
-    EXPECT_EQ(main->TellMeAudio1->isEnabled(), kx::SpeechVoice::available());
+    EXPECT_EQ(main->AudioMessages()->isEnabled(), kx::SpeechVoice::available());
+    EXPECT_EQ(main->TellMeAudio1()->isEnabled(), kx::SpeechVoice::available());
 }
 
 TEST_F(StartUpSettings, FileTypeWarningComesOnceEvenWhenStoredAsAString) {

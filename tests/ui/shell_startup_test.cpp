@@ -33,14 +33,14 @@ protected:
     TMainForm* start(const std::vector<std::string>& arguments) {
         windows = kx::createWindows(arguments);
         TMainForm* main = windows.mainForm.get();
-        main->programFolder = program;
-        main->splashMilliseconds = 0;
+        main->setProgramFolder(program);
+        main->setSplashMilliseconds(0);
         main->startCall();
         return main;
     }
     bool cdModeMenus(TMainForm* main) const {
-        return !main->kxWebJump1->isVisible() && !main->kxWebJump4->isVisible() &&
-               !main->FileOpenItem->isVisible() && !main->Reopen->isVisible();
+        return !main->kxWebJump1()->isVisible() && !main->kxWebJump4()->isVisible() &&
+               !main->FileOpenItem()->isVisible() && !main->Reopen()->isVisible();
     }
 
     kxtest::PlayerSandbox sandbox;
@@ -55,7 +55,7 @@ TEST_F(StartCall, PrintRequestForABankSaysBanksAreNotPrinted) {
     ASSERT_EQ(Dialogs::shown().size(), 1);
     EXPECT_EQ(Dialogs::shown()[0].kind, Dialogs::Kind::Plain);
     EXPECT_EQ(Dialogs::shown()[0].text, "Banks are not printed");
-    EXPECT_EQ(main->tellMeKey, "x20");
+    EXPECT_EQ(main->tellMeKey(), "x20");
 }
 
 TEST_F(StartCall, ModeWordWithAnotherFileEndsTheStartWithoutCdMode) {
@@ -71,9 +71,9 @@ TEST_F(StartCall, ALoneFileIsOpenedAndAnyOtherLoneFileIsRefusedWithAReason) {
     // A lone bank is opened: here it is missing, so its message says so.
     const auto missing = sandbox.folder() / "gone.kxb";
     TMainForm* first = start({missing.string()});
-    EXPECT_EQ(first->tellMeKey, "x71");
-    EXPECT_TRUE(first->messageForm->isVisible());
-    EXPECT_NE(first->messageForm->Message->text().indexOf("gone.kxb"), -1);
+    EXPECT_EQ(first->tellMeKey(), "x71");
+    EXPECT_TRUE(first->messageForm()->isVisible());
+    EXPECT_NE(first->messageForm()->Message->text().indexOf("gone.kxb"), -1);
     EXPECT_TRUE(Dialogs::shown().isEmpty());
 
     // A lone file of another kind: told why, in the named text, and a bank beside the program still opens.
@@ -99,7 +99,7 @@ TEST_F(StartCall, BankBesideTheProgramStartsCdModeWithAWritableResultsFolder) {
     EXPECT_TRUE(cdModeMenus(main));
     EXPECT_EQ(main->test().resultsFolder, sandbox.folder() / "cd" / "KXResults");
     EXPECT_EQ(kx::readKxFile(main->test().resultsFolder / "test.txt"), "xx");
-    EXPECT_FALSE(main->SaveResults1->isVisible());
+    EXPECT_FALSE(main->SaveResults1()->isVisible());
 }
 
 TEST_F(StartCall, UnwritableResultsFolderIsReportedAndForgotten) {
@@ -109,7 +109,7 @@ TEST_F(StartCall, UnwritableResultsFolderIsReportedAndForgotten) {
     std::ofstream(program / "exam.kxb") << "x";
     TMainForm* main = start({});
     EXPECT_TRUE(main->test().resultsFolder.empty());
-    EXPECT_TRUE(main->SaveResults1->isVisible());
+    EXPECT_TRUE(main->SaveResults1()->isVisible());
     EXPECT_TRUE(cdModeMenus(main));
     ASSERT_FALSE(Dialogs::shown().isEmpty());
     EXPECT_EQ(Dialogs::shown()[0].kind, Dialogs::Kind::Plain);
@@ -119,7 +119,7 @@ TEST_F(StartCall, UnwritableResultsFolderIsReportedAndForgotten) {
 TEST_F(StartCall, WithoutAnythingToOpenTheWindowWaits) {
     TMainForm* main = start({});
     EXPECT_FALSE(cdModeMenus(main));
-    EXPECT_TRUE(main->SaveResults1->isVisible());
+    EXPECT_TRUE(main->SaveResults1()->isVisible());
     EXPECT_EQ(int(main->test().runState), kx::stateIdle);
     EXPECT_TRUE(Dialogs::shown().isEmpty());
 }

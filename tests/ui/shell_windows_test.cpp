@@ -33,8 +33,8 @@ class WindowsTest : public testing::Test {
 protected:
     TMainForm* create() {
         windows = kx::createWindows({});
-        windows.mainForm->programFolder = sandbox.folder();
-        windows.mainForm->splashMilliseconds = 0;
+        windows.mainForm->setProgramFolder(sandbox.folder());
+        windows.mainForm->setSplashMilliseconds(0);
         return windows.mainForm.get();
     }
     kxtest::PlayerSandbox sandbox;
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(WindowsTest, AboutClosesAfterOneClickOnEachPageAndReopensOnTheFirst) {
     TMainForm* main = create();
-    TAboutBox* about = main->aboutBox;
+    TAboutBox* about = main->aboutBox();
     about->show();
     EXPECT_EQ(about->currentPage(), 0);
     kxtest::mouseClick(about->CoverShape1);
@@ -73,47 +73,47 @@ TEST_F(WindowsTest, LogoBesideTheProgramReplacesTheSplashPicture) {
 
 TEST_F(WindowsTest, SplashLosesAndRegainsItsBorder) {
     TMainForm* main = create();
-    main->aboutBox->showAsSplash();
-    EXPECT_TRUE(main->aboutBox->isVisible());
-    EXPECT_TRUE(main->aboutBox->windowFlags() & Qt::FramelessWindowHint);
-    main->aboutBox->endSplash();
-    EXPECT_FALSE(main->aboutBox->isVisible());
-    EXPECT_FALSE(main->aboutBox->windowFlags() & Qt::FramelessWindowHint);
+    main->aboutBox()->showAsSplash();
+    EXPECT_TRUE(main->aboutBox()->isVisible());
+    EXPECT_TRUE(main->aboutBox()->windowFlags() & Qt::FramelessWindowHint);
+    main->aboutBox()->endSplash();
+    EXPECT_FALSE(main->aboutBox()->isVisible());
+    EXPECT_FALSE(main->aboutBox()->windowFlags() & Qt::FramelessWindowHint);
 }
 
 TEST_F(WindowsTest, HelpPagesSayTheirKeysAndHidingSaysZero) {
     TMainForm* main = create();
     main->show();
-    main->helpWindow->HelpPages->setCurrentIndex(2);
-    kxtest::mouseClick(main->HelpButton);
-    EXPECT_TRUE(main->helpWindow->isVisible());
-    EXPECT_EQ(main->tellMeKey, "xh2");
-    main->helpWindow->HelpPages->setCurrentIndex(4);
-    EXPECT_EQ(main->tellMeKey, "xh4");
-    main->helpWindow->close();
-    EXPECT_EQ(main->tellMeKey, "0");
-    main->Help2->trigger();
-    EXPECT_EQ(main->helpWindow->HelpPages->currentIndex(), 4) << "keeps the page last shown";
+    main->helpWindow()->HelpPages->setCurrentIndex(2);
+    kxtest::mouseClick(main->HelpButton());
+    EXPECT_TRUE(main->helpWindow()->isVisible());
+    EXPECT_EQ(main->tellMeKey(), "xh2");
+    main->helpWindow()->HelpPages->setCurrentIndex(4);
+    EXPECT_EQ(main->tellMeKey(), "xh4");
+    main->helpWindow()->close();
+    EXPECT_EQ(main->tellMeKey(), "0");
+    main->Help2()->trigger();
+    EXPECT_EQ(main->helpWindow()->HelpPages->currentIndex(), 4) << "keeps the page last shown";
 }
 
 TEST_F(WindowsTest, MessageWindowIsReplacedAndGoesWhenAnotherWindowIsActivated) {
     TMainForm* main = create();
     main->show();
-    main->messageForm->ShowMessageForm("First", "one");
-    main->messageForm->ShowMessageForm("Second", "two");
-    EXPECT_TRUE(main->messageForm->isVisible());
-    EXPECT_EQ(main->messageForm->windowTitle(), "Second");
-    EXPECT_EQ(main->messageForm->Message->text(), "two");
-    EXPECT_FALSE(main->messageForm->isModal());
-    QApplication::setActiveWindow(main->messageForm);
+    main->messageForm()->ShowMessageForm("First", "one");
+    main->messageForm()->ShowMessageForm("Second", "two");
+    EXPECT_TRUE(main->messageForm()->isVisible());
+    EXPECT_EQ(main->messageForm()->windowTitle(), "Second");
+    EXPECT_EQ(main->messageForm()->Message->text(), "two");
+    EXPECT_FALSE(main->messageForm()->isModal());
+    QApplication::setActiveWindow(main->messageForm());
     QApplication::setActiveWindow(main);
-    EXPECT_FALSE(main->messageForm->isVisible());
+    EXPECT_FALSE(main->messageForm()->isVisible());
 }
 
 TEST_F(WindowsTest, MessageWindowIsReachedByKeyboardAndClosedByOkReturnOrEscape) {
     TMainForm* main = create();
     main->show();
-    TMessageForm* message = main->messageForm;
+    TMessageForm* message = main->messageForm();
     for (const auto closing : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_unknown}) {
         message->ShowMessageForm("Test Finished", "You can look through the pages.");
         QApplication::setActiveWindow(message);
@@ -135,12 +135,12 @@ TEST_F(WindowsTest, MessageWindowIsReachedByKeyboardAndClosedByOkReturnOrEscape)
 TEST_F(WindowsTest, ClickOnTheBackCoverPutsTheMainWindowInFront) {
     TMainForm* main = create();
     main->show();
-    main->backCoverWindow->showCover();
-    QApplication::setActiveWindow(main->backCoverWindow);
-    kxtest::mouseClick(main->backCoverWindow, QPoint(5, 5));
+    main->backCoverWindow()->showCover();
+    QApplication::setActiveWindow(main->backCoverWindow());
+    kxtest::mouseClick(main->backCoverWindow(), QPoint(5, 5));
     kxtest::settle();
     EXPECT_EQ(QApplication::activeWindow(), main);
-    EXPECT_EQ(main->backCoverWindow->windowTitle(), "Kexel");
+    EXPECT_EQ(main->backCoverWindow()->windowTitle(), "Kexel");
 }
 
 TEST_F(WindowsTest, RenderedWindowsForReview) {
@@ -154,40 +154,40 @@ TEST_F(WindowsTest, RenderedWindowsForReview) {
         stored.sync();
         auto windows = kx::createWindows({});
         TMainForm* main = windows.mainForm.get();
-        main->programFolder = fresh.folder();
-        main->splashMilliseconds = 0;
+        main->setProgramFolder(fresh.folder());
+        main->setSplashMilliseconds(0);
         main->show();
         main->startCall();
-        main->AutoPlay->setEnabled(true);
-        main->FinishButton->setEnabled(true);
+        main->AutoPlay()->setEnabled(true);
+        main->FinishButton()->setEnabled(true);
         const QString suffix = QString::fromLatin1(language).left(2).toLower();
         EXPECT_FALSE(kxtest::saveScreenshot(main, "main_" + suffix).isEmpty());
-        main->File1Menu->popup(main->mapToGlobal(QPoint(0, 0)));
-        kxtest::saveScreenshot(main->File1Menu, "menu_file_" + suffix);
-        main->File1Menu->hide();
-        main->Help1Menu->popup(main->mapToGlobal(QPoint(0, 0)));
-        kxtest::saveScreenshot(main->Help1Menu, "menu_help_" + suffix);
-        main->Help1Menu->hide();
-        main->View1Menu->popup(main->mapToGlobal(QPoint(0, 0)));
-        kxtest::saveScreenshot(main->View1Menu, "menu_options_" + suffix);
-        main->View1Menu->hide();
+        main->File1Menu()->popup(main->mapToGlobal(QPoint(0, 0)));
+        kxtest::saveScreenshot(main->File1Menu(), "menu_file_" + suffix);
+        main->File1Menu()->hide();
+        main->Help1Menu()->popup(main->mapToGlobal(QPoint(0, 0)));
+        kxtest::saveScreenshot(main->Help1Menu(), "menu_help_" + suffix);
+        main->Help1Menu()->hide();
+        main->View1Menu()->popup(main->mapToGlobal(QPoint(0, 0)));
+        kxtest::saveScreenshot(main->View1Menu(), "menu_options_" + suffix);
+        main->View1Menu()->hide();
 
-        main->aboutBox->show();
-        kxtest::saveScreenshot(main->aboutBox, "about1_" + suffix);
-        main->aboutBox->PageControl1->setCurrentIndex(1);
-        kxtest::saveScreenshot(main->aboutBox, "about2_" + suffix);
-        main->aboutBox->hide();
-        for (int page = 0; page < main->helpWindow->HelpPages->count(); ++page) {
-            main->helpWindow->HelpPages->setCurrentIndex(page);
-            main->helpWindow->show();
-            kxtest::saveScreenshot(main->helpWindow, QString("help%1_").arg(page) + suffix);
+        main->aboutBox()->show();
+        kxtest::saveScreenshot(main->aboutBox(), "about1_" + suffix);
+        main->aboutBox()->PageControl1->setCurrentIndex(1);
+        kxtest::saveScreenshot(main->aboutBox(), "about2_" + suffix);
+        main->aboutBox()->hide();
+        for (int page = 0; page < main->helpWindow()->HelpPages->count(); ++page) {
+            main->helpWindow()->HelpPages->setCurrentIndex(page);
+            main->helpWindow()->show();
+            kxtest::saveScreenshot(main->helpWindow(), QString("help%1_").arg(page) + suffix);
         }
-        main->messageForm->ShowMessageForm(main->languageText(15), main->languageText(16));
-        kxtest::saveScreenshot(main->messageForm, "message_" + suffix);
-        main->progressWindow->ProgressLabel->setText(main->languageText(82));
-        main->progressWindow->ProgressBar->setValue(40);
-        main->progressWindow->show();
-        kxtest::saveScreenshot(main->progressWindow, "progress_" + suffix);
+        main->messageForm()->ShowMessageForm(main->languageText(15), main->languageText(16));
+        kxtest::saveScreenshot(main->messageForm(), "message_" + suffix);
+        main->progressWindow()->ProgressLabel->setText(main->languageText(82));
+        main->progressWindow()->ProgressBar->setValue(40);
+        main->progressWindow()->show();
+        kxtest::saveScreenshot(main->progressWindow(), "progress_" + suffix);
     }
 }
 

@@ -16,17 +16,17 @@ void applyLanguage(TMainForm& form) {
 } // namespace
 
 TPassword* passwordDialog(TMainForm& form) {
-    if (auto* dialog = qobject_cast<TPassword*>(form.passwordWindow)) return dialog;
+    if (auto* dialog = qobject_cast<TPassword*>(form.passwordWindow())) return dialog;
     auto* dialog = new TPassword(&form, form.bankOpening());
-    form.passwordWindow = dialog;
+    form.setPasswordWindow(dialog);
     applyLanguage(form);
     return dialog;
 }
 
 TUserDetails* userDetailsDialog(TMainForm& form) {
-    if (auto* dialog = qobject_cast<TUserDetails*>(form.userDetailsWindow)) return dialog;
+    if (auto* dialog = qobject_cast<TUserDetails*>(form.userDetailsWindow())) return dialog;
     auto* dialog = new TUserDetails(&form, form.bankOpening());
-    form.userDetailsWindow = dialog;
+    form.setUserDetailsWindow(dialog);
     applyLanguage(form);
     return dialog;
 }

@@ -93,8 +93,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPixelSize(11);
     setFont(verdana);
-    programFolder = toPath(QCoreApplication::applicationDirPath());
-    printer = std::make_unique<QPrinter>();
+    programFolder_ = toPath(QCoreApplication::applicationDirPath());
+    printer_ = std::make_unique<QPrinter>();
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -104,13 +104,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     client->setPalette(white);
     setCentralWidget(client);
 
-    pageArea = new QWidget(client);
-    pageArea->setObjectName(QStringLiteral("pageArea"));
-    pageArea->setMouseTracking(true);
-    pageArea->installEventFilter(this);
+    pageArea_ = new QWidget(client);
+    pageArea_->setObjectName(QStringLiteral("pageArea"));
+    pageArea_->setMouseTracking(true);
+    pageArea_->installEventFilter(this);
 
-    StartTestButton = makeButton(pageArea, "StartTestButton", QRect(208, 66, 201, 25));
-    StartTestButton->hide();
+    StartTestButton_ = makeButton(pageArea_, "StartTestButton", QRect(208, 66, 201, 25));
+    StartTestButton_->hide();
     createPage();
     journalSource_ = std::make_unique<MainFormJournalSource>(*this);
     journal_ = std::make_unique<JournalFlow>(test_, *this, *journalSource_);
@@ -128,15 +128,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setUpPanelKeys();
     buildSpeechItems();
 
-    OpenDialog = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
-    OpenDialog->title = QStringLiteral("Open Question Bank...");
-    OpenDialog->filter =
+    OpenDialog_ = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
+    OpenDialog_->title = QStringLiteral("Open Question Bank...");
+    OpenDialog_->filter =
         QStringLiteral("All Question Formats|*.kxb;*.kxr|Question Banks|*.kxb|Kexel Results| *.kxr");
-    OpenDialog->defaultSuffix = QStringLiteral("kxb");
-    SaveDialog = new FileDialogSettings(QStringLiteral("SaveDialog"), this);
-    SaveDialog->title = QStringLiteral("Save results as...");
-    SaveDialog->filter = QStringLiteral("Kexel Results|*.kxr");
-    SaveDialog->defaultSuffix = QStringLiteral("kxr");
+    OpenDialog_->defaultSuffix = QStringLiteral("kxb");
+    SaveDialog_ = new FileDialogSettings(QStringLiteral("SaveDialog"), this);
+    SaveDialog_->title = QStringLiteral("Save results as...");
+    SaveDialog_->filter = QStringLiteral("Kexel Results|*.kxr");
+    SaveDialog_->defaultSuffix = QStringLiteral("kxr");
 
     // The screen saver stays away while the candidate reads or answers.
     test_.lastQuestion = 0;
@@ -158,166 +158,166 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::buildControlPanel() {
-    ControlPanel = new QFrame(centralWidget());
-    ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
-    ControlPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ControlPanel->setLineWidth(1);
-    ControlPanel->setAutoFillBackground(true);
-    QPalette panelPalette = ControlPanel->palette();
+    ControlPanel_ = new QFrame(centralWidget());
+    ControlPanel_->setObjectName(QStringLiteral("ControlPanel"));
+    ControlPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ControlPanel_->setLineWidth(1);
+    ControlPanel_->setAutoFillBackground(true);
+    QPalette panelPalette = ControlPanel_->palette();
     panelPalette.setColor(QPalette::Window, kPanelColour);
-    ControlPanel->setPalette(panelPalette);
+    ControlPanel_->setPalette(panelPalette);
 
-    HelpButton = makeButton(ControlPanel, "HelpButton", QRect(2, 2, 50, 24));
-    HelpButton->setEnabled(true);
+    HelpButton_ = makeButton(ControlPanel_, "HelpButton", QRect(2, 2, 50, 24));
+    HelpButton_->setEnabled(true);
 
-    AutoPlay = new QCheckBox(ControlPanel);
-    AutoPlay->setObjectName(QStringLiteral("AutoPlay"));
-    AutoPlay->setGeometry(60, 6, 77, 17);
-    AutoPlay->setChecked(true);
-    AutoPlay->setEnabled(false);
-    AutoPlay->setFocusPolicy(Qt::NoFocus);
+    AutoPlay_ = new QCheckBox(ControlPanel_);
+    AutoPlay_->setObjectName(QStringLiteral("AutoPlay"));
+    AutoPlay_->setGeometry(60, 6, 77, 17);
+    AutoPlay_->setChecked(true);
+    AutoPlay_->setEnabled(false);
+    AutoPlay_->setFocusPolicy(Qt::NoFocus);
 
     installPageSliderAccessible();
-    questionSlider = new QScrollBar(Qt::Horizontal, ControlPanel);
-    questionSlider->setObjectName(QStringLiteral("questionSlider"));
-    questionSlider->setGeometry(144, 6, 329, 17);
-    questionSlider->setPageStep(1);
-    questionSlider->setRange(0, 0);
-    questionSlider->setCursor(Qt::PointingHandCursor);
-    questionSlider->setFocusPolicy(Qt::NoFocus);
-    questionSlider->setEnabled(false);
+    questionSlider_ = new QScrollBar(Qt::Horizontal, ControlPanel_);
+    questionSlider_->setObjectName(QStringLiteral("questionSlider"));
+    questionSlider_->setGeometry(144, 6, 329, 17);
+    questionSlider_->setPageStep(1);
+    questionSlider_->setRange(0, 0);
+    questionSlider_->setCursor(Qt::PointingHandCursor);
+    questionSlider_->setFocusPolicy(Qt::NoFocus);
+    questionSlider_->setEnabled(false);
 
-    CheatButton = makeButton(ControlPanel, "CheatButton", QRect(481, 2, 50, 24));
-    MarkButton = makeButton(ControlPanel, "MarkButton", QRect(531, 2, 50, 24));
-    FinishButton = makeButton(ControlPanel, "FinishButton", QRect(581, 2, 50, 24));
+    CheatButton_ = makeButton(ControlPanel_, "CheatButton", QRect(481, 2, 50, 24));
+    MarkButton_ = makeButton(ControlPanel_, "MarkButton", QRect(531, 2, 50, 24));
+    FinishButton_ = makeButton(ControlPanel_, "FinishButton", QRect(581, 2, 50, 24));
 
     // Shown only while a test with a time limit runs. Its accessible name is
     // fixed, so a screen reader is not told every second; warnings are messages.
-    TimeLeft = new QLabel(ControlPanel);
-    TimeLeft->setObjectName(QStringLiteral("TimeLeft"));
-    TimeLeft->setGeometry(420, 2, kCountdownWidth, 24);
-    TimeLeft->setAlignment(Qt::AlignCenter);
-    TimeLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    TimeLeft->setAccessibleName(QStringLiteral("Time left"));
-    TimeLeft->hide();
+    TimeLeft_ = new QLabel(ControlPanel_);
+    TimeLeft_->setObjectName(QStringLiteral("TimeLeft"));
+    TimeLeft_->setGeometry(420, 2, kCountdownWidth, 24);
+    TimeLeft_->setAlignment(Qt::AlignCenter);
+    TimeLeft_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    TimeLeft_->setAccessibleName(QStringLiteral("Time left"));
+    TimeLeft_->hide();
 }
 
 void TMainForm::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
-    File1Menu = bar->addMenu(QStringLiteral("&File"));
-    File1Menu->setObjectName(QStringLiteral("File1Menu"));
-    File1 = File1Menu->menuAction();
-    File1->setObjectName(QStringLiteral("File1"));
-    FileOpenItem = makeAction(this, "FileOpenItem", QStringLiteral("&Open"), QStringLiteral("menuopen"),
-                              QKeySequence(Qt::CTRL | Qt::Key_O));
-    File1Menu->addAction(FileOpenItem);
-    ReopenMenu = File1Menu->addMenu(QStringLiteral("Reopen"));
-    ReopenMenu->setObjectName(QStringLiteral("ReopenMenu"));
-    Reopen = ReopenMenu->menuAction();
-    Reopen->setObjectName(QStringLiteral("Reopen"));
-    Reopen->setStatusTip(QStringLiteral("reopen"));
-    Reopen->setToolTip(QStringLiteral("reopen"));
-    File1Menu->addSeparator();
-    SaveResults1 = makeAction(this, "SaveResults1", QStringLiteral("Save Results..."),
-                              QStringLiteral("saveresults"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    PrintSetup1 = makeAction(this, "PrintSetup1", QStringLiteral("Print Setup..."),
-                             QStringLiteral("printsetup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    Print1 = makeAction(this, "Print1", QStringLiteral("Print..."), QStringLiteral("print"),
-                        QKeySequence(Qt::CTRL | Qt::Key_P));
-    File1Menu->addActions({SaveResults1, PrintSetup1, Print1});
-    File1Menu->addSeparator();
-    FileExitItem = makeAction(this, "FileExitItem", QStringLiteral("E&xit"), QStringLiteral("exit"));
-    File1Menu->addAction(FileExitItem);
+    File1Menu_ = bar->addMenu(QStringLiteral("&File"));
+    File1Menu_->setObjectName(QStringLiteral("File1Menu"));
+    File1_ = File1Menu_->menuAction();
+    File1_->setObjectName(QStringLiteral("File1"));
+    FileOpenItem_ = makeAction(this, "FileOpenItem", QStringLiteral("&Open"), QStringLiteral("menuopen"),
+                               QKeySequence(Qt::CTRL | Qt::Key_O));
+    File1Menu_->addAction(FileOpenItem_);
+    ReopenMenu_ = File1Menu_->addMenu(QStringLiteral("Reopen"));
+    ReopenMenu_->setObjectName(QStringLiteral("ReopenMenu"));
+    Reopen_ = ReopenMenu_->menuAction();
+    Reopen_->setObjectName(QStringLiteral("Reopen"));
+    Reopen_->setStatusTip(QStringLiteral("reopen"));
+    Reopen_->setToolTip(QStringLiteral("reopen"));
+    File1Menu_->addSeparator();
+    SaveResults1_ = makeAction(this, "SaveResults1", QStringLiteral("Save Results..."),
+                               QStringLiteral("saveresults"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    PrintSetup1_ = makeAction(this, "PrintSetup1", QStringLiteral("Print Setup..."),
+                              QStringLiteral("printsetup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    Print1_ = makeAction(this, "Print1", QStringLiteral("Print..."), QStringLiteral("print"),
+                         QKeySequence(Qt::CTRL | Qt::Key_P));
+    File1Menu_->addActions({SaveResults1_, PrintSetup1_, Print1_});
+    File1Menu_->addSeparator();
+    FileExitItem_ = makeAction(this, "FileExitItem", QStringLiteral("E&xit"), QStringLiteral("exit"));
+    File1Menu_->addAction(FileExitItem_);
 
-    View1Menu = bar->addMenu(QStringLiteral("Options"));
-    View1Menu->setObjectName(QStringLiteral("View1Menu"));
-    View1 = View1Menu->menuAction();
-    View1->setObjectName(QStringLiteral("View1"));
-    ResultsSummary1 = makeAction(this, "ResultsSummary1", QStringLiteral("Show Results Summary"),
-                                 QStringLiteral("resultssummary"));
-    DetailedResults1 = makeAction(this, "DetailedResults1", QStringLiteral("Show Detailed Results"),
-                                  QStringLiteral("detailedresults"));
-    for (QAction* item : {ResultsSummary1, DetailedResults1}) {
+    View1Menu_ = bar->addMenu(QStringLiteral("Options"));
+    View1Menu_->setObjectName(QStringLiteral("View1Menu"));
+    View1_ = View1Menu_->menuAction();
+    View1_->setObjectName(QStringLiteral("View1"));
+    ResultsSummary1_ = makeAction(this, "ResultsSummary1", QStringLiteral("Show Results Summary"),
+                                  QStringLiteral("resultssummary"));
+    DetailedResults1_ = makeAction(this, "DetailedResults1", QStringLiteral("Show Detailed Results"),
+                                   QStringLiteral("detailedresults"));
+    for (QAction* item : {ResultsSummary1_, DetailedResults1_}) {
         item->setCheckable(true);
         item->setEnabled(false);
-        View1Menu->addAction(item);
+        View1Menu_->addAction(item);
     }
-    View1Menu->addSeparator();
-    LangChoicesMenu = View1Menu->addMenu(QStringLiteral("Language"));
-    LangChoicesMenu->setObjectName(QStringLiteral("LangChoicesMenu"));
-    LangChoices = LangChoicesMenu->menuAction();
-    LangChoices->setObjectName(QStringLiteral("LangChoices"));
-    LangChoices->setVisible(false);
-    Subtitles = makeAction(this, "Subtitles", QStringLiteral("Subtitles"), QStringLiteral("subtitles"));
-    AudioMessages =
+    View1Menu_->addSeparator();
+    LangChoicesMenu_ = View1Menu_->addMenu(QStringLiteral("Language"));
+    LangChoicesMenu_->setObjectName(QStringLiteral("LangChoicesMenu"));
+    LangChoices_ = LangChoicesMenu_->menuAction();
+    LangChoices_->setObjectName(QStringLiteral("LangChoices"));
+    LangChoices_->setVisible(false);
+    Subtitles_ = makeAction(this, "Subtitles", QStringLiteral("Subtitles"), QStringLiteral("subtitles"));
+    AudioMessages_ =
         makeAction(this, "AudioMessages", QStringLiteral("Audio Messages"), QStringLiteral("audiomessages"));
-    Subtitles->setCheckable(true);
-    AudioMessages->setCheckable(true);
-    View1Menu->addActions({Subtitles, AudioMessages});
+    Subtitles_->setCheckable(true);
+    AudioMessages_->setCheckable(true);
+    View1Menu_->addActions({Subtitles_, AudioMessages_});
 
-    Help1Menu = bar->addMenu(QStringLiteral("&Help"));
-    Help1Menu->setObjectName(QStringLiteral("Help1Menu"));
-    Help1 = Help1Menu->menuAction();
-    Help1->setObjectName(QStringLiteral("Help1"));
-    HelpAboutItem = makeAction(this, "HelpAboutItem", QStringLiteral("&About..."), QStringLiteral("about"));
-    Help2 = makeAction(this, "Help2", QStringLiteral("Help Topics"), QStringLiteral("helptopics"),
-                       QKeySequence(Qt::Key_F1));
-    TellMeAudio1 = makeAction(this, "TellMeAudio1", QStringLiteral("Tell Me (Audio)"),
-                              QStringLiteral("tellme"), QKeySequence(Qt::Key_F2));
+    Help1Menu_ = bar->addMenu(QStringLiteral("&Help"));
+    Help1Menu_->setObjectName(QStringLiteral("Help1Menu"));
+    Help1_ = Help1Menu_->menuAction();
+    Help1_->setObjectName(QStringLiteral("Help1"));
+    HelpAboutItem_ = makeAction(this, "HelpAboutItem", QStringLiteral("&About..."), QStringLiteral("about"));
+    Help2_ = makeAction(this, "Help2", QStringLiteral("Help Topics"), QStringLiteral("helptopics"),
+                        QKeySequence(Qt::Key_F1));
+    TellMeAudio1_ = makeAction(this, "TellMeAudio1", QStringLiteral("Tell Me (Audio)"),
+                               QStringLiteral("tellme"), QKeySequence(Qt::Key_F2));
     // F2 says the current message again from every window of the program.
-    TellMeAudio1->setShortcutContext(Qt::ApplicationShortcut);
-    Help1Menu->addActions({HelpAboutItem, Help2, TellMeAudio1});
-    Help1Menu->addSeparator();
-    kxWebJump1 = makeAction(this, "kxWebJump1", QStringLiteral("Display the Kexel Web Page"),
-                            QStringLiteral("kxwebpage"));
-    kxWebJump2 = makeAction(this, "kxWebJump2", QStringLiteral("Display the Kexel Support and Help Pages"),
-                            QStringLiteral("kxhelppage"));
-    kxWebJump3 = makeAction(this, "kxWebJump3", QStringLiteral("Display the Kexel Download Page"),
-                            QStringLiteral("kxdownloadpage"));
-    kxWebJump4 = makeAction(this, "kxWebJump4", QStringLiteral("Display the Kexel Feedback Web Page"),
-                            QStringLiteral("kxfeedbackpage"));
-    Help1Menu->addActions({kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4});
+    TellMeAudio1_->setShortcutContext(Qt::ApplicationShortcut);
+    Help1Menu_->addActions({HelpAboutItem_, Help2_, TellMeAudio1_});
+    Help1Menu_->addSeparator();
+    kxWebJump1_ = makeAction(this, "kxWebJump1", QStringLiteral("Display the Kexel Web Page"),
+                             QStringLiteral("kxwebpage"));
+    kxWebJump2_ = makeAction(this, "kxWebJump2", QStringLiteral("Display the Kexel Support and Help Pages"),
+                             QStringLiteral("kxhelppage"));
+    kxWebJump3_ = makeAction(this, "kxWebJump3", QStringLiteral("Display the Kexel Download Page"),
+                             QStringLiteral("kxdownloadpage"));
+    kxWebJump4_ = makeAction(this, "kxWebJump4", QStringLiteral("Display the Kexel Feedback Web Page"),
+                             QStringLiteral("kxfeedbackpage"));
+    Help1Menu_->addActions({kxWebJump1_, kxWebJump2_, kxWebJump3_, kxWebJump4_});
 
     // Shortcuts of menu items work while the menu is closed only if the window knows them.
-    addActions({FileOpenItem, SaveResults1, PrintSetup1, Print1, Help2, TellMeAudio1});
-    for (QMenu* menu : {File1Menu, ReopenMenu, View1Menu, LangChoicesMenu, Help1Menu}) {
+    addActions({FileOpenItem_, SaveResults1_, PrintSetup1_, Print1_, Help2_, TellMeAudio1_});
+    for (QMenu* menu : {File1Menu_, ReopenMenu_, View1Menu_, LangChoicesMenu_, Help1Menu_}) {
         connect(menu, &QMenu::hovered, this, [this](QAction* action) { hintChanged(action->statusTip()); });
     }
 }
 
 void TMainForm::connectHandlers() {
-    connect(FileOpenItem, &QAction::triggered, this, [this] { FileOpenItemClick(); });
-    connect(SaveResults1, &QAction::triggered, this, [this] { SaveResults1Click(); });
-    connect(PrintSetup1, &QAction::triggered, this, [this] { PrintSetup1Click(); });
-    connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
-    connect(FileExitItem, &QAction::triggered, this, [this] { FileExit1Execute(); });
-    connect(ResultsSummary1, &QAction::triggered, this, [this] { ResultsToggle(ResultsSummary1); });
-    connect(DetailedResults1, &QAction::triggered, this, [this] { ResultsToggle(DetailedResults1); });
-    connect(Subtitles, &QAction::triggered, this, [this] { SubtitlesClick(); });
-    connect(AudioMessages, &QAction::triggered, this, [this] { AudioMessagesClick(); });
-    connect(HelpAboutItem, &QAction::triggered, this, [this] { HelpAbout1Execute(); });
-    connect(Help2, &QAction::triggered, this, [this] { HelpExecute(); });
-    connect(TellMeAudio1, &QAction::triggered, this, [this] { TellMeClick(); });
-    for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4}) {
+    connect(FileOpenItem_, &QAction::triggered, this, [this] { FileOpenItemClick(); });
+    connect(SaveResults1_, &QAction::triggered, this, [this] { SaveResults1Click(); });
+    connect(PrintSetup1_, &QAction::triggered, this, [this] { PrintSetup1Click(); });
+    connect(Print1_, &QAction::triggered, this, [this] { Print1Click(); });
+    connect(FileExitItem_, &QAction::triggered, this, [this] { FileExit1Execute(); });
+    connect(ResultsSummary1_, &QAction::triggered, this, [this] { ResultsToggle(ResultsSummary1_); });
+    connect(DetailedResults1_, &QAction::triggered, this, [this] { ResultsToggle(DetailedResults1_); });
+    connect(Subtitles_, &QAction::triggered, this, [this] { SubtitlesClick(); });
+    connect(AudioMessages_, &QAction::triggered, this, [this] { AudioMessagesClick(); });
+    connect(HelpAboutItem_, &QAction::triggered, this, [this] { HelpAbout1Execute(); });
+    connect(Help2_, &QAction::triggered, this, [this] { HelpExecute(); });
+    connect(TellMeAudio1_, &QAction::triggered, this, [this] { TellMeClick(); });
+    for (QAction* jump : {kxWebJump1_, kxWebJump2_, kxWebJump3_, kxWebJump4_}) {
         connect(jump, &QAction::triggered, this, [this, jump] { WebJump(jump); });
     }
 
-    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpExecute(); });
+    connect(HelpButton_, &QPushButton::clicked, this, [this] { HelpExecute(); });
     // Letting go of the mouse over Help ends a cheat view as letting go of Cheat does.
-    connect(HelpButton, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
-    connect(AutoPlay, &QCheckBox::clicked, this, [this] { AutoPlayClick(); });
-    connect(questionSlider, &QScrollBar::valueChanged, this, [this] {
+    connect(HelpButton_, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
+    connect(AutoPlay_, &QCheckBox::clicked, this, [this] { AutoPlayClick(); });
+    connect(questionSlider_, &QScrollBar::valueChanged, this, [this] {
         sayPageOfSlider();
         questionSliderScroll();
     });
-    connect(questionSlider, &QScrollBar::rangeChanged, this, [this] { sayPageOfSlider(); });
-    connect(CheatButton, &QPushButton::pressed, this, [this] { CheatButtonMouseDown(); });
-    connect(CheatButton, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
-    connect(MarkButton, &QPushButton::clicked, this, [this] { MarkButClick(); });
-    connect(FinishButton, &QPushButton::clicked, this, [this] { FinishButtonClick(); });
-    connect(StartTestButton, &QPushButton::clicked, this, [this] { startTest(); });
+    connect(questionSlider_, &QScrollBar::rangeChanged, this, [this] { sayPageOfSlider(); });
+    connect(CheatButton_, &QPushButton::pressed, this, [this] { CheatButtonMouseDown(); });
+    connect(CheatButton_, &QPushButton::released, this, [this] { CheatButtonMouseUp(); });
+    connect(MarkButton_, &QPushButton::clicked, this, [this] { MarkButClick(); });
+    connect(FinishButton_, &QPushButton::clicked, this, [this] { FinishButtonClick(); });
+    connect(StartTestButton_, &QPushButton::clicked, this, [this] { startTest(); });
 }
 
 void TMainForm::setClientSize(int width, int height) {
@@ -337,9 +337,9 @@ QSize TMainForm::clientSize() const {
 
 void TMainForm::layoutClientArea() {
     const QSize client = centralWidget()->maximumSize();
-    pageArea->setGeometry(0, 0, client.width(), client.height() - kControlPanelHeight);
-    if (questionPage) questionPage->canvas()->setGeometry(pageArea->rect());
-    ControlPanel->setGeometry(0, client.height() - kControlPanelHeight, client.width(), kControlPanelHeight);
+    pageArea_->setGeometry(0, 0, client.width(), client.height() - kControlPanelHeight);
+    if (questionPage) questionPage->canvas()->setGeometry(pageArea_->rect());
+    ControlPanel_->setGeometry(0, client.height() - kControlPanelHeight, client.width(), kControlPanelHeight);
 }
 
 void TMainForm::setMinimiseAllowed(bool allowed) {
@@ -355,4 +355,20 @@ void TMainForm::setMinimiseAllowed(bool allowed) {
 void TMainForm::setRunState(RunState state) {
     test_.runState = state;
     emit runStateChanged(state);
+}
+
+void TMainForm::setSecondaryWindows(TAboutBox* about, TBackCoverWindow* backCover, TProgress* progress,
+                                    THelp* help, TMessageForm* messages) {
+    aboutBox_ = about;
+    backCoverWindow_ = backCover;
+    progressWindow_ = progress;
+    helpWindow_ = help;
+    messageForm_ = messages;
+}
+
+void TMainForm::setLaunch(std::vector<std::string> commandLine, std::string lrsEndpoint,
+                          std::optional<int> extraTimePercent) {
+    commandLine_ = std::move(commandLine);
+    lrsEndpoint_ = std::move(lrsEndpoint);
+    extraTimePercent_ = extraTimePercent;
 }

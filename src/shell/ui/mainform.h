@@ -1,8 +1,9 @@
 // The player's one main window. It shows the open test (a plain value the
 // flows share) above the control panel and carries the menu; the flows of the
 // test live in their subsystems and ask the window only for what a window
-// does (results/ui: the journal, the time limit, the finish; bank/ui: the
-// password and details windows). The window's own work is split by concern:
+// does (bank/ui: opening a bank and starting its test; results/ui: the
+// journal, the time limit, the finish, results files). The window's own work
+// is split by concern:
 //   mainform.cpp           construction, menus, control panel, window size
 //   mainform_startup.cpp   startCall, hand-off from a later start
 //   mainform_close.cpp     closing rules, work folder
@@ -14,8 +15,9 @@
 //   mainform_timelimit.cpp the countdown and the time up
 //   mainform_finish.cpp    the finish's confirmation, reports and review
 //   mainform_recent.cpp    Open, Reopen and the recent lists
-//   bank/ui/mainform_bank.cpp, mainform_teststart.cpp  opening a bank and starting its test
-//   results/ui/mainform_results.cpp  the reports, results files, printing
+//   mainform_bank.cpp      the opening's view: dialogs, progress, window size
+//   mainform_teststart.cpp the pre-test pages and the start of the test on screen
+//   mainform_results.cpp   the reports, the results files' view, printing
 #pragma once
 
 #include "bank/ui/bankopeningflow.h"
@@ -128,90 +130,109 @@ public:
     // Every change of the run state goes through here, so that whoever listens
     // (the screen saver, the panel) hears of it.
     void setRunState(kx::RunState state) override;
-    int autoPlay = 1;
-    bool flashAvailable = false;
+    int autoPlay() const { return autoPlay_; }
+    void setAutoPlay(int on) { autoPlay_ = on; }
+    bool flashAvailable() const { return flashAvailable_; }
     // A start picture was clicked: the test starts once the page is painted.
     bool startPending() const { return startPending_; }
     // Opening a bank and starting its test; the password and details windows answer to it.
     kx::BankOpeningFlow& bankOpening() { return *bankOpening_; }
 
     // ---- Language ------------------------------------------------------------
-    std::array<std::string, 120> languageTexts; // Windows-1252, CR LF line breaks
-    std::array<std::string, 15> hintTexts;
+    const std::array<std::string, 120>& languageTexts() const { return languageTexts_; }
+    void setLanguageText(size_t n, std::string text) { languageTexts_.at(n) = std::move(text); }
+    const std::array<std::string, 15>& hintTexts() const { return hintTexts_; }
+    void setHintText(size_t n, std::string text) { hintTexts_.at(n) = std::move(text); }
     // Texts of the player's own beyond the numbered ones: form-text lines of
     // the pseudo-window "Texts" ("Texts ResultsNotSaved The results ..."),
     // looked up by their property word; their spoken key is "x" + that word.
-    std::map<std::string, std::string> namedTexts;
-    QString languageName = QStringLiteral("English (UK)");
-    std::string tellMeKey;
-    QString tellMeArgument; // what "%1" of the last message's spoken text stands for
+    const std::map<std::string, std::string>& namedTexts() const { return namedTexts_; }
+    void setNamedText(const std::string& name, std::string text) { namedTexts_[name] = std::move(text); }
+    const QString& languageName() const { return languageName_; }
+    const std::string& tellMeKey() const { return tellMeKey_; }
+    void setTellMeKey(std::string key) { tellMeKey_ = std::move(key); }
+    const QString& tellMeArgument() const { return tellMeArgument_; }
 
     // ---- Recent files (slot 0 the most recent; empty = free) -----------------
-    kx::RecentList recentBanks;
-    kx::RecentList recentResults;
+    const kx::RecentList& recentBanks() const { return recentBanks_; }
+    const kx::RecentList& recentResults() const { return recentResults_; }
 
     // ---- Start-up ------------------------------------------------------------
-    std::vector<std::string> commandLine; // arguments after the program name
-    std::string lrsEndpoint;              // "--lrs-endpoint" of the command line; empty: the setting
-    std::optional<int> extraTimePercent; // "--extra-time" of the command line or a hand-off; else the setting
-    std::filesystem::path programFolder; // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
-    int splashMilliseconds = 300;
-    bool exitRequested = false; // set when start-up decided the program must end
+    // What the program was started with: the arguments after the program
+    // name, "--lrs-endpoint" (empty: the setting), "--extra-time" (else the setting).
+    void setLaunch(std::vector<std::string> commandLine, std::string lrsEndpoint,
+                   std::optional<int> extraTimePercent);
+    const std::vector<std::string>& commandLine() const { return commandLine_; }
+    const std::string& lrsEndpoint() const { return lrsEndpoint_; }
+    std::optional<int> extraTimePercent() const { return extraTimePercent_; }
+    void setExtraTimePercent(std::optional<int> percent) { extraTimePercent_ = percent; }
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
+    int splashMilliseconds() const { return splashMilliseconds_; }
+    void setSplashMilliseconds(int ms) { splashMilliseconds_ = ms; }
+    bool exitRequested() const { return exitRequested_; }
+    void requestExit() { exitRequested_ = true; }
 
-    kx::SoundPlayer soundPlayer;
+    kx::SoundPlayer& soundPlayer() { return soundPlayer_; }
 
     // ---- The other windows (created in order by createWindows) ---------------
-    TAboutBox* aboutBox = nullptr;
-    TBackCoverWindow* backCoverWindow = nullptr;
-    TProgress* progressWindow = nullptr;
-    QWidget* userDetailsWindow = nullptr; // "UserDetails"
-    THelp* helpWindow = nullptr;
-    TMessageForm* messageForm = nullptr;
-    QWidget* passwordWindow = nullptr; // "Password"
+    TAboutBox* aboutBox() const { return aboutBox_; }
+    TBackCoverWindow* backCoverWindow() const { return backCoverWindow_; }
+    TProgress* progressWindow() const { return progressWindow_; }
+    QWidget* userDetailsWindow() const { return userDetailsWindow_; }
+    THelp* helpWindow() const { return helpWindow_; }
+    TMessageForm* messageForm() const { return messageForm_; }
+    QWidget* passwordWindow() const { return passwordWindow_; }
+    // The windows made beside this one at start-up (any may be null).
+    void setSecondaryWindows(TAboutBox* about, TBackCoverWindow* backCover, TProgress* progress, THelp* help,
+                             TMessageForm* messages);
+    // The bank's dialogs, made on first use.
+    void setPasswordWindow(QWidget* window) { passwordWindow_ = window; }
+    void setUserDetailsWindow(QWidget* window) { userDetailsWindow_ = window; }
 
     // ---- Controls ------------------------------------------------------------
-    QWidget* pageArea = nullptr; // client area above the control panel: the page canvas
-    QFrame* ControlPanel = nullptr;
-    QScrollBar* questionSlider = nullptr;
-    QCheckBox* AutoPlay = nullptr;
-    TzColorBtn* FinishButton = nullptr;
-    TzColorBtn* MarkButton = nullptr;
-    TzColorBtn* CheatButton = nullptr;
-    TzColorBtn* HelpButton = nullptr;
-    TzColorBtn* StartTestButton = nullptr; // on the page area
-    QLabel* TimeLeft = nullptr;            // the countdown of a test with a time limit
+    QWidget* pageArea() const { return pageArea_; }
+    QFrame* ControlPanel() const { return ControlPanel_; }
+    QScrollBar* questionSlider() const { return questionSlider_; }
+    QCheckBox* AutoPlay() const { return AutoPlay_; }
+    TzColorBtn* FinishButton() const { return FinishButton_; }
+    TzColorBtn* MarkButton() const { return MarkButton_; }
+    TzColorBtn* CheatButton() const { return CheatButton_; }
+    TzColorBtn* HelpButton() const { return HelpButton_; }
+    TzColorBtn* StartTestButton() const { return StartTestButton_; }
+    QLabel* TimeLeft() const { return TimeLeft_; }
 
     // ---- Menu (a submenu's item is its menuAction; the QMenu is kept beside) -
-    QAction* File1 = nullptr;
-    QAction* FileOpenItem = nullptr;
-    QAction* Reopen = nullptr;
-    QAction* SaveResults1 = nullptr;
-    QAction* PrintSetup1 = nullptr;
-    QAction* Print1 = nullptr;
-    QAction* FileExitItem = nullptr;
-    QAction* View1 = nullptr;
-    QAction* ResultsSummary1 = nullptr;
-    QAction* DetailedResults1 = nullptr;
-    QAction* LangChoices = nullptr;
-    QAction* Subtitles = nullptr;
-    QAction* AudioMessages = nullptr;
-    QAction* Help1 = nullptr;
-    QAction* HelpAboutItem = nullptr;
-    QAction* Help2 = nullptr;
-    QAction* TellMeAudio1 = nullptr;
-    QAction* kxWebJump1 = nullptr;
-    QAction* kxWebJump2 = nullptr;
-    QAction* kxWebJump3 = nullptr;
-    QAction* kxWebJump4 = nullptr;
-    QMenu* File1Menu = nullptr;
-    QMenu* ReopenMenu = nullptr;
-    QMenu* View1Menu = nullptr;
-    QMenu* LangChoicesMenu = nullptr;
-    QMenu* Help1Menu = nullptr;
+    QAction* File1() const { return File1_; }
+    QAction* FileOpenItem() const { return FileOpenItem_; }
+    QAction* Reopen() const { return Reopen_; }
+    QAction* SaveResults1() const { return SaveResults1_; }
+    QAction* PrintSetup1() const { return PrintSetup1_; }
+    QAction* Print1() const { return Print1_; }
+    QAction* FileExitItem() const { return FileExitItem_; }
+    QAction* View1() const { return View1_; }
+    QAction* ResultsSummary1() const { return ResultsSummary1_; }
+    QAction* DetailedResults1() const { return DetailedResults1_; }
+    QAction* LangChoices() const { return LangChoices_; }
+    QAction* Subtitles() const { return Subtitles_; }
+    QAction* AudioMessages() const { return AudioMessages_; }
+    QAction* Help1() const { return Help1_; }
+    QAction* HelpAboutItem() const { return HelpAboutItem_; }
+    QAction* Help2() const { return Help2_; }
+    QAction* TellMeAudio1() const { return TellMeAudio1_; }
+    QAction* kxWebJump1() const { return kxWebJump1_; }
+    QAction* kxWebJump2() const { return kxWebJump2_; }
+    QAction* kxWebJump3() const { return kxWebJump3_; }
+    QAction* kxWebJump4() const { return kxWebJump4_; }
+    QMenu* File1Menu() const { return File1Menu_; }
+    QMenu* ReopenMenu() const { return ReopenMenu_; }
+    QMenu* View1Menu() const { return View1Menu_; }
+    QMenu* LangChoicesMenu() const { return LangChoicesMenu_; }
+    QMenu* Help1Menu() const { return Help1Menu_; }
 
-    kx::FileDialogSettings* OpenDialog = nullptr;
-    kx::FileDialogSettings* SaveDialog = nullptr;
-    std::unique_ptr<QPrinter> printer;
+    kx::FileDialogSettings* OpenDialog() const { return OpenDialog_; }
+    kx::FileDialogSettings* SaveDialog() const { return SaveDialog_; }
+    QPrinter* printer() const { return printer_.get(); }
 
     // ---- Window --------------------------------------------------------------
     // Client area (menu bar excluded) of w x h; the page area gets h - 27.
@@ -301,8 +322,8 @@ public:
     void showLanguageMessage(kx::LanguageText caption, kx::LanguageText body,
                              const std::filesystem::path& file = {}) override;
     // Speech where no recording exists, and Read Page Aloud (Options menu).
-    kx::SpeechVoice speech;
-    QAction* ReadPageAloud1 = nullptr;
+    kx::SpeechVoice& speech() { return speech_; }
+    QAction* ReadPageAloud1() const { return ReadPageAloud1_; }
     void ReadPageAloudClick();
     bool readingPageAloud() const { return readingAloud; }
     // The text a spoken key stands for, in the chosen language; empty for none.
@@ -313,7 +334,8 @@ public:
     // True when there is an output.
     bool soundCanBeHeard();
 
-    // ---- Bank, test, page and results flow (mainform_pending.cpp) -------------
+    // ---- Bank, test, page and results (mainform_bank.cpp, mainform_teststart.cpp,
+    //      mainform_page.cpp, mainform_results.cpp) -------------------------------
     void loadBank(const std::filesystem::path& path);
     void startTest() override;
     void openResultsFile(const std::filesystem::path& path);
@@ -340,8 +362,8 @@ public:
     kx::JournalFlow& journal() { return *journal_; }
     // ---- Results (src/results/ui/, bank/ui/mainform_recent.cpp) ---------------
     // The two reports; null while they do not exist. Children of pageArea.
-    QTextEdit* detailedReport = nullptr;
-    QTextEdit* summaryReport = nullptr;
+    QTextEdit* detailedReport() const { return detailedReport_; }
+    QTextEdit* summaryReport() const { return summaryReport_; }
     // Writes the results file; false (reported to the candidate) when it could not be written.
     bool saveResultsFile(const std::filesystem::path& path);
     void loadRichText(const std::string& detailedRtf, const std::string& summaryRtf);
@@ -375,7 +397,6 @@ public:
     void setTabChain();
     void focusFirstAnswer();
     void namePage();
-    kx::RunState shownInState = kx::stateIdle;
     // The page slider's value as a screen reader says it ("Question 3 of 9").
     void sayPageOfSlider();
     static void installPageSliderAccessible();
@@ -419,6 +440,80 @@ private:
     void setUpPanelKeys();
 
     kx::TestState test_;
+    int autoPlay_ = 1;
+    bool flashAvailable_ = false;
+    std::array<std::string, 120> languageTexts_; // Windows-1252, CR LF line breaks
+    std::array<std::string, 15> hintTexts_;
+    // Texts of the player's own beyond the numbered ones: form-text lines of
+    // the pseudo-window "Texts" ("Texts ResultsNotSaved The results ..."),
+    // looked up by their property word; their spoken key is "x" + that word.
+    std::map<std::string, std::string> namedTexts_;
+    QString languageName_ = QStringLiteral("English (UK)");
+    std::string tellMeKey_;
+    QString tellMeArgument_; // what "%1" of the last message's spoken text stands for
+    kx::RecentList recentBanks_;
+    kx::RecentList recentResults_;
+    std::vector<std::string> commandLine_; // arguments after the program name
+    std::string lrsEndpoint_;              // "--lrs-endpoint" of the command line; empty: the setting
+    std::optional<int>
+        extraTimePercent_; // "--extra-time" of the command line or a hand-off; else the setting
+    std::filesystem::path programFolder_; // where ExLang, ExSounds, KXX.txt and banks for CD mode lie
+    int splashMilliseconds_ = 300;
+    bool exitRequested_ = false; // set when start-up decided the program must end
+    kx::SoundPlayer soundPlayer_;
+    TAboutBox* aboutBox_ = nullptr;
+    TBackCoverWindow* backCoverWindow_ = nullptr;
+    TProgress* progressWindow_ = nullptr;
+    QWidget* userDetailsWindow_ = nullptr; // "UserDetails"
+    THelp* helpWindow_ = nullptr;
+    TMessageForm* messageForm_ = nullptr;
+    QWidget* passwordWindow_ = nullptr; // "Password"
+    QWidget* pageArea_ = nullptr;       // client area above the control panel: the page canvas
+    QFrame* ControlPanel_ = nullptr;
+    QScrollBar* questionSlider_ = nullptr;
+    QCheckBox* AutoPlay_ = nullptr;
+    TzColorBtn* FinishButton_ = nullptr;
+    TzColorBtn* MarkButton_ = nullptr;
+    TzColorBtn* CheatButton_ = nullptr;
+    TzColorBtn* HelpButton_ = nullptr;
+    TzColorBtn* StartTestButton_ = nullptr; // on the page area
+    QLabel* TimeLeft_ = nullptr;            // the countdown of a test with a time limit
+    QAction* File1_ = nullptr;
+    QAction* FileOpenItem_ = nullptr;
+    QAction* Reopen_ = nullptr;
+    QAction* SaveResults1_ = nullptr;
+    QAction* PrintSetup1_ = nullptr;
+    QAction* Print1_ = nullptr;
+    QAction* FileExitItem_ = nullptr;
+    QAction* View1_ = nullptr;
+    QAction* ResultsSummary1_ = nullptr;
+    QAction* DetailedResults1_ = nullptr;
+    QAction* LangChoices_ = nullptr;
+    QAction* Subtitles_ = nullptr;
+    QAction* AudioMessages_ = nullptr;
+    QAction* Help1_ = nullptr;
+    QAction* HelpAboutItem_ = nullptr;
+    QAction* Help2_ = nullptr;
+    QAction* TellMeAudio1_ = nullptr;
+    QAction* kxWebJump1_ = nullptr;
+    QAction* kxWebJump2_ = nullptr;
+    QAction* kxWebJump3_ = nullptr;
+    QAction* kxWebJump4_ = nullptr;
+    QMenu* File1Menu_ = nullptr;
+    QMenu* ReopenMenu_ = nullptr;
+    QMenu* View1Menu_ = nullptr;
+    QMenu* LangChoicesMenu_ = nullptr;
+    QMenu* Help1Menu_ = nullptr;
+    kx::FileDialogSettings* OpenDialog_ = nullptr;
+    kx::FileDialogSettings* SaveDialog_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    // Speech where no recording exists, and Read Page Aloud (Options menu).
+    kx::SpeechVoice speech_;
+    QAction* ReadPageAloud1_ = nullptr;
+    // The two reports; null while they do not exist. Children of pageArea.
+    QTextEdit* detailedReport_ = nullptr;
+    QTextEdit* summaryReport_ = nullptr;
+    kx::RunState shownInState_ = kx::stateIdle;
     bool startPending_ = false;
     // Opening a bank: its view is the window's forgetting of the bank shown,
     // the password and details windows, the progress window, the pages.

@@ -45,13 +45,13 @@ void TMainForm::sayMessage(const std::string& key) {
 }
 
 void TMainForm::sayMessage(const std::string& key, const QString& argument) {
-    tellMeKey = key;
-    tellMeArgument = argument;
-    if (AudioMessages->isChecked()) playAudioMessage(key);
+    tellMeKey_ = key;
+    tellMeArgument_ = argument;
+    if (AudioMessages_->isChecked()) playAudioMessage(key);
 }
 
 void TMainForm::playAudioMessage(const std::string& key) {
-    const std::filesystem::path folder = programFolder / "ExSounds";
+    const std::filesystem::path folder = programFolder_ / "ExSounds";
     std::error_code error;
     std::filesystem::path file = folder / (key + ".mp3");
     if (!std::filesystem::is_regular_file(file, error)) {
@@ -65,21 +65,21 @@ void TMainForm::playAudioMessage(const std::string& key) {
     }
     QString text = spokenText(key);
     if (text.isEmpty()) return;
-    if (key == tellMeKey && !tellMeArgument.isEmpty()) text.replace(QLatin1String("%1"), tellMeArgument);
+    if (key == tellMeKey_ && !tellMeArgument_.isEmpty()) text.replace(QLatin1String("%1"), tellMeArgument_);
     playSoundFile("0");
-    speech.say(text, localeOfLanguageName(languageName));
+    speech_.say(text, localeOfLanguageName(languageName_));
 }
 
 void TMainForm::playSoundFile(const std::string& path) {
     // One sound at a time, speech included.
-    speech.stop();
+    speech_.stop();
     readingAloud = false;
     if (path == "0") {
-        soundPlayer.stop();
+        soundPlayer_.stop();
         return;
     }
-    soundPlayer.open(QFile::decodeName(QByteArray::fromStdString(path)));
-    soundPlayer.play();
+    soundPlayer_.open(QFile::decodeName(QByteArray::fromStdString(path)));
+    soundPlayer_.play();
 }
 
 QString TMainForm::spokenText(const std::string& key) const {
@@ -90,12 +90,12 @@ QString TMainForm::spokenText(const std::string& key) const {
     case SpokenKey::Kind::Named:
         return namedText(spoken.name);
     case SpokenKey::Kind::Hint:
-        if (spoken.number < 1 || spoken.number >= static_cast<int>(hintTexts.size())) return {};
-        return toDisplayText(hintTexts[spoken.number]);
+        if (spoken.number < 1 || spoken.number >= static_cast<int>(hintTexts_.size())) return {};
+        return toDisplayText(hintTexts_[spoken.number]);
     case SpokenKey::Kind::HelpPage: {
-        if (!helpWindow || spoken.number >= helpWindow->HelpPages->count()) return {};
+        if (!helpWindow_ || spoken.number >= helpWindow_->HelpPages->count()) return {};
         QStringList texts;
-        for (const QLabel* label : helpWindow->HelpPages->widget(spoken.number)->findChildren<QLabel*>())
+        for (const QLabel* label : helpWindow_->HelpPages->widget(spoken.number)->findChildren<QLabel*>())
             if (!label->text().isEmpty()) texts << label->text();
         return texts.join(QLatin1Char('\n'));
     }
@@ -107,23 +107,23 @@ QString TMainForm::spokenText(const std::string& key) const {
 
 bool TMainForm::spokenMessagesAvailable() const {
     std::error_code error;
-    return std::filesystem::is_directory(programFolder / "ExSounds", error) || SpeechVoice::available();
+    return std::filesystem::is_directory(programFolder_ / "ExSounds", error) || SpeechVoice::available();
 }
 
 void TMainForm::buildSpeechItems() {
-    ReadPageAloud1 = new QAction(QStringLiteral("Read Page Aloud"), this);
-    ReadPageAloud1->setObjectName(QStringLiteral("ReadPageAloud1"));
-    ReadPageAloud1->setShortcut(QKeySequence(Qt::Key_F3));
-    ReadPageAloud1->setEnabled(SpeechVoice::available());
-    View1Menu->addAction(ReadPageAloud1);
-    addAction(ReadPageAloud1);
-    connect(ReadPageAloud1, &QAction::triggered, this, [this] { ReadPageAloudClick(); });
+    ReadPageAloud1_ = new QAction(QStringLiteral("Read Page Aloud"), this);
+    ReadPageAloud1_->setObjectName(QStringLiteral("ReadPageAloud1"));
+    ReadPageAloud1_->setShortcut(QKeySequence(Qt::Key_F3));
+    ReadPageAloud1_->setEnabled(SpeechVoice::available());
+    View1Menu_->addAction(ReadPageAloud1_);
+    addAction(ReadPageAloud1_);
+    connect(ReadPageAloud1_, &QAction::triggered, this, [this] { ReadPageAloudClick(); });
 }
 
 void TMainForm::ReadPageAloudClick() {
     if (readingAloud) {
         // Pressed again: stop.
-        speech.stop();
+        speech_.stop();
         readingAloud = false;
         return;
     }
@@ -171,11 +171,11 @@ void TMainForm::ReadPageAloudClick() {
     append(inReadingOrder(std::move(names)));
     if (reading.isEmpty()) return;
     playSoundFile("0");
-    readingAloud = speech.say(reading, localeOfLanguageName(languageName));
+    readingAloud = speech_.say(reading, localeOfLanguageName(languageName_));
 }
 
 void TMainForm::TellMeClick() {
-    const std::string key = tellMeKey; // the message asked for, not the one about the sound
+    const std::string key = tellMeKey_; // the message asked for, not the one about the sound
     soundCanBeHeard();
     playAudioMessage(key);
 }
@@ -186,8 +186,8 @@ bool TMainForm::soundCanBeHeard() {
     toldNoSoundOutput = true;
     // A window of its own, not a box: nothing waits on it.
     sayMessage("xNoSoundOutput");
-    if (messageForm)
-        messageForm->ShowMessageForm(namedText("NoSoundOutputCaption"), namedText("NoSoundOutput"));
+    if (messageForm_)
+        messageForm_->ShowMessageForm(namedText("NoSoundOutputCaption"), namedText("NoSoundOutput"));
     return false;
 }
 
@@ -195,10 +195,10 @@ void TMainForm::hintChanged(const QString& hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     const QString longPart = bar >= 0 ? hint.mid(bar + 1) : hint;
     if (longPart.size() < 2) return;
-    for (int i = 1; i < static_cast<int>(hintTexts.size()); ++i) {
-        if (!hintTexts[i].empty() && toDisplayText(hintTexts[i]) == longPart) {
-            tellMeKey = "Hint" + std::to_string(i);
-            tellMeArgument.clear();
+    for (int i = 1; i < static_cast<int>(hintTexts_.size()); ++i) {
+        if (!hintTexts_[i].empty() && toDisplayText(hintTexts_[i]) == longPart) {
+            tellMeKey_ = "Hint" + std::to_string(i);
+            tellMeArgument_.clear();
             return;
         }
     }
@@ -207,10 +207,10 @@ void TMainForm::hintChanged(const QString& hint) {
 void TMainForm::showLanguageMessage(LanguageText caption, LanguageText body,
                                     const std::filesystem::path& file) {
     sayMessage(spokenKey(body));
-    if (!messageForm) return;
+    if (!messageForm_) return;
     QString text = languageText(body);
     if (!file.empty()) text += '\n' + fromPath(file.filename());
-    messageForm->ShowMessageForm(languageText(caption), text);
+    messageForm_->ShowMessageForm(languageText(caption), text);
 }
 
 namespace {
@@ -256,7 +256,7 @@ void TMainForm::installApplicationHandlers() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pageArea) {
+    if (watched == pageArea_) {
         if (event->type() == QEvent::MouseMove)
             fMouseMove();
         else if (event->type() == QEvent::Paint)

@@ -41,19 +41,19 @@ void TMainForm::forgetShownBank() {
     passwordDialog(*this)->dismiss();
     userDetailsDialog(*this)->dismiss();
     startPending_ = false;
-    StartTestButton->hide();
-    StartTestButton->setEnabled(false);
-    DetailedResults1->setEnabled(false);
-    ResultsSummary1->setEnabled(false);
-    CheatButton->setEnabled(false);
-    MarkButton->setEnabled(false);
-    FinishButton->setEnabled(false);
-    questionSlider->setEnabled(false);
+    StartTestButton_->hide();
+    StartTestButton_->setEnabled(false);
+    DetailedResults1_->setEnabled(false);
+    ResultsSummary1_->setEnabled(false);
+    CheatButton_->setEnabled(false);
+    MarkButton_->setEnabled(false);
+    FinishButton_->setEnabled(false);
+    questionSlider_->setEnabled(false);
     clearPage();
     // The abandoned test is over: nothing may still count as running or cover the desktop.
     setRunState(stateIdle);
     if (examLock_) examLock_->release(); // the keyboard goes back with the finish
-    if (backCoverWindow) backCoverWindow->hide();
+    if (backCoverWindow_) backCoverWindow_->hide();
 }
 
 void TMainForm::askSealedPassword(const std::filesystem::path& bank) {
@@ -79,34 +79,34 @@ void TMainForm::askDetails(const std::array<std::string, 3>& labels) {
 }
 
 void TMainForm::bankAccepted(const std::filesystem::path& bank, bool remember) {
-    autoPlay = 1;
-    AutoPlay->setChecked(true);
-    AutoPlay->setEnabled(true);
+    autoPlay_ = 1;
+    AutoPlay_->setChecked(true);
+    AutoPlay_->setEnabled(true);
     setMinimiseAllowed(true);
     if (remember) addRecentFile(bank);
 }
 
 void TMainForm::showProgress(LanguageText label) {
-    if (!progressWindow) return;
-    if (!progressWindow->isVisible()) {
-        progressWindow->setWindowTitle(languageText(LanguageText::PleaseWait));
-        progressWindow->ProgressBar->setRange(0, 100);
-        progressWindow->ProgressBar->setValue(0);
-        QRect box = progressWindow->frameGeometry();
+    if (!progressWindow_) return;
+    if (!progressWindow_->isVisible()) {
+        progressWindow_->setWindowTitle(languageText(LanguageText::PleaseWait));
+        progressWindow_->ProgressBar->setRange(0, 100);
+        progressWindow_->ProgressBar->setValue(0);
+        QRect box = progressWindow_->frameGeometry();
         box.moveCenter(frameGeometry().center());
-        progressWindow->move(box.topLeft());
-        progressWindow->show();
-        progressWindow->raise();
+        progressWindow_->move(box.topLeft());
+        progressWindow_->show();
+        progressWindow_->raise();
     }
-    progressWindow->ProgressLabel->setText(languageText(label));
+    progressWindow_->ProgressLabel->setText(languageText(label));
     paintPending();
     sinceProgressPainted_.start();
 }
 
 void TMainForm::setProgress(int done, int total) {
-    if (!progressWindow) return;
-    progressWindow->ProgressBar->setRange(0, total);
-    progressWindow->ProgressBar->setValue(done);
+    if (!progressWindow_) return;
+    progressWindow_->ProgressBar->setRange(0, total);
+    progressWindow_->ProgressBar->setValue(done);
     if (done == total || !sinceProgressPainted_.isValid() ||
         sinceProgressPainted_.elapsed() >= kProgressRepaintMs) {
         paintPending();
@@ -115,7 +115,7 @@ void TMainForm::setProgress(int done, int total) {
 }
 
 void TMainForm::hideProgress() {
-    if (progressWindow) progressWindow->hide();
+    if (progressWindow_) progressWindow_->hide();
 }
 
 void TMainForm::repaintNow() {

@@ -62,8 +62,8 @@ void TMainForm::FormClose() {
     // Closing was confirmed (or nothing was left to save): the journal has done its work.
     if (test_.runState == stateTest || test_.runState == stateFinished) journal_->remove();
     clearPage();
-    soundPlayer.stop();
-    soundPlayer.close();
+    soundPlayer_.stop();
+    soundPlayer_.close();
     cleanWorkFolder();
 }
 

@@ -118,12 +118,12 @@ private:
 } // namespace
 
 void TMainForm::questionSliderScroll() {
-    showQuestion(questionSlider->value());
+    showQuestion(questionSlider_->value());
 }
 
 void TMainForm::CheatButtonMouseDown() {
     // Only a usable Cheat button shows answers; the phase decides that.
-    if (CheatButton->isHidden() || !CheatButton->isEnabled()) return;
+    if (CheatButton_->isHidden() || !CheatButton_->isEnabled()) return;
     questionPage->cheatShow();
 }
 
@@ -135,7 +135,7 @@ void TMainForm::CheatButtonMouseUp() {
 
 void TMainForm::MarkButClick() {
     // A Cheat key still held shows nothing once the page is marked.
-    if (questionPage->cheating()) CheatButton->setDown(false);
+    if (questionPage->cheating()) CheatButton_->setDown(false);
     questionPage->markPage(getTagValue(test_.testList, "ShowFeedback") != "0");
 }
 
@@ -145,14 +145,15 @@ void TMainForm::applyPanelPhase(bool bankFound) {
 
 void TMainForm::setTabChain() {
     std::vector<QWidget*> chain = questionPage->focusOrder();
-    chain.push_back(StartTestButton);
-    chain.insert(chain.end(), {HelpButton, AutoPlay, questionSlider, CheatButton, MarkButton, FinishButton});
+    chain.push_back(StartTestButton_);
+    chain.insert(chain.end(),
+                 {HelpButton_, AutoPlay_, questionSlider_, CheatButton_, MarkButton_, FinishButton_});
     for (size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     // The slider has no caption of its own to be read out.
     QString name = namedText("PanelQuestionSlider");
-    if (name.isEmpty()) name = questionSlider->toolTip();
-    questionSlider->setAccessibleName(name);
+    if (name.isEmpty()) name = questionSlider_->toolTip();
+    questionSlider_->setAccessibleName(name);
     sayPageOfSlider();
 }
 
@@ -164,11 +165,11 @@ void TMainForm::installPageSliderAccessible() {
 void TMainForm::sayPageOfSlider() {
     QString said = namedText("PanelQuestionSliderValue");
     if (said.isEmpty()) said = QStringLiteral("%1 / %2");
-    said = said.arg(questionSlider->value() + 1).arg(questionSlider->maximum() + 1);
-    if (questionSlider->property(kValueTextProperty).toString() == said) return;
-    questionSlider->setProperty(kValueTextProperty, said);
+    said = said.arg(questionSlider_->value() + 1).arg(questionSlider_->maximum() + 1);
+    if (questionSlider_->property(kValueTextProperty).toString() == said) return;
+    questionSlider_->setProperty(kValueTextProperty, said);
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(questionSlider, questionSlider->value());
+        QAccessibleValueChangeEvent event(questionSlider_, questionSlider_->value());
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -177,13 +178,13 @@ void TMainForm::setUpPanelKeys() {
     // Every panel control is reached with Tab and pressed with Space; Cheat
     // shows the answers while Space is held (a held key's repeats do not
     // count as presses). Clicking keeps the focus where it was.
-    for (QWidget* control : {static_cast<QWidget*>(HelpButton), static_cast<QWidget*>(AutoPlay),
-                             static_cast<QWidget*>(questionSlider), static_cast<QWidget*>(CheatButton),
-                             static_cast<QWidget*>(MarkButton), static_cast<QWidget*>(FinishButton),
-                             static_cast<QWidget*>(StartTestButton)})
+    for (QWidget* control : {static_cast<QWidget*>(HelpButton_), static_cast<QWidget*>(AutoPlay_),
+                             static_cast<QWidget*>(questionSlider_), static_cast<QWidget*>(CheatButton_),
+                             static_cast<QWidget*>(MarkButton_), static_cast<QWidget*>(FinishButton_),
+                             static_cast<QWidget*>(StartTestButton_)})
         control->setFocusPolicy(Qt::TabFocus);
-    StartTestButton->setAutoDefault(true); // Enter presses it too
-    questionSlider->installEventFilter(new SliderKeys(questionSlider));
+    StartTestButton_->setAutoDefault(true); // Enter presses it too
+    questionSlider_->installEventFilter(new SliderKeys(questionSlider_));
 
     // Pages change through the slider's own handler from anywhere in the window.
     const std::pair<QKeySequence, QAbstractSlider::SliderAction> pageKeys[] = {
@@ -196,7 +197,7 @@ void TMainForm::setUpPanelKeys() {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setAutoRepeat(true);
         connect(shortcut, &QShortcut::activated, this, [this, action = action] {
-            if (questionSlider->isEnabled()) questionSlider->triggerAction(action);
+            if (questionSlider_->isEnabled()) questionSlider_->triggerAction(action);
         });
     }
 }

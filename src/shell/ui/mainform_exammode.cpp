@@ -17,7 +17,7 @@ using namespace kx;
 
 kx::ExamLock& TMainForm::examLock() {
     if (!examLock_) {
-        examLock_ = new ExamLock(this, backCoverWindow, [this]() -> qint64 { return timeLimit_->now(); });
+        examLock_ = new ExamLock(this, backCoverWindow_, [this]() -> qint64 { return timeLimit_->now(); });
         connect(examLock_, &ExamLock::focusLost, this, &TMainForm::examFocusLost);
     }
     return *examLock_;

@@ -44,44 +44,44 @@ bool TMainForm::confirmFinish() {
 void TMainForm::closeAnswering() {
     // The keyboard goes back with the finish; a loss of focus still open is written first.
     if (examLock_) examLock_->release();
-    FinishButton->setEnabled(false);
-    CheatButton->setEnabled(false);
-    MarkButton->setEnabled(false);
-    questionSlider->setEnabled(false);
-    autoPlay = 0;
-    AutoPlay->setChecked(false);
-    FileOpenItem->setEnabled(true);
-    FileExitItem->setEnabled(true);
+    FinishButton_->setEnabled(false);
+    CheatButton_->setEnabled(false);
+    MarkButton_->setEnabled(false);
+    questionSlider_->setEnabled(false);
+    autoPlay_ = 0;
+    AutoPlay_->setChecked(false);
+    FileOpenItem_->setEnabled(true);
+    FileExitItem_->setEnabled(true);
     setMinimiseAllowed(true);
 
     collectAnswers();
     clearPage();
     page().setPageColour("clWhite");
-    for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
+    for (QAction* jump : {kxWebJump1_, kxWebJump2_, kxWebJump3_, kxWebJump4_})
         jump->setEnabled(true);
 }
 
 ReportTexts TMainForm::reportTexts() const {
-    return ReportTexts(languageTexts, &namedTexts);
+    return ReportTexts(languageTexts_, &namedTexts_);
 }
 
 void TMainForm::showReports(const Reports& reports) {
-    if (!detailedReport) detailedReport = createReportControl(pageArea, "detailedReport");
-    if (!summaryReport) summaryReport = createReportControl(pageArea, "summaryReport");
-    fillReport(detailedReport, richTextOf(reports.detailed));
-    fillReport(summaryReport, richTextOf(reports.summary));
+    if (!detailedReport_) detailedReport_ = createReportControl(pageArea_, "detailedReport");
+    if (!summaryReport_) summaryReport_ = createReportControl(pageArea_, "summaryReport");
+    fillReport(detailedReport_, richTextOf(reports.detailed));
+    fillReport(summaryReport_, richTextOf(reports.summary));
 
     // Position 0 without showing anything: the page counts as on screen already.
     test_.shownPage = 0;
-    questionSlider->setValue(0);
+    questionSlider_->setValue(0);
     test_.shownPage = -1;
     setRunState(stateFinished);
 }
 
 void TMainForm::showFinished() {
     if (outbox()) outbox()->attemptFinished(test_); // on its way to the examiner's record store
-    if (backCoverWindow) backCoverWindow->hide();
-    questionSlider->setEnabled(false);
+    if (backCoverWindow_) backCoverWindow_->hide();
+    questionSlider_->setEnabled(false);
     applyResultsView();
     if (test_.resultsView == 0 && !reviewAllowed())
         showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedNothingShown);
@@ -102,10 +102,10 @@ void TMainForm::offerReview() {
     // says what the finished test offers.
     applyPanelPhase();
     if (!reviewAllowed()) return;
-    if (test_.resultsView != 0) questionSlider->setMaximum(test_.lastQuestion + 1);
+    if (test_.resultsView != 0) questionSlider_->setMaximum(test_.lastQuestion + 1);
     if (test_.resultsView == 0) showQuestion(0);
     showLanguageMessage(LanguageText::TestFinishedCaption, LanguageText::FinishedLookThrough);
-    highlightControl(questionSlider->geometry(), ControlPanel);
+    highlightControl(questionSlider_->geometry(), ControlPanel_);
 }
 
 std::filesystem::path TMainForm::automaticResultsPath(const std::filesystem::path& folder) const {

@@ -105,18 +105,18 @@ void applyToControl(QObject* control, const std::string& property, const std::st
 } // namespace
 
 QString TMainForm::languageText(int n) const {
-    if (n < 0 || n >= static_cast<int>(languageTexts.size())) return {};
-    return toDisplayText(languageTexts[n]);
+    if (n < 0 || n >= static_cast<int>(languageTexts_.size())) return {};
+    return toDisplayText(languageTexts_[n]);
 }
 
 QString TMainForm::namedText(const std::string& name) const {
-    const auto found = namedTexts.find(name);
-    return found == namedTexts.end() ? QString() : toDisplayText(found->second);
+    const auto found = namedTexts_.find(name);
+    return found == namedTexts_.end() ? QString() : toDisplayText(found->second);
 }
 
 void TMainForm::setUpLanguages() {
     std::vector<std::string> names;
-    for (const FolderEntry& entry : folderEntries(programFolder / "ExLang")) {
+    for (const FolderEntry& entry : folderEntries(programFolder_ / "ExLang")) {
         const std::string file = entry.path.filename().string();
         if (file.size() < 4) continue;
         std::string extension = file.substr(file.size() - 4);
@@ -128,34 +128,34 @@ void TMainForm::setUpLanguages() {
     std::sort(names.begin(), names.end());
     if (names.size() > static_cast<size_t>(kMaxLanguageFiles)) names.resize(kMaxLanguageFiles);
 
-    languageName = QStringLiteral("English (UK)");
+    languageName_ = QStringLiteral("English (UK)");
     if (names.empty()) {
         // No language is loaded yet, so this one message lives in the program.
         Dialogs::warningOk(
             this, QStringLiteral("At least one language file needs to be available in the folder "
                                  "called ExLang. None can be found. This application will now exit."));
-        exitRequested = true;
+        exitRequested_ = true;
         QCoreApplication::exit(0);
         return;
     }
     if (names.size() == 1) {
-        languageName = QFile::decodeName(QByteArray::fromStdString(names.front()));
+        languageName_ = QFile::decodeName(QByteArray::fromStdString(names.front()));
     } else {
         std::optional<std::string> remembered;
         if (const auto choice = Settings::readLanguageChoice())
             remembered = QFile::encodeName(*choice).toStdString();
         const std::string chosen = chooseLanguage(names, remembered);
-        languageName = QFile::decodeName(QByteArray::fromStdString(chosen));
-        LangChoicesMenu->clear();
-        LangChoices->setVisible(true);
+        languageName_ = QFile::decodeName(QByteArray::fromStdString(chosen));
+        LangChoicesMenu_->clear();
+        LangChoices_->setVisible(true);
         for (const std::string& name : names) {
             const QString display = QFile::decodeName(QByteArray::fromStdString(name));
             QString caption = display;
             caption.replace(QLatin1Char('&'), QLatin1String("&&")); // captions are exactly the names
-            QAction* item = LangChoicesMenu->addAction(caption);
+            QAction* item = LangChoicesMenu_->addAction(caption);
             item->setData(display);
             item->setCheckable(true);
-            item->setChecked(display == languageName);
+            item->setChecked(display == languageName_);
             connect(item, &QAction::triggered, this, [this, item] { LanguageSelection(item); });
         }
     }
@@ -164,26 +164,26 @@ void TMainForm::setUpLanguages() {
 
 void TMainForm::loadLanguageFile() {
     const std::filesystem::path file =
-        programFolder / "ExLang" / toPath(languageName + QStringLiteral(".kxc"));
+        programFolder_ / "ExLang" / toPath(languageName_ + QStringLiteral(".kxc"));
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
     for (const std::string& line : splitLines(readKxFile(file))) {
         const LanguageLine parsed = classifyLanguageLine(line);
         if (parsed.kind == LanguageLine::Kind::Numbered)
-            languageTexts[parsed.number] = parsed.text;
+            languageTexts_[parsed.number] = parsed.text;
         else if (parsed.kind == LanguageLine::Kind::FormText)
             applyFormText(parsed.text);
     }
     // Qt's own buttons and dialogs follow the language file; one without a
     // locale of its own leaves them in English.
-    const auto locale = namedTexts.find("HardenQtLocale");
-    useQtTranslations(locale == namedTexts.end() ? QString() : toDisplayText(locale->second).trimmed());
+    const auto locale = namedTexts_.find("HardenQtLocale");
+    useQtTranslations(locale == namedTexts_.end() ? QString() : toDisplayText(locale->second).trimmed());
 }
 
 void TMainForm::applyFormText(const std::string& line) {
     const FormText formText = splitFormText(line);
     if (formText.name == "Texts") {
-        if (!formText.property.empty()) namedTexts[formText.property] = formText.value;
+        if (!formText.property.empty()) namedTexts_[formText.property] = formText.value;
         return;
     }
     if (formText.property == "FormCaption") {
@@ -191,23 +191,23 @@ void TMainForm::applyFormText(const std::string& line) {
         if (formText.name == "MainForm")
             window = this;
         else if (formText.name == "AboutBox")
-            window = aboutBox;
+            window = aboutBox_;
         else if (formText.name == "UserDetails")
-            window = userDetailsWindow;
+            window = userDetailsWindow_;
         else if (formText.name == "Password")
-            window = passwordWindow;
+            window = passwordWindow_;
         if (window) window->setWindowTitle(toDisplayText(formText.value));
         return;
     }
     std::string property = formText.property;
     if (property.find("Hint") != std::string::npos) {
-        if (const auto slot = hintSlotOf(property)) hintTexts[*slot] = formText.value;
+        if (const auto slot = hintSlotOf(property)) hintTexts_[*slot] = formText.value;
         property = "Hint";
     }
 
     // A control belongs to the nearest of the known windows above it.
-    const std::vector<QObject*> forms{this,        aboutBox,          helpWindow,
-                                      messageForm, userDetailsWindow, passwordWindow};
+    const std::vector<QObject*> forms{this,         aboutBox_,          helpWindow_,
+                                      messageForm_, userDetailsWindow_, passwordWindow_};
     auto formOf = [&forms](QObject* object) -> QObject* {
         for (QObject* up = object->parent(); up; up = up->parent()) {
             if (std::find(forms.begin(), forms.end(), up) != forms.end()) return up;
@@ -215,8 +215,8 @@ void TMainForm::applyFormText(const std::string& line) {
         return nullptr;
     };
     const QString name = toQString(formText.name);
-    for (QWidget* form : {static_cast<QWidget*>(this), static_cast<QWidget*>(helpWindow), userDetailsWindow,
-                          passwordWindow}) {
+    for (QWidget* form : {static_cast<QWidget*>(this), static_cast<QWidget*>(helpWindow_), userDetailsWindow_,
+                          passwordWindow_}) {
         if (!form) continue;
         for (QObject* candidate : form->findChildren<QObject*>()) {
             if (candidate->objectName().compare(name, Qt::CaseInsensitive) != 0 || formOf(candidate) != form)
@@ -230,9 +230,9 @@ void TMainForm::applyFormText(const std::string& line) {
 void TMainForm::LanguageSelection(QAction* sender) {
     const QString name = sender->data().toString();
     Settings::writeLanguageChoice(name);
-    for (QAction* item : LangChoicesMenu->actions())
+    for (QAction* item : LangChoicesMenu_->actions())
         item->setChecked(false);
     sender->setChecked(true);
-    languageName = name;
+    languageName_ = name;
     loadLanguageFile();
 }

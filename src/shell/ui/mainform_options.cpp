@@ -15,49 +15,49 @@ using namespace kx;
 
 void TMainForm::SubtitlesClick() {
     // The menu item has already changed its check mark when this runs.
-    Settings::writeFlag(QStringLiteral("Subtitles"), Subtitles->isChecked());
+    Settings::writeFlag(QStringLiteral("Subtitles"), Subtitles_->isChecked());
     redrawSubtitleLayers();
 }
 
 void TMainForm::AudioMessagesClick() {
     // Switching spoken messages off silences whatever plays, page sounds included.
-    if (!AudioMessages->isChecked()) playSoundFile("0");
-    Settings::writeFlag(QStringLiteral("AudioMessages"), AudioMessages->isChecked());
-    if (AudioMessages->isChecked()) soundCanBeHeard();
+    if (!AudioMessages_->isChecked()) playSoundFile("0");
+    Settings::writeFlag(QStringLiteral("AudioMessages"), AudioMessages_->isChecked());
+    if (AudioMessages_->isChecked()) soundCanBeHeard();
 }
 
 void TMainForm::WebJump(QAction* sender) {
     const char* address = nullptr;
-    if (sender == kxWebJump1)
+    if (sender == kxWebJump1_)
         address = KX_WEB_HOME;
-    else if (sender == kxWebJump2)
+    else if (sender == kxWebJump2_)
         address = KX_WEB_SUPPORT;
-    else if (sender == kxWebJump3)
+    else if (sender == kxWebJump3_)
         address = KX_WEB_DOWNLOAD;
-    else if (sender == kxWebJump4)
+    else if (sender == kxWebJump4_)
         address = KX_WEB_FEEDBACK;
     if (address) Dialogs::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
 void TMainForm::PrintSetup1Click() {
-    QPageSetupDialog dialog(printer.get(), this);
+    QPageSetupDialog dialog(printer_.get(), this);
     dialog.exec();
 }
 
 void TMainForm::HelpExecute() {
-    if (!helpWindow) return;
-    if (!helpWindow->isVisible()) {
-        QRect box = helpWindow->frameGeometry();
+    if (!helpWindow_) return;
+    if (!helpWindow_->isVisible()) {
+        QRect box = helpWindow_->frameGeometry();
         box.moveCenter(frameGeometry().center());
-        helpWindow->move(box.topLeft());
+        helpWindow_->move(box.topLeft());
     }
-    helpWindow->show();
-    helpWindow->raise();
-    helpWindow->activateWindow();
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
 }
 
 void TMainForm::HelpAbout1Execute() {
-    if (aboutBox) aboutBox->exec();
+    if (aboutBox_) aboutBox_->exec();
 }
 
 void TMainForm::FileExit1Execute() {
@@ -65,5 +65,5 @@ void TMainForm::FileExit1Execute() {
 }
 
 void TMainForm::AutoPlayClick() {
-    autoPlay = AutoPlay->isChecked() ? 1 : 0;
+    autoPlay_ = AutoPlay_->isChecked() ? 1 : 0;
 }

@@ -47,5 +47,5 @@ void TMainForm::outboxRefused(int httpStatus, const QString& reason) {
     text.replace(QLatin1String("%1"), why);
     sayMessage("xLrsRefused");
     // Not modal: it may arrive in the middle of the next candidate's test.
-    if (messageForm) messageForm->ShowMessageForm(namedText("LrsRefusedCaption"), text);
+    if (messageForm_) messageForm_->ShowMessageForm(namedText("LrsRefusedCaption"), text);
 }

@@ -26,7 +26,7 @@ public:
     explicit MainFormPageHost(TMainForm& form) : form(form) {}
 
     RunState runState() const override { return form.test().runState; }
-    bool subtitlesOn() const override { return form.Subtitles && form.Subtitles->isChecked(); }
+    bool subtitlesOn() const override { return form.Subtitles() && form.Subtitles()->isChecked(); }
     std::string workFolder() const override { return form.test().workFolder.string(); }
     std::span<const std::string> mediaNames() const override { return form.test().mediaNames; }
     std::span<const std::string> mediaFiles() const override { return form.test().mediaFiles; }
@@ -36,16 +36,16 @@ public:
     QString namedText(const std::string& name) const override { return form.namedText(name); }
     void requestStartTest() override { form.requestStartTest(); }
     void pagePainted() override { form.FormPaint(); }
-    QWidget* startTestButton() override { return form.StartTestButton; }
+    QWidget* startTestButton() override { return form.StartTestButton(); }
     void markPage() override { form.MarkButClick(); }
     void showResultsReport() override { form.showResultsReport(); }
     void hideResultsReports() override { form.hideResultsReports(); }
-    bool flashAvailable() const override { return form.flashAvailable; }
+    bool flashAvailable() const override { return form.flashAvailable(); }
     bool messageBoxOpen() const override { return Dialogs::openCount() > 0; }
-    bool autoPlayOn() const override { return form.autoPlay != 0; }
+    bool autoPlayOn() const override { return form.autoPlay() != 0; }
     std::string rawLanguageText(LanguageText text) const override {
         const auto n = static_cast<size_t>(textNumber(text));
-        return n < form.languageTexts.size() ? form.languageTexts[n] : std::string();
+        return n < form.languageTexts().size() ? form.languageTexts()[n] : std::string();
     }
     void currentPageChanged(const std::string& page) override { form.test().currentPage = page; }
     void answerChanged() override { form.journal().answerChanged(); }
@@ -59,13 +59,13 @@ private:
 
 void TMainForm::createPage() {
     pageHost = std::make_unique<MainFormPageHost>(*this);
-    questionPage = std::make_unique<QuestionPage>(*pageHost, pageArea);
+    questionPage = std::make_unique<QuestionPage>(*pageHost, pageArea_);
     PageCanvas* canvas = questionPage->canvas();
     canvas->setObjectName(QStringLiteral("pageCanvas"));
-    canvas->setGeometry(pageArea->rect());
+    canvas->setGeometry(pageArea_->rect());
     connect(canvas, &PageCanvas::bareMouseMoved, this, &TMainForm::fMouseMove);
     // The Start Test button lies above every layer of the page.
-    StartTestButton->raise();
+    StartTestButton_->raise();
 }
 
 void TMainForm::showQuestion(int position) {
@@ -73,14 +73,14 @@ void TMainForm::showQuestion(int position) {
     // one the rest of the window reads and may change (a new bank empties it).
     questionPage->setCurrentPage(test_.currentPage);
     const RunState state = test_.runState;
-    const bool playing = autoPlay != 0;
+    const bool playing = autoPlay_ != 0;
     const PageFlowState flow{test_.shownPage,        test_.lastQuestion,   state, test_.resultsView, playing,
                              test_.questionFileList, test_.preTestFileList};
     const int shownBefore = test_.shownPage;
     // Where the focus was: an item of the page goes with it.
     const QWidget* focused = QApplication::focusWidget();
     const bool focusOnPage =
-        !focused || focused == StartTestButton || questionPage->canvas()->isAncestorOf(focused);
+        !focused || focused == StartTestButton_ || questionPage->canvas()->isAncestorOf(focused);
     {
         const KeepFocus keep(*this);
         kx::showQuestion(*questionPage, flow, position);
@@ -88,9 +88,9 @@ void TMainForm::showQuestion(int position) {
     test_.currentPage = questionPage->currentPage();
     setTabChain();
     namePage();
-    if (focusOnPage || test_.shownPage != shownBefore || state != shownInState) focusFirstAnswer();
+    if (focusOnPage || test_.shownPage != shownBefore || state != shownInState_) focusFirstAnswer();
     if (keepFocusDepth_ == 0) leaveHiddenFocus();
-    shownInState = state;
+    shownInState_ = state;
     if (test_.shownPage != shownBefore) journal_->write();
 }
 
@@ -124,7 +124,7 @@ void TMainForm::focusFirstAnswer() {
     // focus fell when the old page's items went. Paging with the slider's own
     // keys keeps the focus on the slider, so that the next arrow key pages on
     // and answers nothing.
-    if (QApplication::focusWidget() == questionSlider) return;
+    if (QApplication::focusWidget() == questionSlider_) return;
     for (QWidget* item : questionPage->focusOrder()) {
         if (item->isVisibleTo(this) && item->isEnabled()) {
             item->setFocus(Qt::OtherFocusReason);
@@ -132,8 +132,8 @@ void TMainForm::focusFirstAnswer() {
         }
     }
     // A welcome page without items: its Start Test button.
-    if (StartTestButton->isVisibleTo(this) && StartTestButton->isEnabled())
-        StartTestButton->setFocus(Qt::OtherFocusReason);
+    if (StartTestButton_->isVisibleTo(this) && StartTestButton_->isEnabled())
+        StartTestButton_->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::clearPage() {

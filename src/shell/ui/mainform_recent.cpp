@@ -35,7 +35,7 @@ QString recentCaption(const QString& path) {
 
 void TMainForm::FileOpenItemClick() {
     const QString chosen =
-        Dialogs::openFileName(this, OpenDialog->title, OpenDialog->initialFolder, OpenDialog->qtFilter());
+        Dialogs::openFileName(this, OpenDialog_->title, OpenDialog_->initialFolder, OpenDialog_->qtFilter());
     if (chosen.isEmpty()) return;
     const std::filesystem::path path = toPath(chosen);
     const QString extension = QFileInfo(chosen).suffix().toLower();
@@ -50,9 +50,9 @@ void TMainForm::addRecentFile(const std::filesystem::path& path) {
     const QString name = fromPath(path);
     const QString extension = QFileInfo(name).suffix().toLower();
     if (extension == QLatin1String("kxb")) {
-        putFirst(recentBanks, name);
+        putFirst(recentBanks_, name);
     } else if (extension == QLatin1String("kxr")) {
-        putFirst(recentResults, name);
+        putFirst(recentResults_, name);
     } else {
         return;
     }
@@ -61,11 +61,11 @@ void TMainForm::addRecentFile(const std::filesystem::path& path) {
 }
 
 void TMainForm::rebuildReopenMenu() {
-    ReopenMenu->clear();
+    ReopenMenu_->clear();
     auto addItems = [this](const RecentList& list, bool banks) {
         for (int slot = 0; slot < kRecentCount; ++slot) {
             if (list[slot].isEmpty()) continue;
-            QAction* item = ReopenMenu->addAction(recentCaption(list[slot]));
+            QAction* item = ReopenMenu_->addAction(recentCaption(list[slot]));
             item->setObjectName(QStringLiteral("%1%2").arg(banks ? "reopenBank" : "reopenResults").arg(slot));
             item->setData(slot);
             item->setToolTip(list[slot]);
@@ -78,24 +78,24 @@ void TMainForm::rebuildReopenMenu() {
             });
         }
     };
-    addItems(recentBanks, true);
-    ReopenMenu->addSeparator();
-    addItems(recentResults, false);
+    addItems(recentBanks_, true);
+    ReopenMenu_->addSeparator();
+    addItems(recentResults_, false);
 }
 
 void TMainForm::saveRecentFiles() {
-    Settings::writeRecentFiles(recentBanks, recentResults);
+    Settings::writeRecentFiles(recentBanks_, recentResults_);
 }
 
 void TMainForm::reopenBankClick(int slot) {
-    if (slot < 0 || slot >= kRecentCount || recentBanks[slot].isEmpty()) return;
+    if (slot < 0 || slot >= kRecentCount || recentBanks_[slot].isEmpty()) return;
     // A copy: loading the bank reorders the list.
-    const QString path = recentBanks[slot];
+    const QString path = recentBanks_[slot];
     loadBank(toPath(path));
 }
 
 void TMainForm::reopenResultsClick(int slot) {
-    if (slot < 0 || slot >= kRecentCount || recentResults[slot].isEmpty()) return;
-    const QString path = recentResults[slot];
+    if (slot < 0 || slot >= kRecentCount || recentResults_[slot].isEmpty()) return;
+    const QString path = recentResults_[slot];
     openResultsFile(toPath(path));
 }

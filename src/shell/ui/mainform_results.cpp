@@ -61,54 +61,54 @@ constexpr char kLastResultsFolderKey[] = "LastResultsFolder";
 void TMainForm::showResultsReport() {
     QTextEdit* chosen = nullptr;
     if (test_.resultsView == 1) {
-        chosen = summaryReport;
+        chosen = summaryReport_;
     } else if (test_.resultsView == 2) {
-        chosen = detailedReport;
+        chosen = detailedReport_;
     } else if (test_.resultsView == 3 || test_.resultsView == 4) {
-        chosen = ResultsSummary1->isChecked() ? summaryReport : detailedReport;
+        chosen = ResultsSummary1_->isChecked() ? summaryReport_ : detailedReport_;
     }
-    for (QTextEdit* report : {summaryReport, detailedReport})
+    for (QTextEdit* report : {summaryReport_, detailedReport_})
         if (report && report != chosen) report->hide();
     if (!chosen) return;
-    fitToPageArea(chosen, pageArea);
+    fitToPageArea(chosen, pageArea_);
     chosen->show();
 }
 
 void TMainForm::hideResultsReports() {
-    for (QTextEdit* report : {summaryReport, detailedReport})
+    for (QTextEdit* report : {summaryReport_, detailedReport_})
         if (report) report->hide();
 }
 
 void TMainForm::applyResultsView() {
     const bool both = test_.resultsView == 3 || test_.resultsView == 4;
-    if (test_.resultsView == 0 || test_.resultsView == 1) dropReport(detailedReport);
-    if (test_.resultsView == 0 || test_.resultsView == 2) dropReport(summaryReport);
-    ResultsSummary1->setEnabled(both);
-    DetailedResults1->setEnabled(both);
-    ResultsSummary1->setChecked(test_.resultsView == 3);
-    DetailedResults1->setChecked(test_.resultsView == 4);
+    if (test_.resultsView == 0 || test_.resultsView == 1) dropReport(detailedReport_);
+    if (test_.resultsView == 0 || test_.resultsView == 2) dropReport(summaryReport_);
+    ResultsSummary1_->setEnabled(both);
+    DetailedResults1_->setEnabled(both);
+    ResultsSummary1_->setChecked(test_.resultsView == 3);
+    DetailedResults1_->setChecked(test_.resultsView == 4);
     if (test_.resultsView != 0) showResultsReport();
 }
 
 void TMainForm::ResultsToggle(QAction* sender) {
-    if (!detailedReport || !summaryReport) return;
+    if (!detailedReport_ || !summaryReport_) return;
     showQuestion(0);
-    const bool summary = sender == ResultsSummary1;
-    ResultsSummary1->setChecked(summary);
-    DetailedResults1->setChecked(!summary);
-    fitToPageArea(summary ? summaryReport : detailedReport, pageArea);
-    summaryReport->setVisible(summary);
-    detailedReport->setVisible(!summary);
+    const bool summary = sender == ResultsSummary1_;
+    ResultsSummary1_->setChecked(summary);
+    DetailedResults1_->setChecked(!summary);
+    fitToPageArea(summary ? summaryReport_ : detailedReport_, pageArea_);
+    summaryReport_->setVisible(summary);
+    detailedReport_->setVisible(!summary);
 }
 
 void TMainForm::loadRichText(const std::string& detailedRtf, const std::string& summaryRtf) {
     const auto load = [this](QTextEdit*& report, const std::string& rtf, const char* name) {
         if (rtf.size() <= 5) return;
-        if (!report) report = createReportControl(pageArea, name);
+        if (!report) report = createReportControl(pageArea_, name);
         fillReport(report, readRtf(rtf));
     };
-    load(detailedReport, detailedRtf, "detailedReport");
-    load(summaryReport, summaryRtf, "summaryReport");
+    load(detailedReport_, detailedRtf, "detailedReport");
+    load(summaryReport_, summaryRtf, "summaryReport");
 }
 
 bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
@@ -116,11 +116,11 @@ bool TMainForm::saveResultsFile(const std::filesystem::path& path) {
 }
 
 std::string TMainForm::detailedReportRtf() const {
-    return rtfOf(detailedReport);
+    return rtfOf(detailedReport_);
 }
 
 std::string TMainForm::summaryReportRtf() const {
-    return rtfOf(summaryReport);
+    return rtfOf(summaryReport_);
 }
 
 void TMainForm::resultsWritten() {
@@ -133,8 +133,8 @@ void TMainForm::SaveResults1Click() {
         return;
     }
     const QString name = QString::fromStdString(suggestedResultsFileName(test_.testList));
-    const QString chosen = Dialogs::saveFileName(this, SaveDialog->title, resultsSaveFolder(), name,
-                                                 SaveDialog->qtFilter(), SaveDialog->defaultSuffix);
+    const QString chosen = Dialogs::saveFileName(this, SaveDialog_->title, resultsSaveFolder(), name,
+                                                 SaveDialog_->qtFilter(), SaveDialog_->defaultSuffix);
     if (chosen.isEmpty()) return;
     std::filesystem::path path = toPath(chosen);
     path.replace_extension(".kxr");
@@ -154,13 +154,13 @@ QString TMainForm::resultsSaveFolder() const {
 }
 
 void TMainForm::Print1Click() {
-    if (!Dialogs::print(this, printer.get())) return;
-    if (summaryReport && summaryReport->isVisible()) {
-        printReport(summaryReport, printer.get());
-    } else if (detailedReport && detailedReport->isVisible()) {
-        printReport(detailedReport, printer.get());
+    if (!Dialogs::print(this, printer_.get())) return;
+    if (summaryReport_ && summaryReport_->isVisible()) {
+        printReport(summaryReport_, printer_.get());
+    } else if (detailedReport_ && detailedReport_->isVisible()) {
+        printReport(detailedReport_, printer_.get());
     } else {
-        printWindowImage(this, printer.get());
+        printWindowImage(this, printer_.get());
     }
 }
 
@@ -169,18 +169,18 @@ void TMainForm::openResultsFile(const std::filesystem::path& path) {
 }
 
 void TMainForm::autoPlayOff() {
-    autoPlay = 0;
-    AutoPlay->setChecked(false);
+    autoPlay_ = 0;
+    AutoPlay_->setChecked(false);
 }
 
 void TMainForm::forgetShownTest() {
-    StartTestButton->hide();
-    StartTestButton->setEnabled(false);
-    CheatButton->setEnabled(false);
-    MarkButton->setEnabled(false);
-    FinishButton->setEnabled(false);
-    questionSlider->setEnabled(false);
-    AutoPlay->setEnabled(true);
+    StartTestButton_->hide();
+    StartTestButton_->setEnabled(false);
+    CheatButton_->setEnabled(false);
+    MarkButton_->setEnabled(false);
+    FinishButton_->setEnabled(false);
+    questionSlider_->setEnabled(false);
+    AutoPlay_->setEnabled(true);
     setMinimiseAllowed(true);
     clearPage();
     bankOpening_->forget();
@@ -199,8 +199,8 @@ void TMainForm::showReports(const std::string& detailedRtf, const std::string& s
 }
 
 void TMainForm::dropReports() {
-    dropReport(detailedReport);
-    dropReport(summaryReport);
+    dropReport(detailedReport_);
+    dropReport(summaryReport_);
 }
 
 bool TMainForm::readBank(const std::filesystem::path& bank) {

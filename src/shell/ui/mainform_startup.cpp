@@ -82,66 +82,67 @@ void TMainForm::startCall() {
     startupPending = false;
 
     setUpLanguages();
-    if (exitRequested) return;
-    qCDebug(lcStartup).noquote() << "start-up: language" << languageName;
-    if (aboutBox)
-        aboutBox->setVersionTexts(languageText(LanguageText::ProgramVersion),
-                                  languageText(LanguageText::ProgramDescription));
+    if (exitRequested_) return;
+    qCDebug(lcStartup).noquote() << "start-up: language" << languageName_;
+    if (aboutBox_)
+        aboutBox_->setVersionTexts(languageText(LanguageText::ProgramVersion),
+                                   languageText(LanguageText::ProgramDescription));
 
-    const bool splash = aboutBox && !topLevelWindowTitled({languageText(LanguageText::AuthorName),
-                                                           languageText(LanguageText::AuthorPreviewCaption)});
+    const bool splash =
+        aboutBox_ && !topLevelWindowTitled({languageText(LanguageText::AuthorName),
+                                            languageText(LanguageText::AuthorPreviewCaption)});
     if (splash) {
-        aboutBox->showAsSplash();
+        aboutBox_->showAsSplash();
         QCoreApplication::processEvents();
     }
 
-    flashAvailable = false; // no Flash player exists on this platform
+    flashAvailable_ = false; // no Flash player exists on this platform
 
-    Settings::readRecentFiles(recentBanks, recentResults);
+    Settings::readRecentFiles(recentBanks_, recentResults_);
     const ShellOptions options = Settings::readOptions();
-    for (kx::RecentList* list : {&recentBanks, &recentResults}) {
+    for (kx::RecentList* list : {&recentBanks_, &recentResults_}) {
         for (QString& entry : *list) {
             if (!entry.isEmpty() && !QFileInfo::exists(entry)) entry.clear();
         }
     }
     rebuildReopenMenu();
-    Subtitles->setChecked(options.subtitles);
-    AudioMessages->setChecked(options.audioMessages);
+    Subtitles_->setChecked(options.subtitles);
+    AudioMessages_->setChecked(options.audioMessages);
 
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    OpenDialog->initialFolder = desktop;
-    SaveDialog->initialFolder = desktop;
+    OpenDialog_->initialFolder = desktop;
+    SaveDialog_->initialFolder = desktop;
 
     installApplicationHandlers();
 
     std::error_code error;
     if (!spokenMessagesAvailable()) {
-        AudioMessages->setEnabled(false);
-        TellMeAudio1->setEnabled(false);
+        AudioMessages_->setEnabled(false);
+        TellMeAudio1_->setEnabled(false);
     }
 
     if (splash) {
-        pauseWithEvents(splashMilliseconds);
-        aboutBox->endSplash();
+        pauseWithEvents(splashMilliseconds_);
+        aboutBox_->endSplash();
     }
 
     // Before any bank: what earlier runs left in the outbox goes out now.
-    setUpOutbox(lrsEndpoint);
+    setUpOutbox(lrsEndpoint_);
 
     // "KXX exam.kxb" (the desktop's way) or the two-word form with a mode word.
-    const std::string refused = loneFileRefused(commandLine);
+    const std::string refused = loneFileRefused(commandLine_);
     if (!refused.empty()) {
         // Told why, then the start goes on as without it (a bank beside the program is still opened).
         tellCannotOpen(refused);
-    } else if (commandLine.size() == 1 || (commandLine.size() >= 2 && isShellModeWord(commandLine[0]))) {
-        if (const auto request = parseCommandLine(commandLine)) {
+    } else if (commandLine_.size() == 1 || (commandLine_.size() >= 2 && isShellModeWord(commandLine_[0]))) {
+        if (const auto request = parseCommandLine(commandLine_)) {
             // A results file printed at start-up ends the program.
             if (actOnShellRequest(*request) == ShellRequest::Mode::Print &&
                 request->kind == ShellRequest::FileKind::Results)
                 close();
             return;
         }
-        if (commandLine.size() >= 2) return;
+        if (commandLine_.size() >= 2) return;
     }
 
     if (options.registryWarningNeeded) {
@@ -152,7 +153,7 @@ void TMainForm::startCall() {
         Settings::writeFlag(QStringLiteral("registryWarningNeeded"), false);
     }
 
-    const std::filesystem::path startFile = programFolder / "KXX.txt";
+    const std::filesystem::path startFile = programFolder_ / "KXX.txt";
     if (std::filesystem::is_regular_file(startFile, error)) {
         const std::string bank = getTagValue(readKxFile(startFile), "f");
         std::filesystem::remove(startFile, error);
@@ -162,7 +163,7 @@ void TMainForm::startCall() {
 
     // CD mode: a bank lying beside the program.
     std::filesystem::path cdBank;
-    for (const FolderEntry& entry : folderEntries(programFolder)) {
+    for (const FolderEntry& entry : folderEntries(programFolder_)) {
         std::string extension = entry.path.extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -176,17 +177,17 @@ void TMainForm::startCall() {
         return;
     }
 
-    test_.resultsFolder = programFolder.parent_path() / "KXResults";
+    test_.resultsFolder = programFolder_.parent_path() / "KXResults";
     if (std::filesystem::is_directory(test_.resultsFolder, error)) {
         if (writeKxFile("xx", test_.resultsFolder / "test.txt")) {
-            SaveResults1->setVisible(false);
+            SaveResults1_->setVisible(false);
         } else {
             sayMessage(spokenKey(LanguageText::ResultsFolderNotWritable));
             Dialogs::plain(this, languageText(LanguageText::ResultsFolderNotWritable));
             test_.resultsFolder.clear();
         }
     }
-    for (QAction* item : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4, FileOpenItem, Reopen}) {
+    for (QAction* item : {kxWebJump1_, kxWebJump2_, kxWebJump3_, kxWebJump4_, FileOpenItem_, Reopen_}) {
         item->setVisible(false);
     }
     loadBank(cdBank);
@@ -233,7 +234,7 @@ ShellRequest::Mode TMainForm::actOnShellRequest(const ShellRequest& request) {
     // A later start that names an endpoint sends this run's results there.
     if (!request.lrsEndpoint.empty()) setUpOutbox(request.lrsEndpoint);
     // Extra time named by a later start is the candidate's for the bank it opens.
-    if (request.extraTimePercent) extraTimePercent = request.extraTimePercent;
+    if (request.extraTimePercent) extraTimePercent_ = request.extraTimePercent;
     const std::filesystem::path path(request.path);
     if (request.mode == ShellRequest::Mode::Open) {
         if (request.kind == ShellRequest::FileKind::Bank)

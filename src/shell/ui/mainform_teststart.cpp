@@ -17,7 +17,7 @@ using namespace kx;
 
 void TMainForm::showPreTest() {
     setRunState(statePreTest);
-    StartTestButton->move((clientSize().width() - StartTestButton->width()) / 2, StartTestButton->y());
+    StartTestButton_->move((clientSize().width() - StartTestButton_->width()) / 2, StartTestButton_->y());
     applyControlPanelLayout(*this, true, false);
     resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);
@@ -26,7 +26,7 @@ void TMainForm::showPreTest() {
 }
 
 void TMainForm::showPage(int page) {
-    questionSlider->setValue(page);
+    questionSlider_->setValue(page);
 }
 
 void TMainForm::startTest() {
@@ -39,12 +39,12 @@ void TMainForm::startTest() {
 }
 
 void TMainForm::startTestKeepingFocus() {
-    StartTestButton->hide();
-    StartTestButton->setEnabled(false);
+    StartTestButton_->hide();
+    StartTestButton_->setEnabled(false);
     if (!bankOpening_->drawTest()) {
         setRunState(stateIdle);
         resetQuestionSlider(*this, 0);
-        questionSlider->setEnabled(false);
+        questionSlider_->setEnabled(false);
         clearPage();
         return;
     }
@@ -54,17 +54,17 @@ void TMainForm::startTestKeepingFocus() {
     applyControlPanelLayout(*this, true, true);
     if (exam) {
         setRunState(stateExam);
-        FileOpenItem->setEnabled(false);
-        FileExitItem->setEnabled(false);
-        for (QAction* jump : {kxWebJump1, kxWebJump2, kxWebJump3, kxWebJump4})
+        FileOpenItem_->setEnabled(false);
+        FileExitItem_->setEnabled(false);
+        for (QAction* jump : {kxWebJump1_, kxWebJump2_, kxWebJump3_, kxWebJump4_})
             jump->setEnabled(false);
         setMinimiseAllowed(false);
         // The screen covered, the window in its middle, the keyboard held.
         examLock().engage();
     } else {
         setRunState(stateTest);
-        if (getTagInt(test_.testList, "showBackgroundCover", 0) == 1 && backCoverWindow)
-            backCoverWindow->showCover();
+        if (getTagInt(test_.testList, "showBackgroundCover", 0) == 1 && backCoverWindow_)
+            backCoverWindow_->showCover();
     }
     resetQuestionSlider(*this, test_.lastQuestion);
     applyPanelPhase(true);

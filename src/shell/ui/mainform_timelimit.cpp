@@ -16,26 +16,26 @@
 using namespace kx;
 
 std::optional<int> TMainForm::extraTimeGiven() const {
-    if (extraTimePercent) return extraTimePercent;
+    if (extraTimePercent_) return extraTimePercent_;
     if (const auto setting = Settings::readInt(QStringLiteral("ExtraTimePercent")))
         return parseExtraTimePercent(std::to_string(*setting)).value_or(0);
     return std::nullopt;
 }
 
 void TMainForm::showCountdown() {
-    if (TimeLeft) {
+    if (TimeLeft_) {
         const QString name = namedText("TimeLeftName");
-        if (!name.isEmpty()) TimeLeft->setAccessibleName(name);
+        if (!name.isEmpty()) TimeLeft_->setAccessibleName(name);
     }
     applyControlPanelLayout(*this, true, true);
 }
 
 void TMainForm::setTimeLeft(const QString& text) {
-    if (TimeLeft) TimeLeft->setText(text);
+    if (TimeLeft_) TimeLeft_->setText(text);
 }
 
 void TMainForm::hideCountdown() {
-    if (TimeLeft) TimeLeft->hide();
+    if (TimeLeft_) TimeLeft_->hide();
 }
 
 void TMainForm::warnTimeLeft(int minutes) {
@@ -44,7 +44,7 @@ void TMainForm::warnTimeLeft(int minutes) {
     QString text = namedText(name);
     text.replace(QLatin1String("%1"), count);
     sayMessage("x" + name, count);
-    if (messageForm) messageForm->ShowMessageForm(namedText("TimeWarningCaption"), text);
+    if (messageForm_) messageForm_->ShowMessageForm(namedText("TimeWarningCaption"), text);
 }
 
 std::filesystem::path TMainForm::timeUpResultsFolder() const {
@@ -76,5 +76,5 @@ void TMainForm::timeUp() {
     // Saved, the test is in the results state; else the failure was told and the results wait on screen.
     const std::string name = test_.runState == stateResults ? "TimeUp" : "TimeUpNotSaved";
     sayMessage("x" + name);
-    if (messageForm) messageForm->ShowMessageForm(namedText("TimeUpCaption"), namedText(name));
+    if (messageForm_) messageForm_->ShowMessageForm(namedText("TimeUpCaption"), namedText(name));
 }

@@ -30,20 +30,18 @@ PlayerWindows createWindows(const std::vector<std::string>& arguments) {
     windows.mainForm = std::make_unique<TMainForm>();
     TMainForm* main = windows.mainForm.get();
     LaunchArguments launch = takeLaunchOptions(arguments);
-    main->commandLine = std::move(launch.rest);
-    main->lrsEndpoint = std::move(launch.lrsEndpoint);
-    main->extraTimePercent = launch.extraTimePercent;
+    main->setLaunch(std::move(launch.rest), std::move(launch.lrsEndpoint), launch.extraTimePercent);
     main->setKioskMode(launch.kiosk);
     if (!launch.extraTimeRefused.empty())
         qWarning("--extra-time=%s is not a whole percentage from 0 to 400; no extra time is given",
                  launch.extraTimeRefused.c_str());
-    main->aboutBox = new TAboutBox(main->programFolder, main);
+    auto* about = new TAboutBox(main->programFolder(), main);
     windows.backCover = std::make_unique<TBackCoverWindow>(main);
-    main->backCoverWindow = windows.backCover.get();
-    main->progressWindow = new TProgress(main);
+    auto* progress = new TProgress(main);
     userDetailsDialog(*main);
-    main->helpWindow = new THelp(main, main);
-    main->messageForm = new TMessageForm(main);
+    auto* help = new THelp(main, main);
+    auto* messages = new TMessageForm(main);
+    main->setSecondaryWindows(about, windows.backCover.get(), progress, help, messages);
     passwordDialog(*main);
     return windows;
 }
