@@ -85,4 +85,17 @@ std::string testIdentity(const TestState& test) {
            std::to_string(test.runState);
 }
 
+void clearOpenTest(TestState& test) {
+    test.testList.clear();
+    test.questionFileList.clear();
+    test.preTestFileList.clear();
+    test.currentPage.clear();
+    test.mediaNames.clear();
+    test.mediaFiles.clear();
+    test.shownPage = -1;
+    test.lastQuestion = 0;
+    test.sealed = false;
+    test.resultsKey.reset();
+}
+
 } // namespace kx

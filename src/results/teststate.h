@@ -60,6 +60,10 @@ std::vector<std::pair<int, std::string_view>> questionPages(std::string_view que
 // counted until one is shorter than 11 characters; the count minus one.
 int countedLastQuestion(std::string_view questionFileList);
 
+// Nothing of a bank's test is left open: its lists, its media, the page on
+// screen and its seal (the bank's path and the folders stay).
+void clearOpenTest(TestState& test);
+
 // What identifies the running test (its bank, its start stamp and its run
 // state), to tell whether a test is still the one a question that waited was
 // asked about.

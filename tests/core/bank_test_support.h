@@ -2,6 +2,7 @@
 // together byte by byte, so tests can build broken and hostile ones.
 #pragma once
 
+#include "bank/bankwriter.h"
 #include "kxutils/scramble.h"
 
 #include <algorithm>
@@ -81,6 +82,22 @@ inline std::string listsMarkup(const std::string& fileHeader, const std::string&
     return "<fileHeader>" + fileHeader + "</fileHeader><testList>" + testList +
            "</testList><questionFileList>" + questions + "</questionFileList><preTestFileList>" + preTest +
            "</preTestFileList>";
+}
+
+// A good bank written by the bank writer at path; false (with the writer's
+// reason in error) when it refused.
+inline bool writeGoodBankFile(const std::filesystem::path& path, const std::string& settings,
+                              std::vector<std::string> questions, std::vector<std::string> preTest,
+                              std::vector<kx::BankMedia> media, std::string& error) {
+    kx::BankContent content;
+    content.testList = settings;
+    content.questionPages = std::move(questions);
+    content.preTestPages = std::move(preTest);
+    content.media = std::move(media);
+    std::filesystem::create_directories(path.parent_path());
+    const auto written = kx::writeBank(content, path);
+    error = written.error;
+    return written.ok;
 }
 
 } // namespace kxtest

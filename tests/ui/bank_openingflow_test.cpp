@@ -11,6 +11,7 @@
 #include "results/ui/journalflow.h"
 #include "results/ui/journalstore.h"
 #include "results/ui/timelimitflow.h"
+#include "support/scriptedanswers.h"
 #include "widgets/ui/playerview.h"
 
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ using kx::LanguageText;
 namespace {
 
 // Every step the flow asks of the window, as one line each; questions are
-// answered from a queue (No when it is empty) and whileAsked runs as the box waits.
+// answered by the scripted candidate.
 class ScriptedOpeningView : public kx::BankOpeningFlow::View,
                             public kx::PlayerView,
                             public kx::JournalFlow::Source,
@@ -122,19 +123,12 @@ public:
     void warnTimeLeft(int) override {}
     void timeUp() override {}
 
-    bool answer() {
-        if (whileAsked) std::exchange(whileAsked, {})();
-        if (answers.empty()) return false;
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
+    bool answer() { return candidate.next(); }
 
     kx::TestState& test;
     kx::BankOpeningFlow* flow = nullptr;
     std::vector<std::string> steps;
-    std::deque<bool> answers;
-    std::function<void()> whileAsked;
+    kxtest::ScriptedAnswers candidate;
     std::pair<int, int> lastProgress{-1, -1};
     bool fits = true;
     std::array<std::string, 120> texts{};
@@ -165,16 +159,14 @@ protected:
 
     fs::path writeBank(const std::string& name, const std::string& settings, int questions = 2,
                        std::vector<std::string> preTest = {}, std::vector<kx::BankMedia> media = {}) {
-        kx::BankContent content;
-        content.testList = settings;
+        std::vector<std::string> pages;
         for (int n = 0; n < questions; ++n)
-            content.questionPages.push_back(page("q" + std::to_string(n)));
-        content.preTestPages = std::move(preTest);
-        content.media = std::move(media);
+            pages.push_back(page("q" + std::to_string(n)));
         const fs::path path = root / "banks" / name;
-        fs::create_directories(path.parent_path());
-        const auto written = kx::writeBank(content, path);
-        EXPECT_TRUE(written.ok) << written.error;
+        std::string error;
+        EXPECT_TRUE(kxtest::writeGoodBankFile(path, settings, std::move(pages), std::move(preTest),
+                                              std::move(media), error))
+            << error;
         return path;
     }
 
@@ -287,7 +279,7 @@ TEST_F(BankOpeningFlowTest, ARunningTestIsGivenUpOnlyOnYesAndAnExamNotAtAll) {
     EXPECT_EQ(test.runState, kx::stateTest);
 
     view.steps.clear();
-    view.answers = {true};
+    view.candidate.answers = {true};
     flow.open(second);
     ASSERT_GE(view.steps.size(), 2u);
     EXPECT_EQ(view.steps[1], "forget");
@@ -299,7 +291,7 @@ TEST_F(BankOpeningFlowTest, ARunningTestIsGivenUpOnlyOnYesAndAnExamNotAtAll) {
         << "the left test's journal is kept aside";
 
     flow.setKioskMode(true);
-    view.answers = {true};
+    view.candidate.answers = {true};
     flow.open(first);
     ASSERT_EQ(test.runState, kx::stateExam) << "a kiosk start makes every test an exam";
     view.steps.clear();
@@ -330,8 +322,8 @@ TEST_F(BankOpeningFlowTest, ALateAnswerAboutATestNoLongerOpenCountsForNothing) {
         SCOPED_TRACE(c.name);
         test.runState = kx::stateIdle;
         runTestOf(first);
-        view.answers = {true, c.lateAnswer, c.askedAgainAnswer};
-        view.whileAsked = [&] { flow.open(second); };
+        view.candidate.answers = {true, c.lateAnswer, c.askedAgainAnswer};
+        view.candidate.whileAsked = [&] { flow.open(second); };
         flow.open(third);
         const std::string ask = "ask " + number(LanguageText::BankOverTest);
         EXPECT_EQ(std::count(view.steps.begin(), view.steps.end(), ask), 3);
@@ -354,7 +346,7 @@ TEST_F(BankOpeningFlowTest, AnUnfinishedTestInTheJournalIsResumedOnItsPageWithIt
     test = {};
     test.workFolder = root / "work";
 
-    view.answers = {true}; // resume
+    view.candidate.answers = {true}; // resume
     flow.open(bank);
     ASSERT_FALSE(view.steps.empty());
     EXPECT_EQ(view.steps.back(), "page 4");
@@ -374,7 +366,7 @@ TEST_F(BankOpeningFlowTest, ABankWithoutQuestionsOrRoomOnScreenStopsBeforeTheTes
 
     view.fits = false;
     view.steps.clear();
-    view.answers = {true}; // leave the welcome page
+    view.candidate.answers = {true}; // leave the welcome page
     flow.open(writeBank("wide.kxb", ""));
     EXPECT_EQ(view.steps.back(), "fit 800x600");
     EXPECT_EQ(test.runState, kx::stateIdle);

@@ -127,15 +127,11 @@ protected:
     fs::path writeGoodBank(const std::string& name, const std::string& settings,
                            std::vector<std::string> questions, std::vector<std::string> preTest = {},
                            std::vector<kx::BankMedia> media = {}) {
-        kx::BankContent content;
-        content.testList = settings;
-        content.questionPages = std::move(questions);
-        content.preTestPages = std::move(preTest);
-        content.media = std::move(media);
         const fs::path path = root / "banks" / name;
-        fs::create_directories(path.parent_path());
-        const auto written = kx::writeBank(content, path);
-        EXPECT_TRUE(written.ok) << written.error;
+        std::string error;
+        EXPECT_TRUE(writeGoodBankFile(path, settings, std::move(questions), std::move(preTest),
+                                      std::move(media), error))
+            << error;
         return path;
     }
 

@@ -6,6 +6,7 @@
 #include "results/journal.h"
 #include "results/ui/journalflow.h"
 #include "results/ui/journalstore.h"
+#include "support/scriptedanswers.h"
 #include "widgets/ui/playerview.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ using Outcome = kx::JournalFlow::Offer::Outcome;
 
 namespace {
 
-// Every message told and question asked, answered from a queue (No when it
-// is empty); whileAsked runs as the box waits, as events would.
+// Every message told and question asked, answered by the scripted candidate.
 class ScriptedView : public kx::PlayerView {
 public:
     struct Said {
@@ -34,16 +34,11 @@ public:
     void tell(const std::string& name, const QStringList& args) override { told.push_back({name, args}); }
     bool ask(const std::string& name, const QStringList& args) override {
         asked.push_back({name, args});
-        if (whileAsked) std::exchange(whileAsked, {})();
-        if (answers.empty()) return false;
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
+        return candidate.next();
     }
     std::vector<Said> told;
     std::vector<Said> asked;
-    std::deque<bool> answers;
-    std::function<void()> whileAsked;
+    kxtest::ScriptedAnswers candidate;
 };
 
 class ScriptedSource : public JournalFlow::Source {
@@ -145,7 +140,7 @@ TEST_F(JournalFlowTest, AnUnfinishedTestIsOfferedAndTakenUpOrSetAside) {
         open(bank);
         leaveRunningTest();
         view = {};
-        view.answers = {yes};
+        view.candidate.answers = {yes};
         const auto offer = flow.offerResume();
         ASSERT_EQ(view.asked.size(), 1u);
         EXPECT_EQ(view.asked[0].name, "JournalResume");
@@ -167,8 +162,8 @@ TEST_F(JournalFlowTest, AFileOpenedWhileTheQuestionWaitsWinsOverTheLateAnswer) {
     leaveRunningTest();
     const fs::path other = fs::path(dir.path().toStdString()) / "other.kxb";
     writeBank(other, "another bank");
-    view.answers = {true};
-    view.whileAsked = [&] { open(other); };
+    view.candidate.answers = {true};
+    view.candidate.whileAsked = [&] { open(other); };
     EXPECT_EQ(flow.offerResume().outcome, Outcome::overtaken);
     flow.store().flush();
     EXPECT_TRUE(fs::exists(journalFile())) << "the journal stays for the next opening of its bank";
@@ -213,7 +208,7 @@ TEST_F(JournalFlowTest, UnsavedResultsTakenAtAPlainStartOpenTheirBankWithoutASec
     test = {}; // the next start, nothing open
 
     std::optional<JournalFlow::Offer> offered;
-    view.answers = {true};
+    view.candidate.answers = {true};
     flow.offerUnsavedResults([&](const fs::path& path) {
         open(path);
         offered = flow.offerResume();

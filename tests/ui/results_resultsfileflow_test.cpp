@@ -8,6 +8,7 @@
 #include "results/ui/journalflow.h"
 #include "results/ui/journalstore.h"
 #include "results/ui/resultsfileflow.h"
+#include "support/scriptedanswers.h"
 #include "widgets/ui/playerview.h"
 
 #include <QTemporaryDir>
@@ -30,7 +31,7 @@ std::string number(LanguageText text) {
 }
 
 // Every step the flow asks of the window as a line; questions are answered
-// from a queue (No when it is empty) and whileAsked runs as the box waits.
+// by the scripted candidate.
 class ScriptedResultsView : public kx::ResultsFileFlow::View,
                             public kx::PlayerView,
                             public kx::JournalFlow::Source {
@@ -80,18 +81,11 @@ public:
     void collectShownAnswers(std::string&) override {}
     std::optional<int64_t> examTimeUsedMs() const override { return std::nullopt; }
 
-    bool answer() {
-        if (whileAsked) std::exchange(whileAsked, {})();
-        if (answers.empty()) return false;
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
+    bool answer() { return candidate.next(); }
 
     kx::TestState& test;
     std::vector<std::string> steps;
-    std::deque<bool> answers;
-    std::function<void()> whileAsked;
+    kxtest::ScriptedAnswers candidate;
 };
 
 class ResultsFileFlowTest : public ::testing::Test {
@@ -206,8 +200,8 @@ TEST_F(ResultsFileFlowTest, AResultsFileTakesAnUnsavedTestsPlaceOnlyOnYesAskedAb
     // Another results file is opened while the box waits: the late Yes was
     // about the finished test, which is gone; nothing is asked about results on screen.
     view.steps.clear();
-    view.answers = {true, true};
-    view.whileAsked = [&] { flow.open(other); };
+    view.candidate.answers = {true, true};
+    view.candidate.whileAsked = [&] { flow.open(other); };
     flow.open(results);
     EXPECT_EQ(std::count(view.steps.begin(), view.steps.end(), ask), 2);
     EXPECT_EQ(view.steps.back(), "pages") << "the file the candidate chose last is shown";

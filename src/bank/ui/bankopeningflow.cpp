@@ -102,30 +102,16 @@ void BankOpeningFlow::open(const std::filesystem::path& path) {
             view_.showLanguageMessage(refusal->caption, refusal->body, path);
             return;
         }
-        const std::string askedAbout = testIdentity(test_);
-        const bool yes = view_.askLanguage(*question);
-        // Another file took the window while the box waited: the answer was
-        // about a test no longer open, so the one open now is asked about.
-        if (testIdentity(test_) != askedAbout) {
-            open(path);
-            return;
-        }
-        if (!yes) return;
-        journal_.discard(); // the candidate chose to leave that test; kept aside all the same
+        const auto leave = journal_.askToLeave([&] { return view_.askLanguage(*question); });
+        if (leave == JournalFlow::Leave::changed) open(path); // asked again about the test open now
+        if (leave != JournalFlow::Leave::leave) return;
     }
 
     // The previous bank and its test are forgotten.
     view_.forgetShownBank();
-    test_.mediaNames.clear();
-    test_.mediaFiles.clear();
-    test_.testList.clear();
-    test_.questionFileList.clear();
-    test_.preTestFileList.clear();
-    test_.currentPage.clear();
+    clearOpenTest(test_);
     test_.fileHeader.clear();
     test_.bankPath = path;
-    test_.shownPage = -1;
-    test_.lastQuestion = 0;
     forget();
     // A sealed bank is noise without its password: it is asked for before anything is read.
     if (seal::isSealedBankFile(path)) {

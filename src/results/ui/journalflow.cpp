@@ -126,6 +126,15 @@ void JournalFlow::discard() {
     store().discard(test_.bankPath.string());
 }
 
+JournalFlow::Leave JournalFlow::askToLeave(const std::function<bool()>& ask) {
+    const std::string askedAbout = testIdentity(test_);
+    const bool yes = ask();
+    if (testIdentity(test_) != askedAbout) return Leave::changed;
+    if (!yes) return Leave::stay;
+    discard(); // the candidate chose to leave that test; kept aside all the same
+    return Leave::leave;
+}
+
 JournalFlow::Offer JournalFlow::offerResume() {
     using Outcome = Offer::Outcome;
     bank_ = bankIdentityOf(test_.bankPath, test_.bankTextLength);

@@ -55,6 +55,12 @@ public:
     // The candidate left the open test for another file: its journal is kept
     // aside (<journal>.discarded), as a No to resuming keeps one.
     void discard();
+    // Whether the candidate leaves the open test for another file: ask puts
+    // the question. Yes keeps its journal aside (leave). Another file taking
+    // the window while the box waited makes the answer count for nothing
+    // (changed): the caller asks again about the test open now.
+    enum class Leave { stay, leave, changed };
+    Leave askToLeave(const std::function<bool()>& ask);
 
     // Once the bank's lists are read: what its journal holds for it.
     struct Offer {

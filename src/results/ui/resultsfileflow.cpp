@@ -85,31 +85,15 @@ void ResultsFileFlow::open(const std::filesystem::path& path) {
             view_.showLanguageMessage(refusal->first, refusal->second);
             return;
         }
-        const std::string askedAbout = testIdentity(test_);
-        const bool yes = view_.askLanguage(*question);
-        // Another file took the window while the box waited: the answer was
-        // about a test no longer open, so the one open now is asked about.
-        if (testIdentity(test_) != askedAbout) {
-            open(path);
-            return;
-        }
-        if (!yes) return;
-        journal_.discard(); // the candidate chose to leave that test; kept aside all the same
+        const auto leave = journal_.askToLeave([&] { return view_.askLanguage(*question); });
+        if (leave == JournalFlow::Leave::changed) open(path); // asked again about the test open now
+        if (leave != JournalFlow::Leave::leave) return;
     }
 
     // Pages of results play their media only when asked.
     view_.autoPlayOff();
     view_.forgetShownTest();
-    test_.mediaNames.clear();
-    test_.mediaFiles.clear();
-    test_.testList.clear();
-    test_.questionFileList.clear();
-    test_.preTestFileList.clear();
-    test_.currentPage.clear();
-    test_.shownPage = -1;
-    test_.lastQuestion = 0;
-    test_.sealed = false;
-    test_.resultsKey.reset();
+    clearOpenTest(test_);
     view_.setRunState(stateResults);
 
     if (getTagInt(text, "version", 0) >= 2) {
