@@ -5,6 +5,7 @@
 #include "layers/pageblocks.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 
 #include <algorithm>
 
@@ -45,8 +46,8 @@ void kxText::draw(int d) {
         label_->setAutoFillBackground(false);
         label_->setAttribute(Qt::WA_TranslucentBackground);
     }
-    label_->setGeometry(readInt("textLeft", 0), readInt("textTop", 0), readInt("textWidth", 100),
-                        readInt("textHeight", 100));
+    label_->setGeometry(onScreen(page_.scale(), readInt("textLeft", 0), readInt("textTop", 0),
+                                 readInt("textWidth", 100), readInt("textHeight", 100)));
 
     QFont font = label_->font();
     const std::string face = readText("kxFontName");
@@ -60,7 +61,7 @@ void kxText::draw(int d) {
     font.setBold(readInt("kxBold", 0) == 1);
     font.setItalic(readInt("kxItalic", 0) == 1);
     font.setUnderline(readInt("kxUnderline", 0) == 1);
-    label_->setFont(font);
+    label_->setFont(onScreen(page_.scale(), font));
 
     const std::string colourText = readText("kxFontColour");
     const auto colour =
