@@ -123,6 +123,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connectHandlers();
     setUpPanelKeys();
     buildSpeechItems();
+    buildZoomItems();
 
     OpenDialog = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
     OpenDialog->title = QStringLiteral("Open Question Bank...");
@@ -317,7 +318,7 @@ void TMainForm::connectHandlers() {
 }
 
 void TMainForm::setClientSize(int width, int height) {
-    centralWidget()->setFixedSize(width, height);
+    centralWidget()->setFixedSize(zoomedClientSize(width, height));
     layoutClientArea();
     adjustSize();
     if (const QScreen* screen = this->screen()) {
@@ -334,7 +335,7 @@ QSize TMainForm::clientSize() const {
 void TMainForm::layoutClientArea() {
     const QSize client = centralWidget()->maximumSize();
     pageArea->setGeometry(0, 0, client.width(), client.height() - kControlPanelHeight);
-    if (questionPage) questionPage->canvas()->setGeometry(pageArea->rect());
+    if (questionPage) layoutPageCanvas();
     ControlPanel->setGeometry(0, client.height() - kControlPanelHeight, client.width(), kControlPanelHeight);
 }
 
