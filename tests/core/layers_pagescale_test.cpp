@@ -22,7 +22,7 @@ TEST(PageScale, ScreenPixelsRoundToTheNearestHalvesAwayFromZero) {
     struct Case {
         int percent, page, screen;
     };
-    for (const Case c : {Case{125, 10, 13},  // 12.5
+    for (const Case c : {Case{125, 10, 13},                                       // 12.5
                          Case{125, -10, -13}, Case{125, 11, 14}, Case{175, 3, 5}, // 13.75, 5.25
                          Case{150, 1, 2},                                         // 1.5
                          Case{200, 1024, 2048}, Case{250, 768, 1920}, Case{300, -5, -15}}) {
@@ -46,7 +46,7 @@ TEST(PageScale, APointerBetweenScreenPixelsFallsOnTheNearestPagePixel) {
     const PageScale scale(200);
     EXPECT_EQ(scale.toPage(199), 100); // 99.5
     EXPECT_EQ(scale.toPage(198), 99);
-    EXPECT_EQ(scale.toPage(-1), -1);   // -0.5
+    EXPECT_EQ(scale.toPage(-1), -1); // -0.5
     EXPECT_EQ(PageScale(300).toPage(301), 100);
 }
 
