@@ -286,6 +286,7 @@ TEST_F(ZoomTest, TheWindowStopsAtTheDesktopAndThePageScrolls) {
     settle();
     drag({310, 230}, kRome);
     EXPECT_EQ(item(0)->answer(), 1);
+    saveScreenshot(main, QStringLiteral("zoom_300_scrolled"));
 
     // Back at actual size the window is the bank's size again.
     menuItem("ActualSize1")->trigger();
