@@ -11,7 +11,8 @@ namespace {
 int scaleRounded(int n, int numerator, int denominator) {
     const int64_t product = int64_t(n) * numerator;
     const int64_t half = denominator / 2;
-    const int64_t rounded = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+    const int64_t rounded =
+        product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
     return int(std::clamp<int64_t>(rounded, INT32_MIN, INT32_MAX));
 }
 

@@ -244,8 +244,7 @@ void kxButton::connectEvents(PictureBox* control) {
     control->onRelease = [this, alive](QMouseEvent* event, bool) {
         // The button answers wherever the pressed button is let go, as the
         // pointer stays captured by it.
-        if (!alive.expired() && !isFinished(page_.host().runState()))
-            releasedAt(pageX(event));
+        if (!alive.expired() && !isFinished(page_.host().runState())) releasedAt(pageX(event));
     };
 }
 

@@ -78,7 +78,8 @@ PictureBox* kxPicture::placeControl(QPointer<PictureBox>& control, const std::st
                     : position <= 1 && position >= 0 ? PictureBox::Fit::TopLeft
                                                      : PictureBox::Fit::Centre);
     control->setScale(page_.scale().factor());
-    control->setGeometry(onScreen(page_.scale(), readInt("PictureLeft", 0), readInt("PictureTop", 0), width, height));
+    control->setGeometry(
+        onScreen(page_.scale(), readInt("PictureLeft", 0), readInt("PictureTop", 0), width, height));
     control->show();
     control->raise();
     return control;

@@ -76,19 +76,21 @@ void TMainForm::buildZoomItems() {
     scroller->setWidget(questionPage->canvas());
     scroller->lower();
 
-    auto* zoomIn = zoomAction(this, "ZoomIn1", QStringLiteral("Zoom In"), QStringLiteral("zoomin"),
-                              {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    auto* zoomIn =
+        zoomAction(this, "ZoomIn1", QStringLiteral("Zoom In"), QStringLiteral("zoomin"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     auto* zoomOut = zoomAction(this, "ZoomOut1", QStringLiteral("Zoom Out"), QStringLiteral("zoomout"),
                                {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    auto* actualSize = zoomAction(this, "ActualSize1", QStringLiteral("Actual Size"), QStringLiteral("actualsize"),
-                                  {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    auto* actualSize = zoomAction(this, "ActualSize1", QStringLiteral("Actual Size"),
+                                  QStringLiteral("actualsize"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
     zoom_ = new WindowZoom(this, scroller, zoomIn, zoomOut, actualSize);
     zoom_->setPageClient(clientSize());
     View1Menu->addSeparator();
     View1Menu->addActions({zoomIn, zoomOut, actualSize});
     // Shortcuts of menu items work while the menu is closed only if the window knows them.
     addActions({zoomIn, zoomOut, actualSize});
-    connect(zoomIn, &QAction::triggered, this, [this] { setPageZoom(questionPage->scale().larger().percent()); });
+    connect(zoomIn, &QAction::triggered, this,
+            [this] { setPageZoom(questionPage->scale().larger().percent()); });
     connect(zoomOut, &QAction::triggered, this,
             [this] { setPageZoom(questionPage->scale().smaller().percent()); });
     connect(actualSize, &QAction::triggered, this, [this] { setPageZoom(PageScale::kActualSize); });
@@ -128,7 +130,8 @@ QSize TMainForm::zoomedClientSize(int width, int height) {
     // The page grows, the control panel does not; the window stops where the
     // desktop ends (frame and menu bar included), never smaller than the page
     // at actual size.
-    const QSize zoomed(scale.toScreen(width), scale.toScreen(height - kControlPanelHeight) + kControlPanelHeight);
+    const QSize zoomed(scale.toScreen(width),
+                       scale.toScreen(height - kControlPanelHeight) + kControlPanelHeight);
     const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
     const QSize room = desktopSize(this) - decoration;
     return zoomed.boundedTo(room).expandedTo(page);
