@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTextEdit>
 
 namespace kx {
 
@@ -144,6 +145,9 @@ void TMainForm::layoutPageCanvas() {
         return;
     }
     zoom_->scroller()->setGeometry(pageArea->rect());
+    // The reports fill the page area at any zoom, unscrolled.
+    for (QWidget* report : {static_cast<QWidget*>(detailedReport), static_cast<QWidget*>(summaryReport)})
+        if (report) report->setGeometry(pageArea->rect());
     const QSize page = zoom_->pageClient() - QSize(0, kControlPanelHeight);
     const PageScale& scale = questionPage->scale();
     canvas->resize(scale.toScreen(page.width()), scale.toScreen(page.height()));
