@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -56,14 +57,14 @@ protected:
     }
 
     // A new player window whose settings say zoom percent, on the answer bank.
-    void openAtZoom(int percent) {
+    void openAtZoom(int percent, const std::string& settings = "") {
         kx::Settings::writeInt(QStringLiteral("PageZoom"), percent);
         startPlayer();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         main->activateWindow();
         QApplication::setActiveWindow(main);
-        main->loadBank(writeGoodBank("zoom.kxb", "", {answerPage("q0"), page("q1")}, {}, pictures()));
+        main->loadBank(writeGoodBank("zoom.kxb", settings, {answerPage("q0"), page("q1")}, {}, pictures()));
         waitForGlides();
         ASSERT_EQ(main->test().runState, kx::stateTest);
         ASSERT_EQ(main->pageZoom(), percent);
@@ -293,6 +294,45 @@ TEST_F(ZoomTest, TheWindowStopsAtTheDesktopAndThePageScrolls) {
     EXPECT_EQ(main->clientSize(), QSize(800, 600));
     EXPECT_EQ(main->page().canvas()->size(), QSize(800, 573));
     EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ZoomTest, AfterTheFinishTheReportFillsTheZoomedPageAreaAndReviewedPagesStayFixed) {
+    openAtZoom(100, "<showResults>1</showResults><showResultsSummary>1</showResultsSummary>"
+                    "<ResultsSummaryPriority>1</ResultsSummaryPriority>"
+                    "<allowFinishedQuestionViewing>1</allowFinishedQuestionViewing>");
+    answerByMouse();
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes);
+    main->FinishButtonClick();
+    settle();
+    clearShown();
+    ASSERT_TRUE(kx::isFinished(main->test().runState));
+    // The summary comes first with these settings.
+    QWidget* report = main->summaryReport;
+    ASSERT_TRUE(report && report->isVisible());
+    const std::string list = main->test().questionFileList;
+
+    menuItem("ZoomIn1")->trigger();
+    menuItem("ZoomIn1")->trigger();
+    EXPECT_EQ(main->pageZoom(), 150);
+    EXPECT_TRUE(report->isVisible()) << "no page is built over the report";
+    EXPECT_EQ(report->geometry(), main->pageArea->rect());
+    EXPECT_EQ(main->pageArea->width(), 1200);
+    EXPECT_EQ(main->test().questionFileList, list) << "zooming writes nothing into a finished test";
+
+    // The answered page, reviewed and zoomed, shows the same fixed answers.
+    main->questionSlider->setValue(1);
+    waitForGlides();
+    ASSERT_EQ(kx::getTagValue(main->test().currentPage, "pageId"), "q0");
+    menuItem("ZoomIn1")->trigger();
+    waitForGlides();
+    EXPECT_FALSE(report->isVisible());
+    ASSERT_TRUE(button(0) && button(1) && item(0));
+    EXPECT_EQ(button(0)->answer(), 1);
+    EXPECT_EQ(button(1)->answer(), 1);
+    EXPECT_EQ(item(0)->answer(), 0);
+    EXPECT_EQ(item(0)->control()->pos(),
+              QPoint(kx::PageScale(175).toScreen(310), kx::PageScale(175).toScreen(53)));
+    EXPECT_EQ(main->test().questionFileList, list);
 }
 
 } // namespace

@@ -117,15 +117,15 @@ void kxFeedback::applyStyle(int style) {
     switch (style) {
     case 0: // raised bevel, no border
         panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 1: // lowered bevel, no border
         panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 2: // single-line border
         panel_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 3:
         panel_->setFrameStyle(QFrame::NoFrame);
