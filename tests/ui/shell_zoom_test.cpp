@@ -6,6 +6,7 @@
 #include "mainform_answers_testkit.h"
 
 #include "layers/pagescale.h"
+#include "shell/ui/colorbutton.h"
 #include "shell/ui/settings.h"
 
 #include <QAction>
@@ -277,6 +278,9 @@ TEST_F(ZoomTest, TheWindowStopsAtTheDesktopAndThePageScrolls) {
     // The page is three times the bank's 800 x 573, the panel as it was.
     EXPECT_EQ(main->page().canvas()->size(), QSize(2400, 1719));
     EXPECT_EQ(main->ControlPanel->height(), kx::kControlPanelHeight);
+    // The panel's buttons keep to its right edge (7 pixels in), unscaled.
+    EXPECT_EQ(main->FinishButton->x() + 50 + 7, main->clientSize().width());
+    EXPECT_EQ(main->FinishButton->size(), QSize(50, 24));
     auto* scroller = main->findChild<QScrollArea*>(QStringLiteral("pageScroller"));
     ASSERT_TRUE(scroller);
     EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
@@ -292,6 +296,7 @@ TEST_F(ZoomTest, TheWindowStopsAtTheDesktopAndThePageScrolls) {
     // Back at actual size the window is the bank's size again.
     menuItem("ActualSize1")->trigger();
     EXPECT_EQ(main->clientSize(), QSize(800, 600));
+    EXPECT_EQ(main->FinishButton->x(), 800 - 50 - 7) << "Finish follows the panel's right edge";
     EXPECT_EQ(main->page().canvas()->size(), QSize(800, 573));
     EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
 }

@@ -430,6 +430,7 @@ private:
     void buildZoomItems();
     QSize zoomedClientSize(int width, int height);
     void layoutPageCanvas();
+    void followPanelWidth(int change);
     kx::WindowZoom* zoom_ = nullptr;
     void installApplicationHandlers();
     void buildSpeechItems();

@@ -8,12 +8,17 @@
 #include "bank/ui/desktopsize.h"
 #include "layers/pagescale.h"
 #include "layers/ui/questionpage.h"
+#include "shell/ui/colorbutton.h"
 #include "shell/ui/settings.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace kx {
 
@@ -100,6 +105,16 @@ void TMainForm::buildZoomItems() {
     zoom_->showLimits(questionPage->scale());
 }
 
+// The panel's buttons keep to its right edge and the page slider takes up
+// the width between, as the panel's layout placed them for the old width.
+void TMainForm::followPanelWidth(int change) {
+    if (change == 0) return;
+    for (QWidget* control : {static_cast<QWidget*>(FinishButton), static_cast<QWidget*>(MarkButton),
+                             static_cast<QWidget*>(CheatButton), static_cast<QWidget*>(TimeLeft)})
+        control->move(control->x() + change, control->y());
+    questionSlider->resize(std::max(0, questionSlider->width() + change), questionSlider->height());
+}
+
 int TMainForm::pageZoom() const {
     return questionPage->scale().percent();
 }
@@ -116,7 +131,9 @@ void TMainForm::setPageZoom(int percent) {
     const bool rebuild = shown >= 0 && test_.runState != stateIdle;
     if (rebuild && isTakingTest(test_.runState)) collectAnswers();
     questionPage->setScale(scale);
+    const int widthBefore = clientSize().width();
     setClientSize(zoom_->pageClient().width(), zoom_->pageClient().height());
+    followPanelWidth(clientSize().width() - widthBefore);
     if (!rebuild) return;
     test_.shownPage = -1;
     showQuestion(shown);
@@ -133,7 +150,9 @@ QSize TMainForm::zoomedClientSize(int width, int height) {
     // at actual size.
     const QSize zoomed(scale.toScreen(width),
                        scale.toScreen(height - kControlPanelHeight) + kControlPanelHeight);
-    const QSize decoration = (frameGeometry().size() - clientSize()).expandedTo(QSize(0, 0));
+    // The frame (none known before the window is first shown) and the menu bar.
+    const QSize decoration = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0)) +
+                             QSize(0, menuBar()->sizeHint().height());
     const QSize room = desktopSize(this) - decoration;
     return zoomed.boundedTo(room).expandedTo(page);
 }
