@@ -125,4 +125,29 @@ TEST_F(ZoomRenderTest, AZoomedPageIsTheActualSizePageMadeLarger) {
     }
 }
 
+TEST_F(ZoomRenderTest, ATextDrawnAgainKeepsItsZoomedSize) {
+    // A subtitle drawn again as Subtitles changes; without a size of its own
+    // it takes the page's font, scaled once however often it is drawn.
+    std::string subtitle = textBlock("Said aloud", 6, 20, 300, 300, 40, "<TextIsSubtitle>1</TextIsSubtitle>");
+    subtitle.replace(subtitle.find("<kxFontSize>12<"), 27, "<kxFontSize>0</kxFontSize>");
+    std::string sized = textBlock("Sized", 6, 20, 350, 300, 40, "<TextIsSubtitle>1</TextIsSubtitle>");
+    f.host.subtitles = true;
+    const kx::PageScale scale(200);
+    f.page->setScale(scale);
+    f.page->buildPage("<bgColour>clWhite</bgColour>" + subtitle + sized);
+    const QLabel* plain = f.page->textLayers()[0]->label();
+    const QLabel* twelve = f.page->textLayers()[1]->label();
+    ASSERT_TRUE(plain && twelve);
+    const QFont page = f.page->canvas()->font();
+    const auto size = [](const QFont& font) {
+        return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    };
+    EXPECT_DOUBLE_EQ(size(plain->font()), 2 * size(page));
+    EXPECT_DOUBLE_EQ(twelve->font().pointSizeF(), 24.0);
+    for (int redraw = 0; redraw < 3; ++redraw)
+        f.page->subtitlesChanged();
+    EXPECT_DOUBLE_EQ(size(f.page->textLayers()[0]->label()->font()), 2 * size(page));
+    EXPECT_DOUBLE_EQ(f.page->textLayers()[1]->label()->font().pointSizeF(), 24.0);
+}
+
 } // namespace

@@ -49,7 +49,8 @@ void kxText::draw(int d) {
     label_->setGeometry(onScreen(page_.scale(), readInt("textLeft", 0), readInt("textTop", 0),
                                  readInt("textWidth", 100), readInt("textHeight", 100)));
 
-    QFont font = label_->font();
+    // Zoomed, the label's own font is already scaled: start again from the page's.
+    QFont font = page_.scale().actualSize() ? label_->font() : owner_->font();
     const std::string face = readText("kxFontName");
     if (!face.empty()) font.setFamily(QString::fromStdU16String(cp1252ToUtf16(face)));
     // Far beyond any page; also keeps the negation of the smallest integer defined.
