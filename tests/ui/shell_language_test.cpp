@@ -220,6 +220,7 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         }
         const QLabel* keys = main->helpWindow()->HelpKeys;
         EXPECT_TRUE(keys->text().contains(QStringLiteral("F2"))) << language;
+        EXPECT_TRUE(keys->text().contains(QStringLiteral("+0"))) << language << ": the zoom's keys";
         EXPECT_LE(keys->heightForWidth(keys->width()), keys->height())
             << language << ": the key list fits its page";
         EXPECT_NE(main->OpenDialog()->title, "Open Question Bank...") << language;

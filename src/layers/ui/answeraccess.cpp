@@ -10,12 +10,12 @@
 
 namespace kx {
 
-void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect) {
-    QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect, double scale) {
+    QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2 * scale);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+    painter.drawRect(QRectF(rect).adjusted(scale, scale, -scale, -scale));
 }
 
 QString givenName(std::string_view name) {

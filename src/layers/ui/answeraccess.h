@@ -16,8 +16,9 @@ namespace kx {
 
 class PageHost;
 
-// A frame around rect (inside it) in the palette's highlight colour.
-void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect);
+// A frame around rect (inside it) in the palette's highlight colour, its
+// line as thick as the page's zoom (scale) makes it.
+void paintFocusFrame(QPainter& painter, const QWidget* widget, const QRect& rect, double scale = 1.0);
 
 // A name the bank gives ("ButtonName", "PictureName", ...) as said: empty
 // when it is blank or the empty marker.

@@ -22,9 +22,17 @@ void kxBackground::prepare(int areaWidth, int areaHeight) {
 
 void kxBackground::paint(QPainter& painter) const {
     if (!hasPicture_) return;
+    const PageScale& scale = page_.scale();
+    painter.save();
+    if (!scale.actualSize()) {
+        // Laid out in page pixels, drawn at the page's scale.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(scale.factor(), scale.factor());
+    }
     for (const Point& at :
          backgroundOrigins(position_, areaWidth_, areaHeight_, picture_.width(), picture_.height()))
         painter.drawPixmap(at.x, at.y, picture_);
+    painter.restore();
 }
 
 void kxBackground::release() {

@@ -19,7 +19,7 @@ public:
 
     void setDefinition(std::string definition) { definition_ = std::move(definition); }
     // areaWidth x areaHeight is the page area (the window's client area less
-    // the control panel).
+    // the control panel), in page pixels.
     void prepare(int areaWidth, int areaHeight);
     void paint(QPainter& painter) const;
     void release();

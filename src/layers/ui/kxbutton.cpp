@@ -7,6 +7,7 @@
 #include "layers/ui/answerrefusal.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -118,7 +119,7 @@ bool ButtonFocus::event(QEvent* event) {
 void ButtonFocus::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter painter(this);
-    paintFocusFrame(painter, this, rect());
+    paintFocusFrame(painter, this, rect(), scale);
 }
 
 void ButtonFocus::keyPressEvent(QKeyEvent* event) {
@@ -172,6 +173,7 @@ void kxButton::show(int d) {
             if (pictures_[n - 1]) continue;
             auto* control = new PictureBox(owner_);
             control->setPixmap(page_.picture(resolve((plain ? "s" : "tf") + std::to_string(n))));
+            control->setScale(page_.scale().factor());
             control->setCursor(Qt::PointingHandCursor);
             // All pictures lie on one spot and answer alike: picture 1, shown
             // whenever the button is, takes the mouse for all of them, so a
@@ -184,10 +186,10 @@ void kxButton::show(int d) {
         }
         // Every picture takes picture 1's size: without it the button can be
         // neither seen nor clicked.
-        const QRect area(readInt("buttonLeft", 0), readInt("buttonTop", 0), pictures_[0]->pixmap().width(),
-                         pictures_[0]->pixmap().height());
+        const QRect area = pageArea();
+        const QRect shown = onScreen(page_.scale(), area);
         for (int n = 1; n <= count; ++n) {
-            pictures_[n - 1]->setGeometry(area);
+            pictures_[n - 1]->setGeometry(shown);
             pictures_[n - 1]->hide();
             pictures_[n - 1]->raise();
         }
@@ -210,7 +212,9 @@ void kxButton::show(int d) {
                 if (!alive.expired()) answerKey(Qt::Key_Space);
             };
         }
-        focus_->setGeometry(area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
+        const int margin = page_.scale().toScreen(kFocusMargin);
+        focus_->scale = page_.scale().factor();
+        focus_->setGeometry(shown.adjusted(-margin, -margin, margin, margin));
         focus_->setVisible(!area.isEmpty());
         focus_->raise();
 
@@ -232,17 +236,26 @@ void kxButton::connectEvents(PictureBox* control) {
             refuseAnswerChange(page_.host(), owner_);
             return;
         }
-        pressed(qRound(event->position().x()));
+        pressed(pageX(event));
     };
     control->onMove = [this, alive](QMouseEvent* event) {
-        if (!alive.expired() && !isFinished(page_.host().runState())) moved(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState())) moved(pageX(event));
     };
     control->onRelease = [this, alive](QMouseEvent* event, bool) {
         // The button answers wherever the pressed button is let go, as the
         // pointer stays captured by it.
-        if (!alive.expired() && !isFinished(page_.host().runState()))
-            releasedAt(qRound(event->position().x()));
+        if (!alive.expired() && !isFinished(page_.host().runState())) releasedAt(pageX(event));
     };
+}
+
+QRect kxButton::pageArea() const {
+    const PictureBox* base = picture(1);
+    const QSize size = base ? base->pixmap().size() : QSize();
+    return {readInt("buttonLeft", 0), readInt("buttonTop", 0), size.width(), size.height()};
+}
+
+int kxButton::pageX(const QMouseEvent* event) const {
+    return page_.scale().toPage(qRound(event->position().x()));
 }
 
 void kxButton::pressed(int x) {
@@ -430,12 +443,13 @@ void kxButton::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& picture = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(picture);
+    indicator_->setScale(page_.scale().factor());
     shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
     descriptionChanged(focus_);
-    const QRect area = base->geometry();
-    indicator_->setGeometry(area.left() + area.width() - 15,
-                            area.top() + area.height() - picture.height() + 5, picture.width(),
-                            picture.height());
+    const QRect area = pageArea();
+    indicator_->setGeometry(onScreen(page_.scale(), area.left() + area.width() - 15,
+                                     area.top() + area.height() - picture.height() + 5, picture.width(),
+                                     picture.height()));
     indicator_->show();
     indicator_->raise();
     page_.raiseWindowed();

@@ -37,6 +37,8 @@ public:
     std::function<QString()> descriptionText;
     std::function<int()> answer;
     bool trueFalse = false;
+    // The page's zoom factor: the frame's line grows with it.
+    double scale = 1.0;
     // Assistive technology's Toggle: what Space does.
     std::function<void()> toggle;
 
@@ -78,6 +80,10 @@ public:
 
 private:
     bool showable() const { return buttonType_ == 0 || buttonType_ == 1; }
+    // Where the button lies in page pixels: picture 1's size at the bank's place.
+    QRect pageArea() const;
+    // A pointer's x on the pictures, in page pixels.
+    int pageX(const QMouseEvent* event) const;
     void connectEvents(PictureBox* control);
     void pressed(int x);
     void moved(int x);

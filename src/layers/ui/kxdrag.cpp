@@ -3,6 +3,7 @@
 #include "kxutils/markup.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 
@@ -88,10 +89,11 @@ protected:
     }
 
 private:
+    // In page pixels.
     QPoint pointer(QMouseEvent* event) const {
         QWidget* owner = layer_.owner();
         const QPoint global = event->globalPosition().toPoint();
-        return owner ? owner->mapFromGlobal(global) : global;
+        return onPage(layer_.page().scale(), owner ? owner->mapFromGlobal(global) : global);
     }
 
     kxDrag& layer_;
@@ -110,7 +112,7 @@ void DragButton::paintEvent(QPaintEvent*) {
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
-DragFocusFrame::DragFocusFrame(QWidget* parent) : QWidget(parent) {
+DragFocusFrame::DragFocusFrame(QWidget* parent, double scale) : QWidget(parent), scale_(scale) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -118,10 +120,11 @@ DragFocusFrame::DragFocusFrame(QWidget* parent) : QWidget(parent) {
 void DragFocusFrame::paintEvent(QPaintEvent*) {
     // Dark outside, light inside: visible on light and dark pages alike.
     QPainter painter(this);
-    painter.setPen(QPen(QColor(0, 70, 160), 2));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+    const double s = scale_;
+    painter.setPen(QPen(QColor(0, 70, 160), 2 * s));
+    painter.drawRect(QRectF(rect()).adjusted(s, s, -s, -s));
+    painter.setPen(QPen(Qt::white, s));
+    painter.drawRect(QRectF(rect()).adjusted(2.5 * s, 2.5 * s, -2.5 * s, -2.5 * s));
 }
 
 kxDrag::kxDrag(std::string definition, QWidget* owner, QuestionPage& page)
@@ -144,6 +147,15 @@ bool kxDrag::finished() const {
     return isFinished(page_.host().runState());
 }
 
+QSize kxDrag::itemSize() const {
+    const QWidget* item = control();
+    return item ? onPage(page_.scale(), item->size()) : QSize(0, 0);
+}
+
+void kxDrag::moveControl(QWidget* control, QPoint at) const {
+    control->move(onScreen(page_.scale(), at));
+}
+
 QPoint kxDrag::startPosition() const {
     return bounded({readInt("DragLeft", 0), readInt("DragTop", 0)});
 }
@@ -153,16 +165,16 @@ bool kxDrag::canIntersect() const {
 }
 
 QPoint kxDrag::snapped(int slot) const {
-    const QWidget* item = control();
-    const SnapPoint at =
-        snapPosition(targets_[size_t(slot)], item ? item->width() : 0, item ? item->height() : 0);
+    const QSize size = itemSize();
+    const SnapPoint at = snapPosition(targets_[size_t(slot)], size.width(), size.height());
     return bounded({at.x, at.y});
 }
 
 bool kxDrag::overlapsOthers(QPoint at) const {
     const QWidget* item = control();
     if (!item) return false;
-    return page_.dragIntersects(this, {at.x(), at.y(), at.x() + item->width(), at.y() + item->height()});
+    const QSize size = itemSize();
+    return page_.dragIntersects(this, {at.x(), at.y(), at.x() + size.width(), at.y() + size.height()});
 }
 
 // ---- showing and releasing ----
@@ -183,18 +195,20 @@ void kxDrag::show() {
                 if (pixmap.isNull()) continue; // unreadable: no control
                 *box = new PictureBox(owner_);
                 (*box)->setPixmap(pixmap);
+                (*box)->setScale(page_.scale().factor());
                 (*box)->setMouseTracking(true);
                 (*box)->installEventFilter(events_.get());
                 if (box == &picture_) connectAccess(picture_->access);
             }
             PictureBox* control = *box;
             control->setFit(PictureBox::Fit::TopLeft);
-            control->setGeometry(QRect(pos_, control->pixmap().size()));
+            control->setGeometry(onScreen(page_.scale(), QRect(pos_, control->pixmap().size())));
             control->setCursor(Qt::PointingHandCursor);
             control->show();
             control->raise();
-            definition_ = setTagValue(definition_, "DragWidth", std::to_string(control->width()));
-            definition_ = setTagValue(definition_, "DragHeight", std::to_string(control->height()));
+            const QSize size = onPage(page_.scale(), control->size());
+            definition_ = setTagValue(definition_, "DragWidth", std::to_string(size.width()));
+            definition_ = setTagValue(definition_, "DragHeight", std::to_string(size.height()));
         }
         if (overPicture_) overPicture_->hide();
         if (downPicture_) downPicture_->hide();
@@ -204,8 +218,10 @@ void kxDrag::show() {
             plainButton_->setMouseTracking(true);
             plainButton_->installEventFilter(events_.get());
             connectAccess(plainButton_->access);
+            if (!page_.scale().actualSize()) plainButton_->setFont(onScreen(page_.scale(), owner_->font()));
         }
-        plainButton_->setGeometry(pos_.x(), pos_.y(), readInt("DragWidth", 0), readInt("DragHeight", 0));
+        plainButton_->setGeometry(
+            onScreen(page_.scale(), pos_.x(), pos_.y(), readInt("DragWidth", 0), readInt("DragHeight", 0)));
         plainButton_->setCursor(Qt::PointingHandCursor);
         const std::string caption = readText("DragName");
         plainButton_->setText(caption == kEmptySentinel ? QString() : toDisplayText(caption));
@@ -256,7 +272,7 @@ void kxDrag::liftControls() {
     if (picture_) picture_->raise();
     if (overPicture_) overPicture_->raise();
     if (downPicture_) {
-        downPicture_->move(pos_);
+        moveControl(downPicture_, pos_);
         downPicture_->show();
         downPicture_->raise();
     }
@@ -266,9 +282,8 @@ void kxDrag::liftControls() {
 }
 
 std::optional<QRect> kxDrag::controlRect() const {
-    const QWidget* item = control();
-    if (!item) return std::nullopt;
-    return QRect(pos_, item->size());
+    if (!control()) return std::nullopt;
+    return QRect(pos_, itemSize());
 }
 
 void kxDrag::hideHover() {
@@ -293,7 +308,7 @@ void kxDrag::press(QPoint pointer) {
     if (!item) return;
     if (carrying_) cancelCarry();
     stopGlide();
-    placeControls(item->pos());
+    placeControls(onPage(page_.scale(), item->pos()));
     for (QWidget* control :
          {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
           static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
@@ -306,7 +321,7 @@ void kxDrag::press(QPoint pointer) {
 
 void kxDrag::dragTo(QPoint pointer) {
     if (overPicture_ && !overPicture_->isVisible()) {
-        overPicture_->move(pos_);
+        moveControl(overPicture_, pos_);
         overPicture_->show();
         if (downPicture_ && downPicture_->isVisible()) downPicture_->raise();
     }
@@ -323,10 +338,10 @@ void kxDrag::drop() {
           static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
         if (control) control->setCursor(Qt::PointingHandCursor);
     if (downPicture_) downPicture_->hide();
-    const QWidget* item = control();
-    if (!item) return;
+    if (!control()) return;
 
-    const EdgeRect rect{pos_.x(), pos_.y(), pos_.x() + item->width(), pos_.y() + item->height()};
+    const QSize size = itemSize();
+    const EdgeRect rect{pos_.x(), pos_.y(), pos_.x() + size.width(), pos_.y() + size.height()};
     const int slot = dropTarget(targets_, rect);
     if (slot < 0) {
         sendHome();
@@ -451,7 +466,7 @@ void kxDrag::cancelCarry() {
 
 QPoint kxDrag::shownPosition() const {
     const QWidget* item = control();
-    return item ? item->pos() : pos_;
+    return item ? onPage(page_.scale(), item->pos()) : pos_;
 }
 
 void kxDrag::placeControls(QPoint at) {
@@ -459,7 +474,7 @@ void kxDrag::placeControls(QPoint at) {
     for (QWidget* control :
          {static_cast<QWidget*>(picture_.data()), static_cast<QWidget*>(overPicture_.data()),
           static_cast<QWidget*>(downPicture_.data()), static_cast<QWidget*>(plainButton_.data())})
-        if (control) control->move(pos_);
+        if (control) moveControl(control, pos_);
     updateFocusFrame();
 }
 
@@ -477,7 +492,7 @@ void kxDrag::moveTo(int x, int y) {
     // The item is where it is going; only its picture is still on the way.
     pos_ = goal;
     glideAt_ = 0;
-    control()->move(glide_.front().x, glide_.front().y);
+    moveControl(control(), {glide_.front().x, glide_.front().y});
     glideTimer_->start();
 }
 
@@ -490,7 +505,7 @@ void kxDrag::glideStep() {
         placeControls(pos_);
         return;
     }
-    item->move(glide_[glideAt_].x, glide_[glideAt_].y);
+    moveControl(item, {glide_[glideAt_].x, glide_[glideAt_].y});
 }
 
 void kxDrag::stopGlide() {
@@ -541,8 +556,7 @@ std::string kxDrag::answerRecord() {
 }
 
 void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
-    const QWidget* item = control();
-    if (!item) return;
+    if (!control()) return;
     const ItemMarks marks = dragMarks(targets_, dragNotSelectedMark(definition_), answer_, Reading::Page);
     sums.minimum += marks.minimum;
     sums.maximum += marks.maximum;
@@ -554,9 +568,11 @@ void kxDrag::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& sign = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(sign);
+    indicator_->setScale(page_.scale().factor());
     shownMark_ = earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong;
     updateAccessible();
-    indicator_->setGeometry(pos_.x() + item->width() - 20, pos_.y(), sign.width(), sign.height());
+    indicator_->setGeometry(
+        onScreen(page_.scale(), pos_.x() + itemSize().width() - 20, pos_.y(), sign.width(), sign.height()));
     indicator_->show();
     indicator_->raise();
     page_.raiseWindowed();
@@ -592,8 +608,9 @@ void kxDrag::updateFocusFrame() {
         if (focusFrame_) focusFrame_->hide();
         return;
     }
-    if (!focusFrame_) focusFrame_ = new DragFocusFrame(owner_);
-    focusFrame_->setGeometry(item->geometry().adjusted(-3, -3, 3, 3));
+    if (!focusFrame_) focusFrame_ = new DragFocusFrame(owner_, page_.scale().factor());
+    const int margin = page_.scale().toScreen(3);
+    focusFrame_->setGeometry(item->geometry().adjusted(-margin, -margin, margin, margin));
     if (!focusFrame_->isVisible()) {
         focusFrame_->show();
         focusFrame_->raise();

@@ -36,13 +36,17 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The visible keyboard focus around an item; clicks pass through it.
+// The visible keyboard focus around an item; clicks pass through it. Its
+// lines grow with the page's zoom factor.
 class DragFocusFrame : public QWidget {
 public:
-    explicit DragFocusFrame(QWidget* parent);
+    DragFocusFrame(QWidget* parent, double scale);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    double scale_;
 };
 
 class kxDrag : public DragLayer {
@@ -97,6 +101,10 @@ private:
     void carryTo(int slot);
     void cancelCarry();
 
+    // The item's size in page pixels (its control's on a zoomed page is larger).
+    QSize itemSize() const;
+    // Puts a control where page position at shows on screen.
+    void moveControl(QWidget* control, QPoint at) const;
     QPoint startPosition() const;
     QPoint snapped(int slot) const;
     bool canIntersect() const;

@@ -7,6 +7,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 #include "widgets/ui/accessfactory.h"
 
 #include <QAccessible>
@@ -65,8 +66,8 @@ void kxFeedback::display() {
         panel_->setAutoFillBackground(true);
         applyStyle(0); // a new panel starts raised
     }
-    panel_->setGeometry(readInt("FeedbackLeft", 0), readInt("FeedbackTop", 0), readInt("FeedbackWidth", 20),
-                        readInt("FeedbackHeight", 20));
+    panel_->setGeometry(onScreen(page_.scale(), readInt("FeedbackLeft", 0), readInt("FeedbackTop", 0),
+                                 readInt("FeedbackWidth", 20), readInt("FeedbackHeight", 20)));
     // Missing or unknown colour: the panel keeps its colour.
     if (const auto colour = parseColour(readText("FeedbackColor"))) {
         QPalette palette = panel_->palette();
@@ -116,15 +117,15 @@ void kxFeedback::applyStyle(int style) {
     switch (style) {
     case 0: // raised bevel, no border
         panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 1: // lowered bevel, no border
         panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 2: // single-line border
         panel_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        panel_->setLineWidth(1);
+        panel_->setLineWidth(page_.scale().toScreen(1));
         break;
     case 3:
         panel_->setFrameStyle(QFrame::NoFrame);

@@ -8,6 +8,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 #include "widgets/ui/qtext.h"
 
 #include <QContextMenuEvent>
@@ -112,7 +113,7 @@ void FieldEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (!hasFocus()) return;
     QPainter painter(this);
-    paintFocusFrame(painter, this, rect());
+    paintFocusFrame(painter, this, rect(), scale_);
 }
 
 // ---- the layer ----
@@ -141,8 +142,14 @@ void kxField::showField() {
             if (!alive.expired()) page_.host().answerTyped();
         });
     }
-    edit_->setGeometry(readInt("FieldLeft", 0), readInt("FieldTop", 0), readInt("FieldWidth", 20),
-                       readInt("FieldHeight", 20));
+    const PageScale& scale = page_.scale();
+    if (!scale.actualSize()) {
+        edit_->setScale(scale.factor());
+        // The box's own font, as the page around it would give it, grows with the page.
+        edit_->setFont(onScreen(scale, owner_->font()));
+    }
+    edit_->setGeometry(onScreen(scale, readInt("FieldLeft", 0), readInt("FieldTop", 0),
+                                readInt("FieldWidth", 20), readInt("FieldHeight", 20)));
     edit_->setText(toQString(readText("userAnswer")));
     edit_->setAccessibleName(accessibleName());
     edit_->show();
@@ -218,11 +225,14 @@ void kxField::mark(const QPixmap& tick, const QPixmap& cross, MarkSums& sums) {
     }
     const QPixmap& picture = earnsTick(marks) ? tick : cross;
     indicator_->setPixmap(picture);
+    indicator_->setScale(page_.scale().factor());
     // The box's description is free for the word of its mark.
     edit_->setAccessibleDescription(
         markWord(page_.host(), earnsTick(marks) ? ShownMark::Right : ShownMark::Wrong));
-    const QRect box = edit_->geometry();
-    indicator_->setGeometry(box.left() + box.width(), box.top() - 12, picture.width(), picture.height());
+    const QRect box(readInt("FieldLeft", 0), readInt("FieldTop", 0), readInt("FieldWidth", 20),
+                    readInt("FieldHeight", 20));
+    indicator_->setGeometry(
+        onScreen(page_.scale(), box.left() + box.width(), box.top() - 12, picture.width(), picture.height()));
     indicator_->show();
     indicator_->raise();
     page_.raiseWindowed();

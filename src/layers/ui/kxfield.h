@@ -29,6 +29,8 @@ public:
 
     // What the box itself does with a key the layer let through.
     void typeKey(QKeyEvent* event) { QLineEdit::keyPressEvent(event); }
+    // The page's zoom factor: the focus frame's line grows with it.
+    void setScale(double factor) { scale_ = factor; }
 
 protected:
     bool event(QEvent* event) override;
@@ -39,6 +41,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double scale_ = 1.0;
 };
 
 class kxField : public FieldLayer {

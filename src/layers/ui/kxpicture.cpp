@@ -6,6 +6,7 @@
 #include "layers/ui/answeraccess.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 
 #include <QMouseEvent>
 #include <filesystem>
@@ -76,7 +77,9 @@ PictureBox* kxPicture::placeControl(QPointer<PictureBox>& control, const std::st
     control->setFit(position == 2                    ? PictureBox::Fit::Stretch
                     : position <= 1 && position >= 0 ? PictureBox::Fit::TopLeft
                                                      : PictureBox::Fit::Centre);
-    control->setGeometry(readInt("PictureLeft", 0), readInt("PictureTop", 0), width, height);
+    control->setScale(page_.scale().factor());
+    control->setGeometry(
+        onScreen(page_.scale(), readInt("PictureLeft", 0), readInt("PictureTop", 0), width, height));
     control->show();
     control->raise();
     return control;

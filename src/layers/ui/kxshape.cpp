@@ -1,6 +1,8 @@
 #include "layers/ui/kxshape.h"
 
 #include "layers/colour.h"
+#include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 
 namespace kx {
 
@@ -49,8 +51,8 @@ void kxShape::show(int d, std::string_view feedbackId, QWidget* parent) {
     if (!acceptShow(d, depth_, feedbackId, parent) || !owner_) return;
     // No explicit raise: a shape's place comes from its creation in its pass.
     if (!shape_) shape_ = new ShapeWidget(owner_);
-    shape_->setGeometry(readInt("ShapeLeft", 0), readInt("ShapeTop", 0), readInt("ShapeWidth", 20),
-                        readInt("ShapeHeight", 20));
+    shape_->setGeometry(onScreen(page_.scale(), readInt("ShapeLeft", 0), readInt("ShapeTop", 0),
+                                 readInt("ShapeWidth", 20), readInt("ShapeHeight", 20)));
     const int form = readInt("ShapeShape", 0);
     shape_->setForm(form == 1   ? ShapeWidget::Form::RoundRect
                     : form == 2 ? ShapeWidget::Form::Ellipse
@@ -58,7 +60,7 @@ void kxShape::show(int d, std::string_view feedbackId, QWidget* parent) {
 
     QPen pen = shape_->pen();
     if (const int width = readInt("ShapePenWidth", 0); width != 0) {
-        pen.setWidth(width);
+        pen.setWidth(page_.scale().toScreen(width));
         // Missing or unknown outline colour: the pen keeps its colour (black at first).
         if (auto colour = parseColour(readText("ShapePenColour"))) pen.setColor(QColor::fromRgb(*colour));
         pen.setStyle(penStyle(readInt("ShapePenStyle", 0)));

@@ -5,6 +5,7 @@
 #include "layers/pageblocks.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 
 #include <algorithm>
 
@@ -45,10 +46,11 @@ void kxText::draw(int d) {
         label_->setAutoFillBackground(false);
         label_->setAttribute(Qt::WA_TranslucentBackground);
     }
-    label_->setGeometry(readInt("textLeft", 0), readInt("textTop", 0), readInt("textWidth", 100),
-                        readInt("textHeight", 100));
+    label_->setGeometry(onScreen(page_.scale(), readInt("textLeft", 0), readInt("textTop", 0),
+                                 readInt("textWidth", 100), readInt("textHeight", 100)));
 
-    QFont font = label_->font();
+    // Zoomed, the label's own font is already scaled: start again from the page's.
+    QFont font = page_.scale().actualSize() ? label_->font() : owner_->font();
     const std::string face = readText("kxFontName");
     if (!face.empty()) font.setFamily(QString::fromStdU16String(cp1252ToUtf16(face)));
     // Far beyond any page; also keeps the negation of the smallest integer defined.
@@ -60,7 +62,7 @@ void kxText::draw(int d) {
     font.setBold(readInt("kxBold", 0) == 1);
     font.setItalic(readInt("kxItalic", 0) == 1);
     font.setUnderline(readInt("kxUnderline", 0) == 1);
-    label_->setFont(font);
+    label_->setFont(onScreen(page_.scale(), font));
 
     const std::string colourText = readText("kxFontColour");
     const auto colour =

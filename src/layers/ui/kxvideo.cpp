@@ -5,6 +5,7 @@
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
+#include "layers/ui/screenscale.h"
 #include "media/ui/movieplayer.h"
 #include "media/videostart.h"
 
@@ -46,8 +47,8 @@ void kxVideo::show(std::string_view feedbackId) {
         desktop.setColor(QPalette::Window, Qt::black);
         panel_->setPalette(desktop);
         markWindowed(panel_);
-        panel_->setGeometry(readInt("VideoLeft", 0), readInt("VideoTop", 0), readInt("VideoWidth", 200),
-                            readInt("VideoHeight", 200));
+        panel_->setGeometry(onScreen(page_.scale(), readInt("VideoLeft", 0), readInt("VideoTop", 0),
+                                     readInt("VideoWidth", 200), readInt("VideoHeight", 200)));
         panel_->show();
         panel_->raise();
     }

@@ -32,7 +32,7 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-constexpr int kRing = 4; // two lines of two pixels each
+constexpr int kRing = 4; // two lines of two page pixels each
 
 // A ring round a focused picture, outside it, so that no border of the
 // picture hides it: its outer line black or white, whichever stands out more
@@ -40,7 +40,7 @@ constexpr int kRing = 4; // two lines of two pixels each
 // apart from the picture. It lets the mouse through.
 class FocusRing : public QWidget {
 public:
-    explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    FocusRing(QWidget* parent, const PageScale& scale) : QWidget(parent), line(scale.toScreen(kRing / 2)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         hide();
@@ -55,7 +55,7 @@ public:
         const bool black = contrast(Qt::black, page) >= contrast(Qt::white, page);
         outer = black ? Qt::black : Qt::white;
         inner = black ? Qt::white : Qt::black;
-        setGeometry(picture->geometry().adjusted(-kRing, -kRing, kRing, kRing));
+        setGeometry(picture->geometry().adjusted(-2 * line, -2 * line, 2 * line, 2 * line));
         show();
         raise();
         update();
@@ -65,9 +65,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect all = rect();
-        for (const auto& [colour, inset] : {std::pair{outer, 0}, std::pair{inner, kRing / 2}}) {
+        for (const auto& [colour, inset] : {std::pair{outer, 0}, std::pair{inner, line}}) {
             const QRect box = all.adjusted(inset, inset, -inset, -inset);
-            const int width = kRing / 2;
+            const int width = line;
             painter.fillRect(QRect(box.left(), box.top(), box.width(), width), colour);
             painter.fillRect(QRect(box.left(), box.bottom() - width + 1, box.width(), width), colour);
             painter.fillRect(QRect(box.left(), box.top(), width, box.height()), colour);
@@ -78,13 +78,14 @@ protected:
 private:
     QColor outer = Qt::black;
     QColor inner = Qt::white;
+    int line; // one line's width on screen
 };
 
 // Space, Enter or Return on the picture presses it; focus shows the ring.
 class StartPictureKeys : public QObject {
 public:
-    StartPictureKeys(QWidget* picture, kxPicture* layer)
-        : QObject(picture), layer(layer), ring(new FocusRing(picture->parentWidget())) {}
+    StartPictureKeys(QWidget* picture, kxPicture* layer, const PageScale& scale)
+        : QObject(picture), layer(layer), ring(new FocusRing(picture->parentWidget(), scale)) {}
     // The ring lives beside the picture and goes with it.
     ~StartPictureKeys() override { delete ring.data(); }
 
@@ -133,7 +134,7 @@ void QuestionPage::makeStartPicturesPressable() {
         picture->setFocusPolicy(Qt::TabFocus);
         // Named like the button whose place it takes.
         picture->setAccessibleName(name.remove(QLatin1Char('&')));
-        picture->installEventFilter(new StartPictureKeys(picture, layer.get()));
+        picture->installEventFilter(new StartPictureKeys(picture, layer.get(), scale_));
         // Assistive technology presses it as the keys do.
         picture->access.press = [target = layer.get()] { target->activate(); };
     }

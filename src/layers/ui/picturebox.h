@@ -1,6 +1,7 @@
 // A light picture control: paints one pixmap at its natural size from the
 // top-left corner (cut at the edges), stretched, or centred, and reports
-// mouse events through plain callbacks.
+// mouse events through plain callbacks. On a zoomed page its natural size is
+// the pixmap's times the page's scale, painted smoothly.
 //
 // Screen readers see a picture by its accessible name and its press action
 // (see pressableAccessible): unnamed pictures are decoration (the pictures of
@@ -53,6 +54,9 @@ public:
     const QPixmap& pixmap() const { return pixmap_; }
     void setFit(Fit fit);
     Fit fit() const { return fit_; }
+    // The page's zoom factor (1 at actual size).
+    void setScale(double factor);
+    double scale() const { return scale_; }
 
     std::function<void(QMouseEvent*)> onPress;
     std::function<void(QMouseEvent*)> onMove;
@@ -69,6 +73,7 @@ protected:
 private:
     QPixmap pixmap_;
     Fit fit_ = Fit::TopLeft;
+    double scale_ = 1.0;
 };
 
 } // namespace kx

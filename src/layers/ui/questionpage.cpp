@@ -98,7 +98,7 @@ void QuestionPage::buildPage(const std::string& questionFile) {
     if (!backgroundLayer_) backgroundLayer_ = std::make_unique<kxBackground>(canvas_, *this);
     if (std::string value = getTagValue(questionFile, "kxBackground"); !value.empty()) {
         backgroundLayer_->setDefinition(std::move(value));
-        backgroundLayer_->prepare(canvas_->width(), canvas_->height());
+        backgroundLayer_->prepare(scale_.toPage(canvas_->width()), scale_.toPage(canvas_->height()));
     }
 
     for (auto& list : taken_)

@@ -12,6 +12,7 @@
 #include "layers/answerrules.h"
 #include "layers/overlap.h"
 #include "layers/pageblocks.h"
+#include "layers/pagescale.h"
 #include "layers/selectionorder.h"
 #include "layers/ui/answerlayers.h"
 #include "layers/ui/kxbackground.h"
@@ -48,6 +49,9 @@ public:
 
     PageHost& host() const { return host_; }
     PageCanvas* canvas() const { return canvas_; }
+    // The zoom every layer applies from the next page built (layers/pagescale.h).
+    void setScale(PageScale scale) { scale_ = scale; }
+    const PageScale& scale() const { return scale_; }
     void setLayerFactory(std::unique_ptr<LayerFactory> factory);
 
     // The question file of the page shown, updated as answers are collected.
@@ -164,6 +168,7 @@ private:
     PageHost& host_;
     QPointer<PageCanvas> canvas_;
     std::unique_ptr<LayerFactory> factory_;
+    PageScale scale_;
     std::string currentPage_;
     uint64_t generation_ = 0;
 

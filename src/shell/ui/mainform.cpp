@@ -127,6 +127,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connectHandlers();
     setUpPanelKeys();
     buildSpeechItems();
+    buildZoomItems();
 
     OpenDialog_ = new FileDialogSettings(QStringLiteral("OpenDialog"), this);
     OpenDialog_->title = QStringLiteral("Open Question Bank...");
@@ -321,7 +322,7 @@ void TMainForm::connectHandlers() {
 }
 
 void TMainForm::setClientSize(int width, int height) {
-    centralWidget()->setFixedSize(width, height);
+    centralWidget()->setFixedSize(zoomedClientSize(width, height));
     layoutClientArea();
     adjustSize();
     if (const QScreen* screen = this->screen()) {
@@ -338,7 +339,7 @@ QSize TMainForm::clientSize() const {
 void TMainForm::layoutClientArea() {
     const QSize client = centralWidget()->maximumSize();
     pageArea_->setGeometry(0, 0, client.width(), client.height() - kControlPanelHeight);
-    if (questionPage) questionPage->canvas()->setGeometry(pageArea_->rect());
+    if (questionPage) layoutPageCanvas();
     ControlPanel_->setGeometry(0, client.height() - kControlPanelHeight, client.width(), kControlPanelHeight);
 }
 

@@ -108,6 +108,8 @@ namespace seal {
 struct OpenedBank;
 }
 
+class WindowZoom;
+
 } // namespace kx
 
 class TMainForm : public QMainWindow,
@@ -243,6 +245,10 @@ public:
     bool fitWindowToPages(int width, int height) override;
     QSize clientSize() const;
     void setMinimiseAllowed(bool allowed);
+    // The page's zoom in per cent, a step of the View menu's, kept in the
+    // settings; a page on screen is built again at the new size (mainform_zoom.cpp).
+    int pageZoom() const;
+    void setPageZoom(int percent);
     // Whether the screen saver is being kept away (pre-test pages, test or exam on screen).
     bool screenSaverHeldOff() const { return screenSaver.isInhibited(); }
 
@@ -432,6 +438,13 @@ private:
     void buildControlPanel();
     void connectHandlers();
     void layoutClientArea();
+    // The zoom's menu items and the scrolling page area; the client size
+    // that a page of width x height needs at the zoom, and the canvas laid out.
+    void buildZoomItems();
+    QSize zoomedClientSize(int width, int height);
+    void layoutPageCanvas();
+    void followPanelWidth(int change);
+    kx::WindowZoom* zoom_ = nullptr;
     void installApplicationHandlers();
     void buildSpeechItems();
     bool readingAloud = false;

@@ -42,6 +42,10 @@ ShellOptions Settings::readOptions() {
     return options;
 }
 
+void Settings::writeInt(const QString& name, int value) {
+    open()->setValue(name, value);
+}
+
 void Settings::writeFlag(const QString& name, bool value) {
     open()->setValue(name, value ? 1 : 0);
 }

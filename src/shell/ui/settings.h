@@ -30,6 +30,7 @@ public:
     static ShellOptions readOptions();
     static void writeFlag(const QString& name, bool value);
     static std::optional<int> readInt(const QString& name);
+    static void writeInt(const QString& name, int value);
 
     static std::optional<QString> readLanguageChoice();
     static void writeLanguageChoice(const QString& name);
