@@ -57,15 +57,7 @@ protected:
     }
 
     // Waits until no item is gliding.
-    void settle() {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& layer : page().dragLayers())
-                    if (layer && static_cast<kx::kxDrag*>(layer.get())->gliding()) return false;
-                return true;
-            },
-            3000));
-    }
+    void settle() { EXPECT_TRUE(waitUntilNoCardGlides(page())); }
 
     // Drags the item by the mouse so that its top-left corner lands at `at`.
     void mouseDrag(kx::kxDrag* drag, QPoint at) {

@@ -5,6 +5,7 @@
 
 #include "kxutils/markup.h"
 #include "layers/ui/answerlayers.h"
+#include "layers/ui/kxdrag.h"
 #include "layers/ui/pagecanvas.h"
 #include "layers/ui/pagehost.h"
 #include "layers/ui/questionpage.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -297,6 +299,17 @@ inline void moveTo(QWidget* canvas, QPoint at) {
     sendMouse(target, QEvent::MouseMove, target->mapFrom(canvas, at), Qt::NoButton);
 }
 
+// Waits (at most 3 s) until no drag card of the page glides; false if one still does.
+inline bool waitUntilNoCardGlides(kx::QuestionPage& page) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const auto& layer : page.dragLayers())
+                if (layer && static_cast<kx::kxDrag*>(layer.get())->gliding()) return false;
+            return true;
+        },
+        3000);
+}
+
 inline QPoint centreOf(const QWidget* control) {
     return control->geometry().center();
 }
@@ -416,6 +429,19 @@ inline std::string textBlock(const std::string& text, int depth, int left, int t
            "</textTop><textWidth>" + std::to_string(w) + "</textWidth><textHeight>" + std::to_string(h) +
            "</textHeight><kxFontName>DejaVu Sans</kxFontName><kxFontSize>12</kxFontSize>" +
            "<kxFontColour>clBlack</kxFontColour><kxString>" + text + "</kxString>" + extra + "</kxText>";
+}
+
+// A plain drag card "Lyon" (60 x 24) at left, top with two places of 80 x 30
+// at y 50: Paris (mark 1) at parisLeft and Rome (mark 0) at romeLeft.
+inline std::string lyonCard(int left, int top, int parisLeft, int romeLeft) {
+    return "<kxDrag><dragFilePathAbs>0</dragFilePathAbs><DragLeft>" + std::to_string(left) +
+           "</DragLeft><DragTop>" + std::to_string(top) +
+           "</DragTop><DragWidth>60</DragWidth><DragHeight>24</DragHeight><DragName>Lyon</"
+           "DragName><targets>0,Paris,1," +
+           std::to_string(parisLeft) + ",50,80,30;1,Rome,0," + std::to_string(romeLeft) +
+           ",50,80,30;</targets><dragCanIntersect>0</dragCanIntersect><DragMarkIfNotSelected>0</"
+           "DragMarkIfNotSelected>"
+           "</kxDrag>";
 }
 
 inline std::string buttonBlock(const std::string& name, int depth, int left, int top, int answer = 0) {

@@ -15,11 +15,7 @@ namespace {
 using namespace kxtest;
 
 std::string plainItem(int left, int top) {
-    return "<kxDrag><dragFilePathAbs>0</dragFilePathAbs><DragLeft>" + std::to_string(left) +
-           "</DragLeft><DragTop>" + std::to_string(top) +
-           "</DragTop><DragWidth>60</DragWidth><DragHeight>24</DragHeight><DragName>Lyon</DragName>"
-           "<targets>0,Paris,1,100,50,80,30;1,Rome,0,300,50,80,30;</targets>"
-           "<dragCanIntersect>0</dragCanIntersect><DragMarkIfNotSelected>0</DragMarkIfNotSelected></kxDrag>";
+    return lyonCard(left, top, 100, 300);
 }
 
 class MainFormDragTest : public BankFlowTest {
@@ -30,13 +26,7 @@ protected:
 
     void waitForGlides() {
         settle();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& layer : main->page().dragLayers())
-                    if (layer && static_cast<kx::kxDrag*>(layer.get())->gliding()) return false;
-                return true;
-            },
-            3000));
+        EXPECT_TRUE(waitUntilNoCardGlides(main->page()));
     }
 
     void sliderStep(bool forward) {

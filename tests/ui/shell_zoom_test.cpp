@@ -21,11 +21,7 @@ using namespace kxtest;
 
 // A plain drag card (60 x 24) with two places: Paris (mark 1) and Rome (mark 0).
 std::string card(int left, int top) {
-    return "<kxDrag><dragFilePathAbs>0</dragFilePathAbs><DragLeft>" + std::to_string(left) +
-           "</DragLeft><DragTop>" + std::to_string(top) +
-           "</DragTop><DragWidth>60</DragWidth><DragHeight>24</DragHeight><DragName>Lyon</DragName>"
-           "<targets>0,Paris,1,300,50,80,30;1,Rome,0,450,50,80,30;</targets>"
-           "<dragCanIntersect>0</dragCanIntersect><DragMarkIfNotSelected>0</DragMarkIfNotSelected></kxDrag>";
+    return lyonCard(left, top, 300, 450);
 }
 
 // Centres of the Paris and Rome places, in page pixels.
@@ -114,13 +110,7 @@ protected:
     }
     void waitForGlides() {
         settle();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& layer : main->page().dragLayers())
-                    if (layer && static_cast<kx::kxDrag*>(layer.get())->gliding()) return false;
-                return true;
-            },
-            3000));
+        EXPECT_TRUE(waitUntilNoCardGlides(main->page()));
     }
 
     // The candidate's round by mouse: the plain button chosen, "true" on the
