@@ -84,35 +84,24 @@ void PictureBox::setScale(double factor) {
 void PictureBox::paintEvent(QPaintEvent*) {
     if (pixmap_.isNull()) return;
     QPainter painter(this);
+    // Drawn in page pixels: a zoomed control is the page rectangle scaled.
+    QRectF page(rect());
     if (scale_ != 1.0) {
-        // Drawn in page pixels: the control is the scaled page rectangle.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF page(0, 0, width() / scale_, height() / scale_);
+        page = QRectF(0, 0, width() / scale_, height() / scale_);
         painter.scale(scale_, scale_);
-        switch (fit_) {
-        case Fit::TopLeft:
-            painter.drawPixmap(QPointF(0, 0), pixmap_);
-            break;
-        case Fit::Stretch:
-            painter.drawPixmap(page, pixmap_, QRectF(pixmap_.rect()));
-            break;
-        case Fit::Centre:
-            painter.drawPixmap(QPointF(std::trunc((page.width() - pixmap_.width()) / 2),
-                                       std::trunc((page.height() - pixmap_.height()) / 2)),
-                               pixmap_);
-            break;
-        }
-        return;
     }
     switch (fit_) {
     case Fit::TopLeft:
-        painter.drawPixmap(0, 0, pixmap_);
+        painter.drawPixmap(QPointF(0, 0), pixmap_);
         break;
     case Fit::Stretch:
-        painter.drawPixmap(rect(), pixmap_);
+        painter.drawPixmap(page, pixmap_, QRectF(pixmap_.rect()));
         break;
     case Fit::Centre:
-        painter.drawPixmap((width() - pixmap_.width()) / 2, (height() - pixmap_.height()) / 2, pixmap_);
+        painter.drawPixmap(QPointF(std::trunc((page.width() - pixmap_.width()) / 2),
+                                   std::trunc((page.height() - pixmap_.height()) / 2)),
+                           pixmap_);
         break;
     }
 }

@@ -35,18 +35,6 @@ namespace {
 const QColor kPanelColour(225, 223, 211);
 const QColor kButtonColour(255, 242, 216);
 
-QAction* makeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
-                    const QKeySequence& shortcut = {}) {
-    auto* action = new QAction(caption, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) {
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-    }
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    return action;
-}
-
 TzColorBtn* makeButton(QWidget* parent, const char* name, const QRect& geometry) {
     auto* button = new TzColorBtn(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -356,6 +344,18 @@ void TMainForm::setMinimiseAllowed(bool allowed) {
 void TMainForm::setRunState(RunState state) {
     test_.runState = state;
     emit runStateChanged(state);
+}
+
+QAction* TMainForm::makeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
+                               const QKeySequence& shortcut) {
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    return action;
 }
 
 void TMainForm::setSecondaryWindows(TAboutBox* about, TBackCoverWindow* backCover, TProgress* progress,

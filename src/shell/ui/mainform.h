@@ -41,6 +41,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -434,6 +435,9 @@ private:
     // After a page change: a hidden control gives the focus up at last.
     void leaveHiddenFocus();
     void startTestKeepingFocus();
+    // A menu item named as the language files address it, with its hint and shortcut.
+    static QAction* makeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
+                               const QKeySequence& shortcut = {});
     void buildMenus();
     void buildControlPanel();
     void connectHandlers();

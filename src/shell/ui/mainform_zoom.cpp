@@ -58,16 +58,6 @@ namespace {
 
 const QString kZoomSetting = QStringLiteral("PageZoom");
 
-QAction* zoomAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
-                    const QList<QKeySequence>& shortcuts) {
-    auto* action = new QAction(caption, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    action->setShortcuts(shortcuts);
-    return action;
-}
-
 } // namespace
 
 void TMainForm::buildZoomItems() {
@@ -82,13 +72,13 @@ void TMainForm::buildZoomItems() {
     scroller->setWidget(questionPage->canvas());
     scroller->lower();
 
-    auto* zoomIn =
-        zoomAction(this, "ZoomIn1", QStringLiteral("Zoom In"), QStringLiteral("zoomin"),
-                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    auto* zoomOut = zoomAction(this, "ZoomOut1", QStringLiteral("Zoom Out"), QStringLiteral("zoomout"),
-                               {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    auto* actualSize = zoomAction(this, "ActualSize1", QStringLiteral("Actual Size"),
-                                  QStringLiteral("actualsize"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    auto* zoomIn = makeAction(this, "ZoomIn1", QStringLiteral("Zoom In"), QStringLiteral("zoomin"));
+    // Ctrl+= as well: on many keyboards Plus needs Shift.
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    auto* zoomOut = makeAction(this, "ZoomOut1", QStringLiteral("Zoom Out"), QStringLiteral("zoomout"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    auto* actualSize = makeAction(this, "ActualSize1", QStringLiteral("Actual Size"),
+                                  QStringLiteral("actualsize"), QKeySequence(Qt::CTRL | Qt::Key_0));
     zoom_ = new WindowZoom(this, scroller, zoomIn, zoomOut, actualSize);
     zoom_->setPageClient(clientSize());
     View1Menu_->addSeparator();
