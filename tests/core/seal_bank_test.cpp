@@ -31,6 +31,20 @@ std::string mediaBank() {
     return kxtest::bankBlock(markup) + a + b;
 }
 
+// The same with a 64 KiB file at its end: its last chunks lie beyond what
+// the reader decrypts ahead (at most eight chunks), so bytes altered there
+// after the lists were read are met by the extraction, whatever the read-ahead
+// thread had done by then.
+std::string longMediaBank() {
+    const std::string a = kxtest::patternBytes(5000, 1), b = kxtest::patternBytes(3000, 2),
+                      c = kxtest::patternBytes(65536, 3);
+    const std::string header =
+        "<b.wav>5000,8000</b.wav><a.gif>0,5000</a.gif><again.gif>0,5000</again.gif><c.bin>8000,73536</c.bin>";
+    const std::string markup = kxtest::listsMarkup(
+        header, "<version>1</version>", "<questionFile0>a page that is long enough</questionFile0>");
+    return kxtest::bankBlock(markup) + a + b + c;
+}
+
 std::string sealed(std::string_view bank, const kx::seal::SealParams& params = kx::seal::kFastParams,
                    std::string_view password = kPassword) {
     SealError error = SealError::none;
@@ -274,15 +288,18 @@ TEST_F(SealedBankTest, HeaderTellsItsParametersAndResultsKey) {
 // The file changed between opening and extraction: extraction stops at the
 // altered chunk and takes back everything it had written.
 TEST_F(SealedBankTest, AlteredAfterOpeningLeavesTheWorkFolderEmpty) {
-    const std::string bank = mediaBank();
+    const std::string bank = longMediaBank();
     const std::string good = sealed(bank);
     const auto alterations =
         std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>{
             {"last chunk flipped",
              [&](const std::filesystem::path& path) {
+                 // Flipped, not overwritten: a byte that already held the value would stay.
                  std::FILE* f = std::fopen(path.c_str(), "r+b");
                  std::fseek(f, -5, SEEK_END);
-                 std::fputc(0x55, f);
+                 const int byte = std::fgetc(f);
+                 std::fseek(f, -5, SEEK_END);
+                 std::fputc(byte ^ 0x55, f);
                  std::fclose(f);
              }},
             {"cut short",
