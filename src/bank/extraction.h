@@ -3,6 +3,7 @@
 // or a read outside the bank.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,60 @@ struct ExtractionPlan {
     int64_t bytes = 0;
 };
 ExtractionPlan planExtraction(std::string_view header, int64_t textLength, int64_t bankSize);
+
+// An entry's bytes within the bank: [start, end) clamped to its size; empty
+// when the entry is skipped or lies wholly past the end.
+struct MediaSegment {
+    int64_t start = 0;
+    int64_t end = 0;
+    bool cutShort = false; // the entry asks for bytes past the bank's end
+    bool empty() const { return end <= start; }
+};
+
+// Everything decided before a byte is written: each entry's segment and copy
+// name, the entries cut short, and whether the bank may be unpacked at all.
+struct MediaPlan {
+    // media and missing; or overlapping or spaceNeeded with nothing else.
+    ExtractionResult result;
+    std::vector<MediaSegment> segments; // one per entry of result.media
+    bool refused() const { return result.overlapping || result.spaceNeeded > 0; }
+};
+// Leftovers of an earlier extraction under the copy names are cleared out of the way.
+MediaPlan planMedia(std::string_view header, int64_t textLength, int64_t bankSize,
+                    const std::filesystem::path& workFolder);
+
+// Writes a plan's entries one at a time, in any order; an entry naming a
+// segment already written is linked to that copy.
+class MediaCopier {
+public:
+    MediaCopier(BankBytes& bank, const MediaPlan& plan, std::filesystem::path workFolder);
+    enum class Outcome { copied, skipped, failed, stopped };
+    // Without stopping, the entry is copied in one go; with it, in slices of
+    // kSliceBytes, giving up (nothing left behind) once it is set.
+    Outcome copy(size_t entry, const std::atomic<bool>* stopping = nullptr);
+    // Every file this copier wrote, in the order written.
+    const std::vector<std::filesystem::path>& made() const { return made_; }
+
+    static constexpr int64_t kSliceBytes = int64_t{1} << 20;
+
+private:
+    bool copyInSlices(const std::filesystem::path& target, const MediaSegment& segment,
+                      const std::atomic<bool>& stopping);
+
+    BankBytes& bank_;
+    const MediaPlan& plan_;
+    std::filesystem::path workFolder_;
+    std::vector<std::pair<MediaSegment, std::filesystem::path>> written_;
+    std::vector<std::filesystem::path> made_;
+};
+
+// For tests and benchmarks: called on the copying thread before each slice a
+// background copy reads (bytes long), with the flag that asks it to stop; a
+// hook may sleep (a slow disc) or hold the copy until released or stopped.
+// Set it while no background copy runs.
+using SliceHook = std::function<void(int64_t bytes, const std::atomic<bool>& stopping)>;
+void setSliceHook(SliceHook hook);
+void callSliceHook(int64_t bytes, const std::atomic<bool>& stopping);
 
 // The media a bank may bring: entries beyond these are not used.
 inline constexpr size_t kMediaSlots = 2000;

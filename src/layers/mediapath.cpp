@@ -1,5 +1,7 @@
 #include "layers/mediapath.h"
 
+#include "kxutils/markup.h"
+
 #include <algorithm>
 
 namespace kx {
@@ -18,6 +20,14 @@ std::string inFolder(std::string_view folder, std::string_view name) {
     return path;
 }
 
+std::string withoutBackslashes(std::string_view reference) {
+    std::string name;
+    name.reserve(reference.size());
+    for (char c : reference)
+        if (c != '\\') name += c;
+    return name;
+}
+
 } // namespace
 
 std::string resolveMediaPath(std::string_view reference, std::span<const std::string> names,
@@ -25,11 +35,7 @@ std::string resolveMediaPath(std::string_view reference, std::span<const std::st
     // Without a work folder nothing was extracted; a bare name would otherwise
     // be looked up in whatever the current folder is.
     if (workFolder.empty()) return {};
-    std::string name;
-    name.reserve(reference.size());
-    for (char c : reference)
-        if (c != '\\') name += c;
-
+    const std::string name = withoutBackslashes(reference);
     const size_t count = std::min(names.size(), files.size());
     for (size_t i = 0; i < count; ++i) {
         if (names[i] == name && !name.empty()) {
@@ -38,6 +44,37 @@ std::string resolveMediaPath(std::string_view reference, std::span<const std::st
         }
     }
     return isPlainName(name) ? inFolder(workFolder, name) : std::string();
+}
+
+MediaNameIndex::MediaNameIndex(std::span<const std::string> names) : count_(names.size()) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty()) first_.emplace(names[i], i); // the first of equal names stays
+}
+
+std::vector<size_t> MediaNameIndex::entriesOf(std::string_view page) const {
+    std::vector<size_t> entries;
+    if (first_.empty()) return entries;
+    std::vector<bool> named(count_, false);
+    const auto add = [&](std::string_view reference) {
+        const auto found = first_.find(withoutBackslashes(reference));
+        if (found == first_.end() || named[found->second]) return;
+        named[found->second] = true;
+        entries.push_back(found->second);
+    };
+    // Every entry's value runs from the end of a tag to the next "<": the
+    // references of every layer, however deep its blocks lie.
+    constexpr size_t kNone = std::string_view::npos;
+    for (size_t open = page.find('<'); open != kNone;) {
+        const size_t next = page.find('<', open + 1);
+        const size_t close = page.find('>', open + 1);
+        if (close != kNone && close < next)
+            add(page.substr(close + 1, (next == kNone ? page.size() : next) - close - 1));
+        open = next;
+    }
+    const std::string exeBase = getTagValue(page, "exeBase");
+    add(exeBase + std::string(kTickPicture));
+    add(exeBase + std::string(kCrossPicture));
+    return entries;
 }
 
 PictureKind pictureKindOf(std::string_view path) {

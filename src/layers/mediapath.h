@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kx {
 
@@ -15,6 +17,25 @@ namespace kx {
 // "/" or "..", is empty or ".": then the result is "" (nothing).
 std::string resolveMediaPath(std::string_view reference, std::span<const std::string> names,
                              std::span<const std::string> files, std::string_view workFolder);
+
+// The pictures a page falls back on for its ticks and crosses, named after its exeBase.
+inline constexpr std::string_view kTickPicture = "tick.gif";
+inline constexpr std::string_view kCrossPicture = "cross.gif";
+
+// Which of a bank's media a page can name, looked up as resolveMediaPath
+// looks them up (backslashes removed, the first of equal names).
+class MediaNameIndex {
+public:
+    explicit MediaNameIndex(std::span<const std::string> names);
+    // The entries the page's references can resolve to, each once, in the
+    // order the page first names them: every entry's value, and the page's
+    // exeBase followed by the tick and cross pictures.
+    std::vector<size_t> entriesOf(std::string_view page) const;
+
+private:
+    std::unordered_map<std::string, size_t> first_;
+    size_t count_ = 0;
+};
 
 enum class PictureKind { None, Jpeg, Bitmap, Gif };
 

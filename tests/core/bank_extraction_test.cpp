@@ -1,7 +1,10 @@
+#include "bank/backgroundextraction.h"
+#include "bank/bankbytes.h"
 #include "bank/extraction.h"
 #include "bank/fileheader.h"
 #include "bank/stagedfile.h"
 #include "core/bank_test_support.h"
+#include "support/slicegate.h"
 
 #include <gtest/gtest.h>
 
@@ -393,4 +396,121 @@ TEST(ExtractionTest, RefusesWhenTheWorkFolderHasNotTheSpace) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == kNoMount) GTEST_SKIP() << "no mount namespace for a small file system here";
     EXPECT_EQ(WEXITSTATUS(status), kPass) << "see the exit codes at the top of the test";
+}
+
+namespace {
+
+using Entry = kx::BackgroundExtraction::Entry;
+constexpr auto kLong = std::chrono::seconds(30);
+constexpr int64_t kSlice = kx::MediaCopier::kSliceBytes;
+
+// The bank's entries copied on the background thread into work, in order first.
+std::unique_ptr<kx::BackgroundExtraction> startInBackground(HeaderBank& bank, std::vector<size_t> order = {},
+                                                            std::unique_ptr<kx::BankBytes> bytes = {}) {
+    if (!bytes) bytes = std::make_unique<kx::PlainBankBytes>(bank.dir / "bank.kxb");
+    kx::MediaPlan plan = kx::planMedia(bank.header, bank.textLength, bytes->size(), bank.dir / "work");
+    EXPECT_FALSE(plan.refused());
+    return std::make_unique<kx::BackgroundExtraction>(std::move(bytes), std::move(plan), bank.dir / "work",
+                                                      order);
+}
+
+// Name, size and link count of every file in folder.
+std::vector<std::string> filesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const std::string& name : listTree(folder)) {
+        const auto path = folder / name;
+        files.push_back(name + " " + std::to_string(std::filesystem::file_size(path)) + " x" +
+                        std::to_string(std::filesystem::hard_link_count(path)) + " " +
+                        std::to_string(std::hash<std::string>{}(readBytes(path))));
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(BackgroundExtractionTest, WritesWhatTheWholeExtractionWritesInAnyOrder) {
+    // Slices of a large entry, entries sharing a segment, one skipped, one cut short.
+    const std::string media = kxtest::patternBytes(size_t(2 * kSlice + 500), 7);
+    const std::string big = std::to_string(2 * kSlice + 100);
+    const std::string header = "<a.gif>0,100</a.gif><big.avi>100," + big +
+                               "</big.avi><same.gif>0,100</same.gif>"
+                               "<skip.wav>5,8</skip.wav><last.jpg>" +
+                               big + "," + std::to_string(2 * kSlice + 400) + "</last.jpg><cut.gif>" +
+                               std::to_string(2 * kSlice + 450) + "," + std::to_string(2 * kSlice + 900) +
+                               "</cut.gif>";
+    HeaderBank whole(header, media);
+    const kx::ExtractionResult expected = whole.extract();
+    ASSERT_EQ(expected.copied, 5);
+
+    for (const std::vector<size_t>& order :
+         {std::vector<size_t>{}, {5, 2, 1}, {2, 0}, {4, 3, 2, 1, 0, 5, 9}}) {
+        HeaderBank bank(header, media);
+        const auto extraction = startInBackground(bank, order);
+        ASSERT_TRUE(extraction->waitUntilDone(kLong));
+        EXPECT_EQ(extraction->copied(), 5);
+        EXPECT_EQ(extraction->entry(3), Entry::skipped);
+        EXPECT_EQ(extraction->entry(5), Entry::copied) << "a shorter copy, as the whole extraction gives";
+        EXPECT_EQ(filesOf(bank.dir / "work"), filesOf(whole.dir / "work")) << order.size();
+    }
+}
+
+TEST(BackgroundExtractionTest, AnEntryAPageAsksForIsTakenNext) {
+    std::string header;
+    for (int i = 0; i < 6; ++i)
+        header += "<m" + std::to_string(i) + ".gif>" + std::to_string(i * 100) + "," +
+                  std::to_string(i * 100 + 100) + "</m" + std::to_string(i) + ".gif>";
+    HeaderBank bank(header, kxtest::patternBytes(600, 2));
+    kxtest::SliceGate gate;
+    const auto extraction = startInBackground(bank, {1});
+    ASSERT_TRUE(gate.heldAfter(0)); // at the first entry of the order
+    EXPECT_FALSE(extraction->waitFor(std::vector<size_t>{4, 3}, std::chrono::milliseconds(0)));
+    gate.allow(3);
+    ASSERT_TRUE(gate.heldAfter(3));
+    EXPECT_EQ(extraction->entry(1), Entry::copied);
+    EXPECT_EQ(extraction->entry(4), Entry::copied);
+    EXPECT_EQ(extraction->entry(3), Entry::copied);
+    for (const size_t waiting : {0, 2, 5})
+        EXPECT_EQ(extraction->entry(waiting), Entry::waiting) << waiting;
+    EXPECT_EQ(extraction->settledAmong(std::vector<size_t>{0, 1, 3}), 2u);
+    // Asked for while already copied: nothing to wait for.
+    EXPECT_TRUE(extraction->waitFor(std::vector<size_t>{4}, std::chrono::milliseconds(0)));
+    gate.open();
+    EXPECT_TRUE(extraction->waitFor(std::vector<size_t>{5}, kLong));
+    ASSERT_TRUE(extraction->waitUntilDone(kLong));
+    EXPECT_EQ(extraction->copied(), 6);
+}
+
+TEST(BackgroundExtractionTest, StoppingMidCopyLeavesNoHalfFileAndEndsTheWaits) {
+    const std::string media = kxtest::patternBytes(size_t(3 * kSlice + 100), 4);
+    HeaderBank bank("<big.avi>0," + std::to_string(3 * kSlice) + "</big.avi><small.gif>" +
+                        std::to_string(3 * kSlice) + "," + std::to_string(3 * kSlice + 100) + "</small.gif>",
+                    media);
+    kxtest::SliceGate gate;
+    const auto extraction = startInBackground(bank);
+    gate.allow(1);
+    ASSERT_TRUE(gate.heldAfter(1)); // one slice of the large copy written
+    EXPECT_EQ(listTree(bank.dir / "work").size(), 1u) << "the staged copy under way";
+    extraction->stop();
+    EXPECT_TRUE(listTree(bank.dir / "work").empty());
+    EXPECT_TRUE(extraction->done());
+    EXPECT_EQ(extraction->entry(0), Entry::waiting);
+    EXPECT_EQ(extraction->entry(1), Entry::waiting);
+    // A page waiting now would wait for ever: the wait ends at once, unsatisfied.
+    EXPECT_FALSE(extraction->waitFor(std::vector<size_t>{1}, kLong));
+    extraction->stop(); // twice is harmless
+}
+
+TEST(BackgroundExtractionTest, BytesGoneFromUnderTheCopyFailTheirEntriesAndTheRestGoOn) {
+    const std::string media = kxtest::patternBytes(300, 5);
+    HeaderBank bank("<a.gif>0,100</a.gif><b.wav>100,250</b.wav><c.avi>250,300</c.avi>", media);
+    // The reader opens the whole bank; then the disc loses its end.
+    auto bytes = std::make_unique<kx::PlainBankBytes>(bank.dir / "bank.kxb");
+    std::filesystem::resize_file(bank.dir / "bank.kxb", static_cast<uintmax_t>(bank.textLength + 150));
+    const auto extraction = startInBackground(bank, {2, 1, 0}, std::move(bytes));
+    ASSERT_TRUE(extraction->waitUntilDone(kLong));
+    EXPECT_EQ(extraction->entry(0), Entry::copied);
+    EXPECT_EQ(extraction->entry(1), Entry::failed);
+    EXPECT_EQ(extraction->entry(2), Entry::failed);
+    EXPECT_EQ(listTree(bank.dir / "work"), std::vector<std::string>{"R0.gif"});
+    EXPECT_EQ(readBytes(bank.dir / "work" / "R0.gif"), media.substr(0, 100));
 }

@@ -50,6 +50,42 @@ TEST(ResolveMediaPathFolder, NothingWithoutAWorkFolder) {
     EXPECT_EQ(kx::resolveMediaPath("other.gif", {}, {}, ""), "");
 }
 
+// Which entries a page can name decides what is unpacked before the page
+// shows: a reference the index misses would be a picture missing on screen.
+TEST(MediaNameIndex, FindsEveryEntryAPageCanResolveTo) {
+    const std::vector<std::string> names = {"a.gif",         "b.wav",          "C:picsa.gif",
+                                            "pics/tick.gif", "pics/cross.gif", "movie.avi",
+                                            "a.gif",         "unused.jpg",     "x > y"};
+    const kx::MediaNameIndex index(names);
+    struct Case {
+        const char* label;
+        std::string page;
+        std::vector<size_t> entries;
+    };
+    const Case cases[] = {
+        {"nothing named", "<bgColour>clWhite</bgColour><pageId>q</pageId>", {}},
+        {"blocks within blocks, in page order",
+         "<kxButton><buttonPicture1>b.wav</buttonPicture1><kxSound><file>movie.avi</file></kxSound></"
+         "kxButton>"
+         "<kxPicture><picFilePathAbs>a.gif</picFilePathAbs></kxPicture>",
+         {1, 5, 0}},
+        {"backslashes removed as the lookup removes them",
+         "<picFilePathAbs>C:\\pics\\a.gif</picFilePathAbs>",
+         {2}},
+        {"the first of equal names, named once", "<p>a.gif</p><q>a.gif</q>", {0}},
+        {"tick and cross pictures after the exe base", "<exeBase>pics/</exeBase>", {3, 4}},
+        {"a value holding >", "<kxText><text>x > y</text></kxText>", {8}},
+        {"text around a name is not the name", "<text>see a.gif here</text><q> a.gif</q>", {}},
+        {"unclosed and broken markup", "a.gif<<>b.wav<x>movie.avi", {1, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(index.entriesOf(c.page), c.entries) << c.label;
+    EXPECT_TRUE(kx::MediaNameIndex({}).entriesOf("<p>a.gif</p>").empty());
+    // Without an exe base the tick and cross are looked up by their own names, on every page.
+    const std::vector<std::string> marks = {"cross.gif", "tick.gif"};
+    EXPECT_EQ(kx::MediaNameIndex(marks).entriesOf("<pageId>q</pageId>"), (std::vector<size_t>{1, 0}));
+}
+
 TEST(PictureKind, ByLowerCasedExtension) {
     EXPECT_EQ(kx::pictureKindOf("/w/a.JPG"), kx::PictureKind::Jpeg);
     EXPECT_EQ(kx::pictureKindOf("/w/a.jpeg"), kx::PictureKind::Jpeg);
