@@ -1,15 +1,28 @@
-// Opening the largest bank the format allows, up to the first page being
-// ready, against a plain `cp` of the same media bytes. Memory must not grow
-// with the largest embedded file: the copies are streamed.
+// Opening the largest bank the format allows, against a plain `cp` of the same
+// media bytes: unpacking every medium at once, and in the real window up to
+// the first page on screen while the media follow in the background (aim: a
+// quarter of the cp or less); the same through a reader held to 10 MB/s, a
+// slow disc (aim: the first page within a twentieth of the whole unpacking).
+// Memory must not grow with the largest embedded file: the copies are streamed.
+#include "bank/backgroundextraction.h"
 #include "bank/bankfile.h"
 #include "bank/bankwriter.h"
 #include "bank/extraction.h"
 #include "bank/questiondraw.h"
 #include "bank/stagedfile.h"
+#include "bank/ui/bankopeningflow.h"
+#include "bank/ui/desktopsize.h"
+#include "kxutils/privatefolder.h"
+#include "shell/ui/mainform.h"
+#include "shell/ui/windows.h"
+#include "widgets/ui/dialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +32,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -38,6 +52,10 @@ struct Fixture {
     double openSeconds = 0;
     double cpSeconds = 0;
     double cpTreeSeconds = 0;
+    double firstPageSeconds = 0;  // in the window, media in the background
+    double backgroundSeconds = 0; // ... until every medium is out
+    double slowFirstPageSeconds = 0;
+    double slowBackgroundSeconds = 0;
 };
 
 // Written in chunks so that building the fixture does not raise the peak RSS.
@@ -102,6 +120,7 @@ void BM_OpenLargestBank(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         resetFolder(work);
+        ::sync(); // nothing of the run before is still being written back
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const auto length = kx::readBankTextLength(f.bank);
@@ -127,6 +146,7 @@ void BM_CpSameBytes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
+        ::sync();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
@@ -146,6 +166,7 @@ void BM_CpSameFiles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(target);
+        ::sync();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
@@ -156,13 +177,93 @@ void BM_CpSameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CpSameFiles)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
+TMainForm* window() {
+    // Kept for the whole run; freed by the process end, after the application object.
+    static kx::PlayerWindows* windows = [] {
+        kx::Dialogs::setTestMode(true);
+        kx::setDesktopSizeOverride(QSize(1280, 1024)); // the offscreen screen is smaller than a page
+        auto* w = new kx::PlayerWindows(kx::createWindows({}));
+        w->mainForm->show();
+        // Painted once, as a player is before its first bank: that cost belongs to the start-up.
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 300)
+            QApplication::processEvents();
+        return w;
+    }();
+    return windows->mainForm.get();
+}
+
+struct Opening {
+    double firstPage = 0;
+    double whole = 0;
+};
+
+// The bank opened in the window as a candidate opens it, up to its first
+// question on screen, then until its media are all out.
+Opening openInWindow(benchmark::State& state) {
+    auto& f = fixture();
+    TMainForm* main = window();
+    kx::Dialogs::clearRecord();
+    kx::Dialogs::setNextAnswer(kx::Dialogs::Answer::Yes); // the test of the iteration before is left
+    // As at start-up, the work folder holds nothing of an earlier bank.
+    if (!main->test().workFolder.empty()) kx::emptyFolder(main->test().workFolder);
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    main->loadBank(f.bank);
+    Opening opening;
+    opening.firstPage = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const kx::BackgroundExtraction* extraction = main->bankOpening().extraction();
+    if (main->test().runState != kx::stateTest || main->test().shownPage != 0 || !extraction)
+        state.SkipWithError("the bank did not open on its first question");
+    else if (!extraction->waitUntilDone(std::chrono::minutes(10)) || extraction->copied() != kMediaFiles)
+        state.SkipWithError("the media did not all come out");
+    opening.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return opening;
+}
+
+void BM_FirstPageInTheWindow(benchmark::State& state) {
+    Opening total;
+    for (auto _ : state) {
+        const Opening opening = openInWindow(state);
+        total.firstPage += opening.firstPage;
+        total.whole += opening.whole;
+    }
+    fixture().firstPageSeconds = total.firstPage / static_cast<double>(state.iterations());
+    fixture().backgroundSeconds = total.whole / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstPageInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// Every slice read waits as long as a disc of 10 MB/s would take.
+void BM_FirstPageFromASlowDisc(benchmark::State& state) {
+    constexpr double kBytesPerSecond = 10.0 * (1 << 20);
+    kx::setSliceHook([](int64_t bytes, const std::atomic<bool>& stopping) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(static_cast<double>(bytes) / kBytesPerSecond);
+        while (!stopping.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    Opening total;
+    for (auto _ : state) {
+        const Opening opening = openInWindow(state);
+        total.firstPage += opening.firstPage;
+        total.whole += opening.whole;
+    }
+    kx::setSliceHook({});
+    fixture().slowFirstPageSeconds = total.firstPage / static_cast<double>(state.iterations());
+    fixture().slowBackgroundSeconds = total.whole / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstPageFromASlowDisc)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     auto& f = fixture();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -171,14 +272,28 @@ int main(int argc, char** argv) {
         kPages, kMediaFiles, static_cast<double>(f.mediaBytes) / (1 << 20),
         static_cast<long long>(kLargeFile >> 20), static_cast<long long>(f.textLength));
     if (f.openSeconds > 0 && f.cpSeconds > 0 && f.cpTreeSeconds > 0) {
-        std::printf("open to first page: %.3f s\n", f.openSeconds);
+        std::printf("every medium unpacked at once (as a sealed bank is): %.3f s\n", f.openSeconds);
         std::printf("cp of one file of the same size: %.3f s, ratio %.2f (aim: 1.5 or less)\n", f.cpSeconds,
                     f.openSeconds / f.cpSeconds);
         std::printf("cp -r of the same 2000 files: %.3f s, ratio %.2f\n", f.cpTreeSeconds,
                     f.openSeconds / f.cpTreeSeconds);
     }
+    if (f.firstPageSeconds > 0 && f.cpSeconds > 0) {
+        std::printf(
+            "in the window, open to the first question on screen: %.3f s, ratio to cp %.3f (aim: 0.25 or "
+            "less); every medium out after %.3f s\n",
+            f.firstPageSeconds, f.firstPageSeconds / f.cpSeconds, f.backgroundSeconds);
+    }
+    if (f.slowFirstPageSeconds > 0 && f.slowBackgroundSeconds > 0) {
+        std::printf(
+            "from a disc of 10 MB/s: first question on screen after %.3f s, every medium out after %.3f s, "
+            "ratio %.4f (aim: 0.05 or less)\n",
+            f.slowFirstPageSeconds, f.slowBackgroundSeconds,
+            f.slowFirstPageSeconds / f.slowBackgroundSeconds);
+    }
     std::printf("peak RSS of the whole run: %.1f MB (copy chunk %zu KB)\n", usage.ru_maxrss / 1024.0,
                 kx::kCopyChunk >> 10);
     fs::remove_all(f.folder);
+    benchmark::Shutdown();
     return 0;
 }

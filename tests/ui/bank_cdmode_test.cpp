@@ -103,6 +103,7 @@ TEST_F(DemoBankTest, OpensOnItsWelcomePage) {
     EXPECT_EQ(main->clientSize(), QSize(800, 600));
     EXPECT_EQ(main->test().lastQuestion, 0);
     // Every picture, sound and the like of the demo is in the work folder.
+    ASSERT_TRUE(kxtest::mediaUnpacked(main->bankOpening()));
     for (size_t c = 0; c < source.content->media.size(); ++c) {
         EXPECT_EQ(main->test().mediaNames[c], source.content->media[c].name);
         EXPECT_TRUE(fs::exists(main->test().workFolder / main->test().mediaFiles[c]))

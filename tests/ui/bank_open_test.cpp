@@ -160,6 +160,7 @@ TEST_P(BrokenBankTest, GivesItsMessageAndLeavesTheRunningTestAlone) {
     EXPECT_EQ(main->test().bankPath, bank);
     EXPECT_EQ(main->test().runState, kx::stateTest);
     std::vector<std::pair<std::string, size_t>> copies;
+    ASSERT_TRUE(kxtest::mediaUnpacked(main->bankOpening()));
     for (const auto& entry : fs::directory_iterator(main->test().workFolder))
         copies.emplace_back(entry.path().filename().string(), fs::file_size(entry.path()));
     std::sort(copies.begin(), copies.end());
@@ -185,6 +186,7 @@ TEST_F(OpenBankTest, CopiesTheMediaAndPairsThemWithTheirNames) {
     EXPECT_EQ(main->test().mediaNames[1], "a.wav");
     EXPECT_EQ(main->test().mediaFiles[1], "R1.wav");
     EXPECT_EQ(main->test().mediaNames.size(), 2u);
+    ASSERT_TRUE(kxtest::mediaUnpacked(main->bankOpening()));
     EXPECT_TRUE(readBytes(main->test().workFolder / "R0.jpg") == readBytes(root / "media-src" / "b.jpg"));
     EXPECT_TRUE(readBytes(main->test().workFolder / "R1.wav") == readBytes(root / "media-src" / "a.wav"));
     EXPECT_TRUE(main->progressWindow()->isHidden());
@@ -199,10 +201,12 @@ TEST_F(OpenBankTest, EmptiesTheWorkFolderOfThePreviousBank) {
     startPlayer();
     main->loadBank(writeGoodBank("one.kxb", kSettings, pages("q", 1), {},
                                  {{"a.gif", mediaSource("a.gif", 50)}, {"b.gif", mediaSource("b.gif", 50)}}));
+    ASSERT_TRUE(kxtest::mediaUnpacked(main->bankOpening()));
     ASSERT_TRUE(fs::exists(main->test().workFolder / "R1.gif"));
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     main->loadBank(
         writeGoodBank("two.kxb", kSettings, pages("q", 1), {}, {{"c.png", mediaSource("c.png", 50)}}));
+    ASSERT_TRUE(kxtest::mediaUnpacked(main->bankOpening()));
     EXPECT_TRUE(fs::exists(main->test().workFolder / "R0.png"));
     EXPECT_FALSE(fs::exists(main->test().workFolder / "R0.gif"));
     EXPECT_FALSE(fs::exists(main->test().workFolder / "R1.gif"));

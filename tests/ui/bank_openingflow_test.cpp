@@ -12,6 +12,7 @@
 #include "results/ui/journalstore.h"
 #include "results/ui/timelimitflow.h"
 #include "support/scriptedanswers.h"
+#include "support/unpacking.h"
 #include "widgets/ui/playerview.h"
 
 #include <QTemporaryDir>
@@ -203,16 +204,17 @@ TEST_F(BankOpeningFlowTest, APlainBankGoesFromTheFileToItsFirstPageWithItsMediaU
 
     EXPECT_EQ(view.steps,
               (std::vector<std::string>{"forget", "accepted", progress(LanguageText::GettingReady),
-                                        progress(LanguageText::UnpackingMedia), "progress off", "fit 800x600",
-                                        "start"}));
+                                        "progress off", "fit 800x600", "start"}));
     EXPECT_EQ(test.runState, kx::stateTest);
     EXPECT_EQ(test.lastQuestion, 2);
     EXPECT_EQ(test.bankPath, bank);
     EXPECT_FALSE(kx::getTagValue(test.testList, "testStartDate").empty());
     ASSERT_EQ(test.mediaNames, (std::vector<std::string>{"a.png", "b.wav"}));
     ASSERT_EQ(test.mediaFiles.size(), 2u);
+    // The media follow in the background.
+    ASSERT_TRUE(kxtest::mediaUnpacked(flow));
+    EXPECT_EQ(kxtest::readBytes(test.workFolder / test.mediaFiles[0]), kxtest::patternBytes(3000, 1));
     EXPECT_EQ(kxtest::readBytes(test.workFolder / test.mediaFiles[1]), kxtest::patternBytes(5000, 2));
-    EXPECT_EQ(view.lastProgress, std::make_pair(2, 2));
 }
 
 TEST_F(BankOpeningFlowTest, PasswordDetailsAndPreTestPagesComeInTheirOrder) {
@@ -231,8 +233,7 @@ TEST_F(BankOpeningFlowTest, PasswordDetailsAndPreTestPagesComeInTheirOrder) {
 
     view.steps.clear();
     flow.prepareTest(); // the details window's OK
-    EXPECT_EQ(view.steps, (std::vector<std::string>{progress(LanguageText::GettingReady),
-                                                    progress(LanguageText::UnpackingMedia), "progress off",
+    EXPECT_EQ(view.steps, (std::vector<std::string>{progress(LanguageText::GettingReady), "progress off",
                                                     "fit 800x600", "pre-test"}));
     EXPECT_EQ(test.runState, kx::statePreTest);
     EXPECT_EQ(test.lastQuestion, 1) << "two pre-test pages";

@@ -16,6 +16,7 @@
 #include "shell/ui/messageform.h"
 #include "shell/ui/windows.h"
 #include "support/uitest.h"
+#include "support/unpacking.h"
 #include "widgets/ui/dialogs.h"
 #include "widgets/ui/qtext.h"
 

@@ -5,6 +5,7 @@
 #include "widgets/ui/localdates.h"
 #include "widgets/ui/qtext.h"
 
+#include "bank/backgroundextraction.h"
 #include "bank/bankbytes.h"
 #include "bank/bankfile.h"
 #include "bank/datestamps.h"
@@ -14,10 +15,12 @@
 #include "kxutils/filters.h"
 #include "kxutils/markup.h"
 #include "kxutils/privatefolder.h"
+#include "layers/mediapath.h"
 #include "seal/openbank.h"
 
 #include <QDebug>
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,6 +44,36 @@ std::optional<LanguageText> abandonQuestionFor(RunState state) {
 
 constexpr size_t kShortestFileHeader = 5;
 constexpr size_t kMissingNamesShown = 10;
+// A page whose media come within this long shows without the progress window.
+constexpr std::chrono::milliseconds kQuietWait{150};
+// How often a waiting page's progress window moves on and the wait looks up.
+constexpr std::chrono::milliseconds kProgressStep{40};
+
+// The names of entries in the order a warning lists them, the first few.
+QString listedNames(const std::vector<std::string>& names) {
+    QString listed;
+    for (size_t i = 0; i < names.size() && i < kMissingNamesShown; ++i)
+        listed += '\n' + toDisplayText(names[i]);
+    if (names.size() > kMissingNamesShown) listed += QStringLiteral("\n…");
+    return listed;
+}
+
+// The entries the pages name, in the order the candidate meets them: the
+// pre-test pages, then the question pages.
+std::vector<size_t> entriesInPageOrder(const MediaNameIndex& index, const TestState& test, size_t count) {
+    std::vector<size_t> order;
+    std::vector<bool> seen(count, false);
+    for (const std::string* list : {&test.preTestFileList, &test.questionFileList}) {
+        for (const std::string_view page : pageValues(*list)) {
+            for (const size_t entry : index.entriesOf(page)) {
+                if (entry >= count || seen[entry]) continue;
+                seen[entry] = true;
+                order.push_back(entry);
+            }
+        }
+    }
+    return order;
+}
 
 struct Refusal {
     LanguageText caption;
@@ -122,6 +155,7 @@ void BankOpeningFlow::open(const std::filesystem::path& path) {
 }
 
 void BankOpeningFlow::forget() {
+    stopExtraction();
     bankBytes_.reset();
     test_.sealed = false;
     test_.resultsKey.reset();
@@ -280,7 +314,16 @@ bool BankOpeningFlow::startsAsExam() const {
     return getTagInt(test_.testList, "isExam", 0) == 1 || kiosk_;
 }
 
+void BankOpeningFlow::stopExtraction() {
+    ++waitTicket_;
+    extraction_.reset();
+    mediaIndex_.reset();
+    damageTold_.clear();
+}
+
 bool BankOpeningFlow::extractMedia() {
+    // Whatever an earlier bank still had to unpack stops before its folder is emptied.
+    stopExtraction();
     view_.showProgress(LanguageText::GettingReady);
     if (!test_.workFolder.empty()) emptyFolder(test_.workFolder);
     test_.mediaNames.clear();
@@ -297,14 +340,27 @@ bool BankOpeningFlow::extractMedia() {
                    QString::fromLocal8Bit(privateFolderProblem(folder)));
         return true;
     }
-    view_.showProgress(LanguageText::UnpackingMedia);
 
-    const auto progress = [this](int done, int total) { view_.setProgress(done, total); };
-    const ExtractionResult result =
-        bankBytes_ ? kx::extractEmbeddedFiles(*bankBytes_, test_.bankTextLength, test_.fileHeader,
-                                              test_.workFolder, progress)
-                   : kx::extractEmbeddedFiles(test_.bankPath, test_.bankTextLength, test_.fileHeader,
-                                              test_.workFolder, progress);
+    ExtractionResult result;
+    if (bankBytes_) {
+        view_.showProgress(LanguageText::UnpackingMedia);
+        const auto progress = [this](int done, int total) { view_.setProgress(done, total); };
+        result = kx::extractEmbeddedFiles(*bankBytes_, test_.bankTextLength, test_.fileHeader,
+                                          test_.workFolder, progress);
+    } else {
+        auto bank = std::make_unique<PlainBankBytes>(test_.bankPath);
+        MediaPlan plan = planMedia(test_.fileHeader, test_.bankTextLength, bank->size(), test_.workFolder);
+        result = plan.result;
+        if (!plan.refused()) {
+            std::vector<std::string> names;
+            for (const MediaEntry& entry : plan.result.media)
+                names.push_back(entry.name);
+            mediaIndex_ = std::make_unique<MediaNameIndex>(names);
+            const std::vector<size_t> order = entriesInPageOrder(*mediaIndex_, test_, names.size());
+            extraction_ = std::make_unique<BackgroundExtraction>(std::move(bank), std::move(plan),
+                                                                 test_.workFolder, order);
+        }
+    }
     const size_t kept = std::min(result.media.size(), kMediaSlots);
     for (size_t c = 0; c < kept; ++c) {
         test_.mediaNames.push_back(result.media[c].name);
@@ -331,12 +387,48 @@ bool BankOpeningFlow::extractMedia() {
         view_.showLanguageMessage(LanguageText::NotABankCaption, LanguageText::NotABank, test_.bankPath);
     } else if (!result.missing.empty()) {
         // Once per bank, naming the files the pages will miss.
-        QString names;
-        for (size_t i = 0; i < result.missing.size() && i < kMissingNamesShown; ++i)
-            names += '\n' + toDisplayText(result.missing[i]);
-        if (result.missing.size() > kMissingNamesShown) names += QStringLiteral("\n…");
-        view_.warn(view_.namedText("HardenBankDamaged") + names);
+        view_.warn(view_.namedText("HardenBankDamaged") + listedNames(result.missing));
     }
+    return true;
+}
+
+bool BankOpeningFlow::awaitPageMedia(const std::string& page, const std::string& nextPage) {
+    if (!extraction_ || !mediaIndex_) return true;
+    const std::vector<size_t> entries = mediaIndex_->entriesOf(page);
+    // While the progress window paints, a timer may take the test on (its time
+    // running out, another page, another bank): this page is then not wanted.
+    const uint64_t ticket = ++waitTicket_;
+    const RunState state = test_.runState;
+    const int shown = test_.shownPage;
+    const auto movedOn = [&] {
+        return ticket != waitTicket_ || !extraction_ || test_.runState != state || test_.shownPage != shown;
+    };
+    if (!extraction_->waitFor(entries, kQuietWait)) {
+        view_.showProgress(LanguageText::UnpackingMedia);
+        bool ready = false;
+        while (!movedOn()) {
+            if ((ready = extraction_->waitFor(entries, kProgressStep))) break;
+            // A stopped copy settles nothing more; the page shows what there is.
+            if (extraction_->done()) break;
+            view_.setProgress(static_cast<int>(extraction_->settledAmong(entries)),
+                              static_cast<int>(entries.size()));
+        }
+        view_.hideProgress();
+        if (!ready && movedOn()) return false;
+    }
+
+    // Copies that failed (a disc that cannot be read there) are told when a page needs them.
+    std::vector<std::string> failed;
+    for (const size_t entry : entries)
+        if (entry < test_.mediaNames.size() &&
+            extraction_->entry(entry) == BackgroundExtraction::Entry::failed &&
+            damageTold_.insert(entry).second)
+            failed.push_back(test_.mediaNames[entry]);
+    if (!failed.empty()) {
+        view_.warn(view_.namedText("HardenBankDamaged") + listedNames(failed));
+        if (movedOn()) return false;
+    }
+    if (!nextPage.empty()) extraction_->prefer(mediaIndex_->entriesOf(nextPage));
     return true;
 }
 

@@ -14,15 +14,19 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace kx {
 
+class BackgroundExtraction;
 class BankBytes;
 class FinishFlow;
+class MediaNameIndex;
 class JournalFlow;
 
 class BankOpeningFlow : public BankOpening {
@@ -62,8 +66,8 @@ public:
         // window may be minimised; remembered in the recent banks when remember.
         virtual void bankAccepted(const std::filesystem::path& bank, bool remember) = 0;
 
-        // The progress window while the media are unpacked: shown with label,
-        // moved on (it paints now and then), hidden.
+        // The progress window while the media are unpacked or a page waits
+        // for its own: shown with label, moved on (it paints now and then), hidden.
         virtual void showProgress(LanguageText label) = 0;
         virtual void setProgress(int done, int total) = 0;
         virtual void hideProgress() = 0;
@@ -96,9 +100,21 @@ public:
     void forget();
 
     // Unpacks the bank's media into the work folder, replacing what an
-    // earlier bank left there. False only when a sealed bank's bytes failed
+    // earlier bank left there: an ordinary bank's in the background, in the
+    // order its pages need them; a sealed bank's at once, since its bytes
+    // are checked as a whole. False only when a sealed bank's bytes failed
     // their check on the way: then nothing of the bank is kept.
     bool extractMedia();
+    // Before a page is built: its media unpacked, waiting for them with the
+    // progress window while they are not (the next page's are taken after
+    // them). Entries that could not be unpacked are told once, naming them.
+    // False when the test moved on while the page waited (another page, a
+    // run state, another bank): the page is then not built.
+    bool awaitPageMedia(const std::string& page, const std::string& nextPage);
+    // The background unpacking stops and its thread ends; no half file stays.
+    void stopExtraction();
+    // The unpacking under way, if any (for tests and benchmarks).
+    const BackgroundExtraction* extraction() const { return extraction_.get(); }
 
     // The drawing and stamps of the test that starts (a resumed test keeps
     // its own): false, having told the candidate, when the bank has no questions.
@@ -137,6 +153,14 @@ private:
     std::unique_ptr<BankBytes> bankBytes_;
     // Set while a resumed test is started: its last question.
     std::optional<int> resumeLastQuestion_;
+    // An ordinary bank's media being unpacked, and which of them each page names.
+    std::unique_ptr<BackgroundExtraction> extraction_;
+    std::unique_ptr<MediaNameIndex> mediaIndex_;
+    // Moves on with every page that waits and every bank left: a wait that
+    // finds it moved knows the test went on without it.
+    uint64_t waitTicket_ = 0;
+    // Entries already told as not unpacked.
+    std::set<size_t> damageTold_;
 };
 
 } // namespace kx

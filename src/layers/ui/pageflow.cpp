@@ -26,15 +26,21 @@ void showQuestion(QuestionPage& page, const PageFlowState& state, int position) 
         }
         index = position - 1;
     }
+    if (index < 0 || index > state.lastQuestion) {
+        host.hideResultsReports();
+        return;
+    }
+    const std::string& list = isPreTest(state.runState) ? state.preTestFileList : state.questionFileList;
+    std::string questionFile = getTagValue(list, questionFileTag(index));
+    // The page on screen stays, with its answers, until the new one's media are there.
+    const std::string next = index < state.lastQuestion ? getTagValue(list, questionFileTag(index + 1)) : "";
+    if (!host.awaitPageMedia(questionFile, next)) return;
     host.hideResultsReports();
-    if (index < 0 || index > state.lastQuestion) return;
 
     if (isTakingTest(state.runState)) page.collectAnswers(state.questionFileList, state.shownPage);
     page.clearSelections();
     state.shownPage = review ? position : index;
 
-    const std::string& list = isPreTest(state.runState) ? state.preTestFileList : state.questionFileList;
-    std::string questionFile = getTagValue(list, questionFileTag(index));
     page.clearPage();
     page.setCurrentPage(questionFile);
     page.loadMarkImages();

@@ -27,6 +27,13 @@ public:
     virtual std::span<const std::string> mediaNames() const = 0;
     virtual std::span<const std::string> mediaFiles() const = 0;
 
+    // Called before a page is built from page: its media are made ready (still
+    // being unpacked, they are waited for while the window shows progress).
+    // False when the page must not be built after all: while it waited, the
+    // test moved on (another page, the finish, another bank). nextPage's
+    // media, if any, may be readied next.
+    virtual bool awaitPageMedia(const std::string& /*page*/, const std::string& /*nextPage*/) { return true; }
+
     // Plays a sound file through the one sound player; "0" stops.
     virtual void playSoundFile(const std::string& path) = 0;
     // Spoken message by key ("x83"), said when the matching text is shown.

@@ -362,13 +362,13 @@ QPixmap QuestionPage::picture(const std::string& path) {
 
 void QuestionPage::loadMarkImages() {
     const std::string exeBase = getTagValue(currentPage_, "exeBase");
-    auto load = [&](const char* tag, const char* fallback) {
+    auto load = [&](const char* tag, std::string_view fallback) {
         std::string path = resolveMediaPath(getTagValue(currentPage_, tag));
-        if (!fileExists(path)) path = resolveMediaPath(exeBase + fallback);
+        if (!fileExists(path)) path = resolveMediaPath(exeBase + std::string(fallback));
         return picture(path);
     };
-    tickImage_ = load("tickFileAbs", "tick.gif");
-    crossImage_ = load("crossFileAbs", "cross.gif");
+    tickImage_ = load("tickFileAbs", kTickPicture);
+    crossImage_ = load("crossFileAbs", kCrossPicture);
 }
 
 void QuestionPage::playQuestionAudio() {

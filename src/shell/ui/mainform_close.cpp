@@ -81,5 +81,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::cleanWorkFolder() {
+    bankOpening_->stopExtraction(); // nothing may be written into the folder after it is emptied
     if (!test_.workFolder.empty()) emptyFolder(test_.workFolder);
 }

@@ -30,6 +30,9 @@ public:
     std::string workFolder() const override { return form.test().workFolder.string(); }
     std::span<const std::string> mediaNames() const override { return form.test().mediaNames; }
     std::span<const std::string> mediaFiles() const override { return form.test().mediaFiles; }
+    bool awaitPageMedia(const std::string& page, const std::string& nextPage) override {
+        return form.bankOpening().awaitPageMedia(page, nextPage);
+    }
     void playSoundFile(const std::string& path) override { form.playSoundFile(path); }
     void sayMessage(const std::string& key) override { form.sayMessage(key); }
     QString languageText(LanguageText text) const override { return form.languageText(text); }
