@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,13 @@ Fixture& fixture() {
     return f;
 }
 
+// The middle of a few runs: one run disturbed by the rest of the machine does not move it.
+double median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void resetFolder(const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -142,7 +151,7 @@ void BM_CpSameBytes(benchmark::State& state) {
     auto& f = fixture();
     const fs::path target = f.folder / "cp-copy.bin";
     const std::string command = "cp '" + f.mediaCopy.string() + "' '" + target.string() + "'";
-    double total = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
@@ -150,12 +159,12 @@ void BM_CpSameBytes(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    f.cpSeconds = total / static_cast<double>(state.iterations());
+    f.cpSeconds = median(times);
     state.SetBytesProcessed(state.iterations() * f.mediaBytes);
 }
-BENCHMARK(BM_CpSameBytes)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_CpSameBytes)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 // The same 2000 files copied by cp: what creating that many files costs on this file system.
 void BM_CpSameFiles(benchmark::State& state) {
@@ -223,16 +232,17 @@ Opening openInWindow(benchmark::State& state) {
 }
 
 void BM_FirstPageInTheWindow(benchmark::State& state) {
-    Opening total;
+    std::vector<double> firstPage;
+    std::vector<double> whole;
     for (auto _ : state) {
         const Opening opening = openInWindow(state);
-        total.firstPage += opening.firstPage;
-        total.whole += opening.whole;
+        firstPage.push_back(opening.firstPage);
+        whole.push_back(opening.whole);
     }
-    fixture().firstPageSeconds = total.firstPage / static_cast<double>(state.iterations());
-    fixture().backgroundSeconds = total.whole / static_cast<double>(state.iterations());
+    fixture().firstPageSeconds = median(firstPage);
+    fixture().backgroundSeconds = median(whole);
 }
-BENCHMARK(BM_FirstPageInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_FirstPageInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 // Every slice read waits as long as a disc of 10 MB/s would take.
 void BM_FirstPageFromASlowDisc(benchmark::State& state) {
@@ -279,10 +289,10 @@ int main(int argc, char** argv) {
                     f.openSeconds / f.cpTreeSeconds);
     }
     if (f.firstPageSeconds > 0 && f.cpSeconds > 0) {
-        std::printf(
-            "in the window, open to the first question on screen: %.3f s, ratio to cp %.3f (aim: 0.25 or "
-            "less); every medium out after %.3f s\n",
-            f.firstPageSeconds, f.firstPageSeconds / f.cpSeconds, f.backgroundSeconds);
+        std::printf("in the window, open to the first question on screen (median of 9, as the cp): %.3f s, "
+                    "ratio to cp %.3f (aim: 0.25 or "
+                    "less); every medium out after %.3f s\n",
+                    f.firstPageSeconds, f.firstPageSeconds / f.cpSeconds, f.backgroundSeconds);
     }
     if (f.slowFirstPageSeconds > 0 && f.slowBackgroundSeconds > 0) {
         std::printf(

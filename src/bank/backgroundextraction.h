@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -23,11 +25,15 @@ class BackgroundExtraction {
 public:
     enum class Entry { waiting, copied, skipped, failed };
 
+    // The order of the entries after the first ones; worked out on the
+    // copying thread once the first are out, so it must use only what it holds.
+    using Order = std::function<std::vector<size_t>()>;
+
     // Copies plan's entries (a plan not refused) from bank into workFolder:
-    // those of order first, in that order, then the rest in the order their
+    // first's, in that order, then then's, then the rest in the order their
     // bytes lie. The bank is read on the copying thread only.
     BackgroundExtraction(std::unique_ptr<BankBytes> bank, MediaPlan plan, std::filesystem::path workFolder,
-                         std::span<const size_t> order);
+                         std::span<const size_t> first, Order then = {});
     // Stops and waits for the copying thread.
     ~BackgroundExtraction();
     BackgroundExtraction(const BackgroundExtraction&) = delete;
@@ -54,7 +60,11 @@ public:
     int copied() const;
 
 private:
-    void run();
+    void run(const Order& then);
+    // The next entry to copy, if any: those pages asked for, then the planned order.
+    std::optional<size_t> takeNext(); // under mutex_
+    // The planned order from here on: entries, then the rest where their bytes lie.
+    void setOrder(const std::vector<size_t>& entries);
     bool settled(size_t index) const; // under mutex_
     bool allSettled(std::span<const size_t> entries) const;
 
@@ -66,7 +76,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<Entry> entries_;
     std::deque<size_t> urgent_; // asked for by pages, taken before next_
-    std::vector<size_t> order_; // the planned order, every entry once
+    std::vector<size_t> order_; // the planned order
     size_t next_ = 0;           // position in order_
     int copied_ = 0;
     bool done_ = false;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -406,12 +408,13 @@ constexpr int64_t kSlice = kx::MediaCopier::kSliceBytes;
 
 // The bank's entries copied on the background thread into work, in order first.
 std::unique_ptr<kx::BackgroundExtraction> startInBackground(HeaderBank& bank, std::vector<size_t> order = {},
-                                                            std::unique_ptr<kx::BankBytes> bytes = {}) {
+                                                            std::unique_ptr<kx::BankBytes> bytes = {},
+                                                            kx::BackgroundExtraction::Order then = {}) {
     if (!bytes) bytes = std::make_unique<kx::PlainBankBytes>(bank.dir / "bank.kxb");
     kx::MediaPlan plan = kx::planMedia(bank.header, bank.textLength, bytes->size(), bank.dir / "work");
     EXPECT_FALSE(plan.refused());
     return std::make_unique<kx::BackgroundExtraction>(std::move(bytes), std::move(plan), bank.dir / "work",
-                                                      order);
+                                                      order, std::move(then));
 }
 
 // Name, size and link count of every file in folder.
@@ -478,6 +481,43 @@ TEST(BackgroundExtractionTest, AnEntryAPageAsksForIsTakenNext) {
     EXPECT_TRUE(extraction->waitFor(std::vector<size_t>{5}, kLong));
     ASSERT_TRUE(extraction->waitUntilDone(kLong));
     EXPECT_EQ(extraction->copied(), 6);
+}
+
+TEST(BackgroundExtractionTest, TheLaterOrderIsWorkedOutOnTheCopyingThreadOnceTheFirstEntriesAreOut) {
+    std::string header;
+    for (int i = 0; i < 6; ++i)
+        header += "<m" + std::to_string(i) + ".gif>" + std::to_string(i * 100) + "," +
+                  std::to_string(i * 100 + 100) + "</m" + std::to_string(i) + ".gif>";
+    HeaderBank bank(header, kxtest::patternBytes(600, 3));
+    kxtest::SliceGate gate;
+    std::atomic<int> worked{0};
+    std::atomic<bool> onThisThread{false};
+    const auto caller = std::this_thread::get_id();
+    const auto extraction = startInBackground(bank, {1}, {}, [&] {
+        ++worked;
+        onThisThread = std::this_thread::get_id() == caller;
+        return std::vector<size_t>{5, 0, 5, 42};
+    });
+    ASSERT_TRUE(gate.heldAfter(0)); // at the first entry
+    EXPECT_EQ(worked, 0) << "the first entries are not held back by the rest of the order";
+    // A page asks meanwhile: taken before the later order.
+    EXPECT_FALSE(extraction->waitFor(std::vector<size_t>{3}, std::chrono::milliseconds(0)));
+    gate.allow(2);
+    ASSERT_TRUE(gate.heldAfter(2));
+    EXPECT_EQ(extraction->entry(1), Entry::copied);
+    EXPECT_EQ(extraction->entry(3), Entry::copied);
+    gate.allow(2);
+    ASSERT_TRUE(gate.heldAfter(4));
+    EXPECT_EQ(worked, 1);
+    EXPECT_FALSE(onThisThread);
+    EXPECT_EQ(extraction->entry(5), Entry::copied);
+    EXPECT_EQ(extraction->entry(0), Entry::copied);
+    EXPECT_EQ(extraction->entry(2), Entry::waiting);
+    EXPECT_EQ(extraction->entry(4), Entry::waiting);
+    gate.open();
+    ASSERT_TRUE(extraction->waitUntilDone(kLong));
+    EXPECT_EQ(extraction->copied(), 6);
+    EXPECT_EQ(worked, 1);
 }
 
 TEST(BackgroundExtractionTest, StoppingMidCopyLeavesNoHalfFileAndEndsTheWaits) {

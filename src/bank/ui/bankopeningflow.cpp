@@ -16,6 +16,7 @@
 #include "kxutils/markup.h"
 #include "kxutils/privatefolder.h"
 #include "layers/mediapath.h"
+#include "layers/pageblocks.h"
 #include "seal/openbank.h"
 
 #include <QDebug>
@@ -60,10 +61,11 @@ QString listedNames(const std::vector<std::string>& names) {
 
 // The entries the pages name, in the order the candidate meets them: the
 // pre-test pages, then the question pages.
-std::vector<size_t> entriesInPageOrder(const MediaNameIndex& index, const TestState& test, size_t count) {
+std::vector<size_t> entriesInPageOrder(const MediaNameIndex& index, const std::string& preTestFileList,
+                                       const std::string& questionFileList, size_t count) {
     std::vector<size_t> order;
     std::vector<bool> seen(count, false);
-    for (const std::string* list : {&test.preTestFileList, &test.questionFileList}) {
+    for (const std::string* list : {&preTestFileList, &questionFileList}) {
         for (const std::string_view page : pageValues(*list)) {
             for (const size_t entry : index.entriesOf(page)) {
                 if (entry >= count || seen[entry]) continue;
@@ -355,10 +357,20 @@ bool BankOpeningFlow::extractMedia() {
             std::vector<std::string> names;
             for (const MediaEntry& entry : plan.result.media)
                 names.push_back(entry.name);
-            mediaIndex_ = std::make_unique<MediaNameIndex>(names);
-            const std::vector<size_t> order = entriesInPageOrder(*mediaIndex_, test_, names.size());
+            mediaIndex_ = std::make_shared<const MediaNameIndex>(names);
+            // The first page's media come first; the order of the others is
+            // worked out by the copying thread, from its own copy of the lists
+            // (walking every page here would hold back the first one).
+            const std::string& firstList =
+                countPages(test_.preTestFileList) > 0 ? test_.preTestFileList : test_.questionFileList;
+            const std::vector<size_t> first =
+                mediaIndex_->entriesOf(getTagValue(firstList, questionFileTag(0)));
+            BackgroundExtraction::Order then = [index = mediaIndex_, preTest = test_.preTestFileList,
+                                                questions = test_.questionFileList, count = names.size()] {
+                return entriesInPageOrder(*index, preTest, questions, count);
+            };
             extraction_ = std::make_unique<BackgroundExtraction>(std::move(bank), std::move(plan),
-                                                                 test_.workFolder, order);
+                                                                 test_.workFolder, first, std::move(then));
         }
     }
     const size_t kept = std::min(result.media.size(), kMediaSlots);

@@ -155,7 +155,7 @@ private:
     std::optional<int> resumeLastQuestion_;
     // An ordinary bank's media being unpacked, and which of them each page names.
     std::unique_ptr<BackgroundExtraction> extraction_;
-    std::unique_ptr<MediaNameIndex> mediaIndex_;
+    std::shared_ptr<const MediaNameIndex> mediaIndex_; // shared with the copying thread
     // Moves on with every page that waits and every bank left: a wait that
     // finds it moved knows the test went on without it.
     uint64_t waitTicket_ = 0;
