@@ -417,6 +417,15 @@ std::unique_ptr<kx::BackgroundExtraction> startInBackground(HeaderBank& bank, st
                                                       order, std::move(then));
 }
 
+// Entries m0.gif .. m5.gif of 100 bytes each, one after the other.
+std::string sixEntries() {
+    std::string header;
+    for (int i = 0; i < 6; ++i)
+        header += "<m" + std::to_string(i) + ".gif>" + std::to_string(i * 100) + "," +
+                  std::to_string(i * 100 + 100) + "</m" + std::to_string(i) + ".gif>";
+    return header;
+}
+
 // Name, size and link count of every file in folder.
 std::vector<std::string> filesOf(const std::filesystem::path& folder) {
     std::vector<std::string> files;
@@ -458,11 +467,7 @@ TEST(BackgroundExtractionTest, WritesWhatTheWholeExtractionWritesInAnyOrder) {
 }
 
 TEST(BackgroundExtractionTest, AnEntryAPageAsksForIsTakenNext) {
-    std::string header;
-    for (int i = 0; i < 6; ++i)
-        header += "<m" + std::to_string(i) + ".gif>" + std::to_string(i * 100) + "," +
-                  std::to_string(i * 100 + 100) + "</m" + std::to_string(i) + ".gif>";
-    HeaderBank bank(header, kxtest::patternBytes(600, 2));
+    HeaderBank bank(sixEntries(), kxtest::patternBytes(600, 2));
     kxtest::SliceGate gate;
     const auto extraction = startInBackground(bank, {1});
     ASSERT_TRUE(gate.heldAfter(0)); // at the first entry of the order
@@ -484,11 +489,7 @@ TEST(BackgroundExtractionTest, AnEntryAPageAsksForIsTakenNext) {
 }
 
 TEST(BackgroundExtractionTest, TheLaterOrderIsWorkedOutOnTheCopyingThreadOnceTheFirstEntriesAreOut) {
-    std::string header;
-    for (int i = 0; i < 6; ++i)
-        header += "<m" + std::to_string(i) + ".gif>" + std::to_string(i * 100) + "," +
-                  std::to_string(i * 100 + 100) + "</m" + std::to_string(i) + ".gif>";
-    HeaderBank bank(header, kxtest::patternBytes(600, 3));
+    HeaderBank bank(sixEntries(), kxtest::patternBytes(600, 3));
     kxtest::SliceGate gate;
     std::atomic<int> worked{0};
     std::atomic<bool> onThisThread{false};
