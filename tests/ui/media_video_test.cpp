@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 #include <fstream>
 
 namespace {
@@ -219,11 +218,15 @@ TEST_F(MovieLayer, FramesReachThePictureAndThePageCanBeLeftWhileItsMovieOpensOrP
         QPointer<kx::MoviePlayer> movie = f->video()->movie();
         ASSERT_TRUE(movie);
         if (playing) {
-            const QVideoWidget* picture = movie->findChild<QVideoWidget*>(QStringLiteral("MovieVideo"));
+            const kx::MoviePicture* picture = movie->picture();
             ASSERT_TRUE(picture);
             ASSERT_TRUE(kxtest::waitFor([&] { return movie->mediaPlayer()->position() > 300; }));
-            EXPECT_TRUE(kxtest::waitFor([&] { return picture->videoSink()->videoFrame().isValid(); }))
+            EXPECT_TRUE(kxtest::waitFor([&] { return !picture->frame().isNull(); }))
                 << "a frame reached the picture";
+            // Drawn in the window's own painting: nothing on the page has a window of its own,
+            // which would leave the see-through layers drawn black.
+            for (const QWidget* widget : f->page->canvas()->window()->findChildren<QWidget*>())
+                EXPECT_FALSE(widget->testAttribute(Qt::WA_NativeWindow)) << widget->metaObject()->className();
         }
         f->page->clearPage();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

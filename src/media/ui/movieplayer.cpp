@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QThread>
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 #include <memory>
 
 namespace kx {
@@ -57,6 +57,26 @@ private:
 
 } // namespace
 
+MoviePicture::MoviePicture(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MoviePicture::setFrame(const QVideoFrame& frame) {
+    if (!frame.isValid()) return;
+    frame_ = frame.toImage();
+    update();
+}
+
+void MoviePicture::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (frame_.isNull()) return;
+    QRect target(QPoint(), frame_.size().scaled(size(), Qt::KeepAspectRatio));
+    target.moveCenter(rect().center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame_);
+}
+
 void MoviePlayer::setLoadTimeout(int milliseconds) {
     loadTimeoutMs = milliseconds;
 }
@@ -67,14 +87,13 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     player = new QMediaPlayer(this);
     audio = new QAudioOutput(this);
     player->setAudioOutput(audio);
-    video = new QVideoWidget(this);
+    video = new MoviePicture(this);
     video->setObjectName(QStringLiteral("MovieVideo"));
     // The player draws into a sink on the frame thread, which passes each
-    // frame on to the picture's own sink.
+    // frame on to the picture.
     frames = new QVideoSink;
     frames->moveToThread(FrameThread::get());
-    connect(frames, &QVideoSink::videoFrameChanged, video->videoSink(), &QVideoSink::setVideoFrame,
-            Qt::QueuedConnection);
+    connect(frames, &QVideoSink::videoFrameChanged, video, &MoviePicture::setFrame, Qt::QueuedConnection);
     player->setVideoOutput(frames);
 
     auto* bar = new QWidget(this);

@@ -4,6 +4,7 @@
 // event loop, so the receiver may free it.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -14,10 +15,28 @@ class QMediaPlayer;
 class QAudioOutput;
 class QSlider;
 class QToolButton;
+class QVideoFrame;
 class QVideoSink;
-class QVideoWidget;
 
 namespace kx {
+
+// The movie's picture: each frame drawn, kept to its shape on black, in the
+// window's own painting. It has no window of its own, so the page's texts and
+// pictures around and over it (many see-through) draw as they always do.
+class MoviePicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit MoviePicture(QWidget* parent);
+    void setFrame(const QVideoFrame& frame);
+    // The frame on show; null before the first.
+    const QImage& frame() const { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage frame_;
+};
 
 class MoviePlayer : public QWidget {
     Q_OBJECT
@@ -39,6 +58,8 @@ public:
     QToolButton* playButton() const { return playPause; }
     QSlider* positionBar() const { return position; }
     QLabel* timeLabel() const { return time; }
+    // The picture the frames are drawn in.
+    MoviePicture* picture() const { return video; }
 
     // How long a movie may stay loading before it counts as not openable.
     static void setLoadTimeout(int milliseconds);
@@ -57,7 +78,7 @@ private:
 
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;
-    QVideoWidget* video = nullptr;
+    MoviePicture* video = nullptr;
     QVideoSink* frames = nullptr; // lives on the frame thread
     QToolButton* playPause = nullptr;
     QSlider* position = nullptr;
