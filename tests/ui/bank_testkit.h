@@ -150,12 +150,19 @@ protected:
 
     // Every path below root, apart from the work folder and the settings file.
     std::vector<std::string> treeOutsideWorkFolder() const {
-        const std::string work = fs::relative(main->test().workFolder, root).string();
+        // The work folder is not walked: its media may be being unpacked meanwhile.
+        const fs::path& work = main->test().workFolder;
         std::vector<std::string> kept;
-        for (const std::string& entry : listTree(root)) {
-            if (entry == work || entry.starts_with(work + "/")) continue;
-            kept.push_back(entry);
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+             ++it) {
+            std::error_code error;
+            if (!work.empty() && it->is_directory(error) && fs::equivalent(it->path(), work, error)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            kept.push_back(it->path().lexically_relative(root).string());
         }
+        std::sort(kept.begin(), kept.end());
         return kept;
     }
 
