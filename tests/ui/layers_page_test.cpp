@@ -302,12 +302,27 @@ TEST_F(PageTest, ClearPageReleasesEveryLayerAndStopsTheSound) {
     page().buildPage(pictureBlock("p.bmp", 6, 0, 0, 40, 30) + shapeBlock(6, 0, 0, 10, 10) +
                      textBlock("t", 6, 0, 0, 50, 20) + buttonBlock("b", 6, 0, 0));
     EXPECT_FALSE(stackingOrder(page().canvas()).empty());
+    QWidget* window = page().canvas()->window();
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget* control : page().canvas()->findChildren<QWidget*>())
+        controls.emplace_back(control);
+    ASSERT_FALSE(controls.empty());
     page().clearPage();
     EXPECT_TRUE(stackingOrder(page().canvas()).empty());
     EXPECT_FALSE(page().pictureLayers()[0] || page().textLayers()[0] || page().buttonLayers()[0]);
     EXPECT_FALSE(page().backgroundLayer());
     ASSERT_FALSE(f.host.sounds.empty());
     EXPECT_EQ(f.host.sounds.back(), "0");
+    // Every control left the window at once, and is deleted at the event loop.
+    for (const QPointer<QWidget>& control : controls) {
+        ASSERT_TRUE(control) << "not deleted before the event loop";
+        EXPECT_NE(control->window(), window) << control->metaObject()->className();
+    }
+    EXPECT_TRUE(page().canvas()->findChildren<QWidget*>().empty());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("releasedControls")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& control : controls)
+        EXPECT_FALSE(control);
 }
 
 // A picture is read by its PictureName; without a usable one it is

@@ -5,6 +5,32 @@
 
 namespace kx {
 
+namespace {
+ReleaseBatch* currentBatch = nullptr; // the window thread's innermost batch
+}
+
+ReleaseBatch::ReleaseBatch(QWidget* window) : outer_(currentBatch) {
+    if (!window) return;
+    holder_ = new QWidget(window->window());
+    holder_->setObjectName(QStringLiteral("releasedControls"));
+    holder_->hide();
+    currentBatch = this;
+}
+
+ReleaseBatch::~ReleaseBatch() {
+    if (currentBatch == this) currentBatch = outer_;
+    if (!holder_) return;
+    holder_->setParent(nullptr);
+    holder_->deleteLater(); // with every control it took
+}
+
+bool ReleaseBatch::take(QWidget* control) {
+    ReleaseBatch* batch = currentBatch;
+    if (!batch || !batch->holder_ || !control || control->window() != batch->holder_->window()) return false;
+    control->setParent(batch->holder_);
+    return true;
+}
+
 kxObject::kxObject(std::string definition, QWidget* owner, QuestionPage& page)
     : definition_(std::move(definition)), owner_(owner), page_(page) {}
 

@@ -11,13 +11,35 @@ namespace kx {
 
 class QuestionPage;
 
+// While one lives, the controls released in its window gather under one
+// hidden holder, which leaves the window (and is deleted) with all of them
+// when it ends: the window's focus chain is then put right once, not once per
+// control, which took the most time of clearing a page of many controls.
+class ReleaseBatch {
+public:
+    explicit ReleaseBatch(QWidget* window);
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+    // Takes control into the batch's holder; false when no batch gathers
+    // controls of its window.
+    static bool take(QWidget* control);
+
+private:
+    QPointer<QWidget> holder_;
+    ReleaseBatch* outer_ = nullptr;
+};
+
 // Frees a layer's control: hidden at once, deleted once control returns to
 // the event loop (a control may be released from inside its own event).
 template <class Control> void releaseControl(QPointer<Control>& control) {
     if (!control) return;
     control->hide();
-    control->setParent(nullptr);
-    control->deleteLater();
+    if (!ReleaseBatch::take(control)) {
+        control->setParent(nullptr);
+        control->deleteLater();
+    }
     control = nullptr;
 }
 

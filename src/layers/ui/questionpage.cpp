@@ -166,6 +166,7 @@ void QuestionPage::clearPage() {
 }
 
 void QuestionPage::releaseLayers() {
+    const ReleaseBatch batch(canvas_);
     clearSelections();
     for (auto& list : taken_)
         list.clear();
